@@ -1,0 +1,123 @@
+#include "host/files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace host {
+namespace {
+
+std::string& OverriddenDirectory() {
+  static std::string directory;
+  return directory;
+}
+
+int OpenRetrying(const std::string& name, int flags, OpenError* error) {
+  int fd;
+  do {
+    fd = open(name.c_str(), flags | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (error) {
+    *error = fd >= 0 ? OpenError::None : errno == ENOENT ? OpenError::NotFound : OpenError::Other;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string ProgramDirectory() {
+  if (!OverriddenDirectory().empty()) return OverriddenDirectory();
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "./";
+  const std::string name(path, static_cast<std::size_t>(length));
+  return name.substr(0, name.rfind('/') + 1);
+}
+
+void OverrideProgramDirectory(const std::string& directory) {
+  OverriddenDirectory() =
+      directory.empty() || directory.back() == '/' ? directory : directory + "/";
+}
+
+bool FileExists(const std::string& name) {
+  struct stat status {};
+  return stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool EraseFile(const std::string& name) { return unlink(name.c_str()) == 0; }
+
+File::~File() {
+  if (fd_ >= 0) close(fd_);
+}
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+File File::OpenRead(const std::string& name, OpenError* error) {
+  return File(OpenRetrying(name, O_RDONLY, error));
+}
+
+File File::OpenReadWrite(const std::string& name, OpenError* error) {
+  return File(OpenRetrying(name, O_RDWR, error));
+}
+
+File File::Create(const std::string& name) {
+  return File(OpenRetrying(name, O_RDWR | O_CREAT | O_TRUNC, nullptr));
+}
+
+long long File::Read(void* buffer, std::size_t count) {
+  if (fd_ < 0) return -1;
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = read(fd_, bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long long>(done);
+}
+
+bool File::Write(const void* buffer, std::size_t count) {
+  if (fd_ < 0) return false;
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t put = write(fd_, bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool File::Seek(std::uint64_t offset) {
+  return fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+long long File::Size() {
+  struct stat status {};
+  if (fd_ < 0 || fstat(fd_, &status) != 0) return -1;
+  return static_cast<long long>(status.st_size);
+}
+
+bool File::Close() {
+  if (fd_ < 0) return false;
+  const int result = close(std::exchange(fd_, -1));
+  // After EINTR the descriptor is already released on Linux; only a real error counts.
+  return result == 0 || errno == EINTR;
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// The files seam: the program's own directory, whole-file tests and a small file handle with
+// the operations DOS gave (open, create, read, write, seek, close). Writes handle partial
+// writes and interrupted calls; a failure is a false or negative result, never an exception.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// The directory of the running executable, with a trailing "/".
+std::string ProgramDirectory();
+// Tests put the program's directory elsewhere (a temporary one).
+void OverrideProgramDirectory(const std::string& directory);
+
+// The name is an existing regular file (or a link to one).
+bool FileExists(const std::string& name);
+bool EraseFile(const std::string& name);
+
+enum class OpenError { None, NotFound, Other };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  static File OpenRead(const std::string& name, OpenError* error = nullptr);
+  static File OpenReadWrite(const std::string& name, OpenError* error = nullptr);
+  // Creates the file, or empties an existing one; opened for reading and writing.
+  static File Create(const std::string& name);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Reads up to count bytes; the number read (0 at the end), or -1 on an error. A directory
+  // opens but fails here.
+  long long Read(void* buffer, std::size_t count);
+  // Writes all count bytes; false when they could not all be written.
+  bool Write(const void* buffer, std::size_t count);
+  bool Seek(std::uint64_t offset);
+  // The file's size in bytes, or -1.
+  long long Size();
+  // Closes the file; false when closing reported an error (or it was not open).
+  bool Close();
+
+ private:
+  explicit File(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace host

@@ -1,0 +1,60 @@
+// The in-memory terminal for tests: it keeps what was shown, takes its keys from a script
+// on virtual time, and records tones, bells and what was printed on the normal screen.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "host/terminal.h"
+#include "host/virtual_clock.h"
+
+namespace host {
+
+class MemoryTerminal : public Terminal {
+ public:
+  explicit MemoryTerminal(VirtualClock& clock) : clock_(clock) {}
+
+  bool Enter() override;
+  void Leave() override { entered_ = false; }
+  bool HasColours() override { return colours_; }
+  void Show(const TextMemory& memory) override;
+  bool Poll(KeyQueue& queue, int timeoutMs) override;
+  void Tone(unsigned hz) override { tones_.push_back(hz); }
+  void Bell() override { ++bells_; }
+  bool HasSpeaker() override { return speaker_; }
+  void PrintOnNormalScreen(const Cell* cells, int count) override;
+
+  // Keys that arrive `afterMs` after the current virtual time (all at once, as one burst).
+  void TypeAt(std::uint64_t afterMs, std::vector<KeyCode> keys);
+  // Keys typed now.
+  void Type(std::vector<KeyCode> keys) { TypeAt(0, std::move(keys)); }
+
+  void SetColours(bool colours) { colours_ = colours; }
+  void SetSpeaker(bool speaker) { speaker_ = speaker; }
+  void SetEnterFails(bool fails) { enterFails_ = fails; }
+
+  bool entered() const { return entered_; }
+  int shows() const { return shows_; }
+  const TextMemory& shown() const { return shown_; }
+  const std::vector<unsigned>& tones() const { return tones_; }
+  int bells() const { return bells_; }
+  const std::vector<Cell>& printed() const { return printed_; }
+  // Keys that arrived and were not yet taken by Poll.
+  std::size_t pendingKeys() const { return arrived_.size(); }
+
+ private:
+  VirtualClock& clock_;
+  bool colours_ = true;
+  bool speaker_ = false;
+  bool enterFails_ = false;
+  bool entered_ = false;
+  int shows_ = 0;
+  TextMemory shown_{};
+  std::vector<unsigned> tones_;
+  int bells_ = 0;
+  std::vector<Cell> printed_;
+  std::deque<KeyCode> arrived_;
+};
+
+}  // namespace host
