@@ -1,0 +1,77 @@
+#include "app/fatal_error_report.h"
+
+#include <string>
+
+#include "host/run_time.h"
+#include "host/seams.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+
+namespace {
+
+struct FatalMessage {
+  int code;
+  const char* text;
+};
+
+constexpr FatalMessage kFatalMessages[] = {
+    {4, "Too many open files"},
+    {6, "DOS file handle invalid"},
+    {200, "Division by zero"},
+    {202, "Internal stack overflow"},
+    {203, "Internal heap overflow"},
+    {204, "Invalid pointer operation"},
+    {205, "Floating point overflow"},
+    {207, "Invalid floating point operation"},
+    {230, "Window"},
+    {231, "Menu"},
+    {232, "Pick list"},
+    {233, "Cursor"},
+    {234, "Attribute"},
+    {235, "Screen"},
+    {236, "Screen field"},
+    {237, "Screen mode"},
+    {238, "Control cluster"},
+};
+
+constexpr int kReportTop = 19;
+
+host::ExitProcedure previousExitProcedure = nullptr;
+
+void FatalErrorReport() {
+  host::SetExitProcedure(previousExitProcedure);
+  host::Termination& termination = host::TheTermination();
+  if (!termination.hasErrorAddress) return;
+
+  // Leaving full-screen mode stands for setting the text mode, which cleared the screen; the
+  // block is drawn on a blank 80-column area and printed on the normal screen so that it
+  // stays after the program has ended.
+  host::TheTerminal().Leave();
+  host::Video().cells.fill(host::Cell{' ', 0x07});
+  DrawFrame(4, kReportTop, 76, 25, 5, 0x0F, 0x07, false);
+  WriteAt(FatalErrorAddressLine(termination.errorSegment, termination.errorOffset), 10, 21, 0x0F);
+  WriteAt(FatalErrorMessage(termination.exitCode), 10, 23, 0x0F);
+  const auto& cells = host::Video().cells;
+  host::TheTerminal().PrintOnNormalScreen(&cells[(kReportTop - 1) * host::kColumns],
+                                          (25 - kReportTop + 1) * host::kColumns);
+  termination.hasErrorAddress = false;
+}
+
+}  // namespace
+
+ShortString FatalErrorMessage(int code) {
+  for (const FatalMessage& message : kFatalMessages) {
+    if (message.code != code) continue;
+    ShortString text = message.text;
+    if (code >= 230 && code <= 238) text += " system - stack memory allocation error";
+    return text;
+  }
+  return "Undefined error code - [ " + std::to_string(code) + " ]";
+}
+
+ShortString FatalErrorAddressLine(std::uint16_t segment, std::uint16_t offset) {
+  return "Internal process exception at address [ " + HexByte(segment >> 8) +
+         HexByte(segment & 0xFF) + " : " + HexByte(offset >> 8) + HexByte(offset & 0xFF) + " ]";
+}
+
+void InstallFatalErrorReport() { previousExitProcedure = host::SetExitProcedure(FatalErrorReport); }

@@ -1,0 +1,78 @@
+#include "app/program.h"
+
+#include "app/fatal_error_report.h"
+#include "app/main_menu.h"
+#include "config/config_file.h"
+#include "controls/menu.h"
+#include "host/command_line.h"
+#include "host/ncurses_terminal.h"
+#include "host/real_clock.h"
+#include "host/run_time.h"
+#include "host/seams.h"
+#include "screen/colour_scheme.h"
+#include "screen/dos_services.h"
+#include "screen/sound.h"
+#include "screen/video.h"
+#include "serial/serial_port.h"
+
+namespace {
+
+host::ExitProcedure previousExitProcedure = nullptr;
+
+// The normal way out when the program is ended from outside (SIGHUP, SIGTERM) or halts
+// before its shutdown ran: open ports are closed and the user's screen comes back.
+void CloseDown() {
+  host::SetExitProcedure(previousExitProcedure);
+  for (int port = 1; port <= 4; ++port) ClosePort(port);
+  ScreenDone();
+}
+
+bool OptionGiven(const char* option) {
+  return FindText(option, UpperCase(host::CommandTail())) != 0;
+}
+
+}  // namespace
+
+void EnterProgram(int argc, char** argv) {
+  static host::NcursesTerminal terminal;
+  static host::RealClock clock;
+  host::UseTerminal(terminal);
+  host::UseClock(clock);
+  host::SetCommandLine(argc, argv);
+  // The heap policy: operator new stops the program with error 203, and the window, menu and
+  // list code allocate with a null result to stop with their own codes.
+  host::InstallFaultHandlers();
+  ResetSerialPorts();
+  previousExitProcedure = host::SetExitProcedure(CloseDown);
+  InstallFatalErrorReport();
+}
+
+void StartUp() {
+  DisableDosBreak();
+  CheckDosVersion();
+  SetPrintScreenLock(true);
+  if (!ScreenInit()) {
+    WriteStdout("\r\nKavella needs a terminal of at least 80 columns and 25 rows.\r\n");
+    host::Halt(1);
+  }
+  ChooseColourScheme();
+  SoundEffects = OptionGiven("/S");
+  SnowCheck = OptionGiven("/C") && !IsMonoScreen();
+  ShowBanner();
+  BuildMainMenu();
+  LoadConfiguration();
+}
+
+void ShutDown() {
+  DisposeMenu();
+  SetPrintScreenLock(false);
+  ScreenDone();
+}
+
+int RunProgram(int argc, char** argv) {
+  EnterProgram(argc, argv);
+  StartUp();
+  MainLoop();
+  ShutDown();
+  host::Halt(0);
+}

@@ -1,0 +1,83 @@
+#include "config/config_file.h"
+
+#include <cstring>
+
+#include "config/config_record.h"
+#include "host/files.h"
+#include "screen/dos_services.h"
+#include "screen/message_box.h"
+
+namespace {
+
+// The single-drive byte: which drive letter the one diskette drive acts as (0 A, 1 B).
+std::uint8_t singleDriveByte = 0;
+
+bool ReadRecord(const std::string& name, ConfigRecord& record, bool& missing) {
+  host::OpenError error = host::OpenError::None;
+  host::File file = host::File::OpenRead(name, &error);
+  missing = error == host::OpenError::NotFound;
+  if (!file.IsOpen()) return false;
+  const long long got = file.Read(&record, sizeof record);
+  const bool closed = file.Close();
+  return got == static_cast<long long>(sizeof record) && closed;
+}
+
+bool WriteRecord(const std::string& name, const ConfigRecord& record) {
+  // Written beside the file and renamed over it, so that a full disk or a failed write never
+  // destroys a good configuration file.
+  const std::string temporary = name + ".NEW";
+  host::File file = host::File::Create(temporary);
+  if (!file.IsOpen()) return false;
+  const bool written = file.Write(&record, sizeof record);
+  const bool closed = file.Close();
+  if (!written || !closed || !host::RenameFile(temporary, name)) {
+    host::EraseFile(temporary);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ConfigFileName() { return host::ProgramDirectory() + "KAVELLA" + ".CFG"; }
+
+void LoadConfiguration() {
+  ConfigRecord record;
+  bool missing = false;
+  if (!ReadRecord(ConfigFileName(), record, missing)) {
+    if (!missing) MessageBox("Error loading configuration from disk");
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+  if (CheckByte(bytes, kConfigRecordSize - 1) != record.checkByte) {
+    MessageBox("Configuration file is corrupted");
+    return;
+  }
+  Configuration() = record;
+}
+
+void SaveConfiguration() {
+  PromptForDiskette(ConfigFileName());
+  ConfigRecord& record = Configuration();
+  record.checkByte =
+      CheckByte(reinterpret_cast<const std::uint8_t*>(&record), kConfigRecordSize - 1);
+  if (!WriteRecord(ConfigFileName(), record)) {
+    MessageBox("Error saving configuration to disk");
+    return;
+  }
+  // The directory is shown as it is: on this host an upper-cased path would name another one.
+  MessageBox("Configuration saved to " + ShortenText(host::ProgramDirectory(), 26) + "KAVELLA" +
+             ".CFG");
+}
+
+void PromptForDiskette(const ShortString& path) {
+  const std::uint8_t colon = FindText(":", path);
+  if (colon <= 1) return;
+  if (FloppyDriveCount() != 1) return;
+  const char drive = UpperCase(path.substr(colon - 2, 1))[0];
+  if (drive != 'A' && drive != 'B') return;
+  const std::uint8_t wanted = drive == 'A' ? 0 : 1;
+  if (singleDriveByte == wanted) return;
+  MessageBox(ShortString("Insert a diskette to act as drive ") + drive + ":");
+  singleDriveByte = wanted;
+}

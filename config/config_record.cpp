@@ -1,0 +1,42 @@
+#include "config/config_record.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kSignature[] = "\r\nKavella Configuration File\r\n\x1A";
+static_assert(sizeof kSignature - 1 == 31);
+
+}  // namespace
+
+ConfigRecord DefaultConfigRecord() {
+  ConfigRecord record;
+  std::memset(&record, 0, sizeof record);
+  std::memcpy(record.signature.data(), kSignature, record.signature.size());
+  record.version = {0x0A, 0x01};  // 266
+  record.defaultDumpFilename.Set("KAVELLA");
+  record.defaultEcrModel.Set("ER-");
+  record.serialPort = 1;
+  record.baudRateIndex = 1;
+  record.parityIndex = 2;
+  record.wordLengthIndex = 1;
+  record.stopBits = 1;
+  return record;
+}
+
+ConfigRecord& Configuration() {
+  static ConfigRecord record = DefaultConfigRecord();
+  return record;
+}
+
+std::uint8_t CheckByte(const std::uint8_t* block, std::size_t count) {
+  std::uint8_t sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum = static_cast<std::uint8_t>(sum + block[i]);
+  return static_cast<std::uint8_t>(-sum);
+}
+
+ShortString StripTrailingBackslashes(const ShortString& path) {
+  ShortString stripped = path;
+  while (!stripped.empty() && stripped.back() == '/') stripped.pop_back();
+  return stripped;
+}
