@@ -10,8 +10,7 @@ static_assert(sizeof kSignature - 1 == 31);
 }  // namespace
 
 ConfigRecord DefaultConfigRecord() {
-  ConfigRecord record;
-  std::memset(&record, 0, sizeof record);
+  ConfigRecord record{};
   std::memcpy(record.signature.data(), kSignature, record.signature.size());
   record.version = {0x0A, 0x01};  // 266
   record.defaultDumpFilename.Set("KAVELLA");
