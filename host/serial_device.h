@@ -1,0 +1,66 @@
+// The serial device seam: the machine's four COM ports and the device behind an open one. The
+// driver's rings and pump sit above it; below it is a termios device (the COM port's device
+// node, KAVELLA_COM1..KAVELLA_COM4 or /dev/ttyS0..3) or, in tests, a scripted register.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace host {
+
+// Line parameters as the driver programs them.
+struct LineSettings {
+  long baud = 9600;
+  std::uint8_t dataBits = 8;
+  char parity = 'N';  // N, O, E, M or S
+  std::uint8_t stopBits = 1;
+};
+
+class SerialDevice {
+ public:
+  virtual ~SerialDevice() = default;
+
+  // Programs the line, raises DTR and RTS and empties the device's own queues; gives the
+  // settings read back from the device (it may keep other values, as a pseudo-terminal does).
+  virtual LineSettings Configure(const LineSettings& wanted) = 0;
+  // Up to size received bytes, without waiting; 0 when none has come.
+  virtual std::size_t Receive(std::uint8_t* data, std::size_t size) = 0;
+  // Hands up to size bytes to the line without waiting; gives how many it took.
+  virtual std::size_t Transmit(const std::uint8_t* data, std::size_t size) = 0;
+  // LineStatus bits (overrun 02h, parity 04h, framing 08h, break 10h) of the errors seen since
+  // the last call; 0 when none, and always 0 for a device without error counters.
+  virtual std::uint8_t LineErrors() = 0;
+  // True once the device has failed for good (hung up, pulled out); it is not touched again.
+  virtual bool Gone() const = 0;
+  // Waits until bytes can be received (or, with wantWrite, transmitted), Wake is called, the
+  // device fails, or timeoutMs passes.
+  virtual void Wait(bool wantWrite, int timeoutMs) = 0;
+  // Ends a Wait in progress; callable from any thread.
+  virtual void Wake() = 0;
+  // Lets the device's queued output go out for no longer than it needs at the line's speed
+  // plus a margin, discards the rest, drops DTR and RTS and gives the device back.
+  virtual void Close() = 0;
+  // True for an in-process device with no background pump: the driver moves bytes whenever
+  // it is called, and time passes only through the clock seam.
+  virtual bool PumpedByCaller() const { return false; }
+};
+
+// The machine's COM ports 1 to 4.
+class SerialPorts {
+ public:
+  virtual ~SerialPorts() = default;
+  // The device of the port answers (opens, is a serial device).
+  virtual bool Detect(std::uint8_t port) = 0;
+  // Opens the device for this program alone; null when it is missing, fails or another
+  // program holds it.
+  virtual std::unique_ptr<SerialDevice> Open(std::uint8_t port) = 0;
+};
+
+// The termios devices of the machine.
+SerialPorts& SystemSerialPorts();
+// The ports the driver uses: the system's unless a test put others in their place.
+SerialPorts& TheSerialPorts();
+void UseSerialPorts(SerialPorts& ports);
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// The serial port driver: COM1 to COM4, each with a receive ring and a transmit ring that a
+// background pump (the interrupt handler's counterpart) fills and empties, the line parameters
+// and the line status. Ports are numbered 1 to 4; every other number is refused by every
+// operation, and every operation but DetectUart and OpenPort gives 0 or false on a closed port.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The program's texts (the same type as the screen's ShortString).
+using ShortString = std::string;
+
+// RingStatus flags.
+constexpr std::uint8_t RxEmpty = 0x01;
+constexpr std::uint8_t RxFull = 0x02;
+constexpr std::uint8_t TxEmpty = 0x04;
+constexpr std::uint8_t TxFull = 0x08;
+
+// LineStatus bits, as the UART's line-status register has them.
+constexpr std::uint8_t LineOverrun = 0x02;
+constexpr std::uint8_t LineParity = 0x04;
+constexpr std::uint8_t LineFraming = 0x08;
+constexpr std::uint8_t LineBreak = 0x10;
+
+// One port's state. Ring convention: storing advances the head (wrapping from Size - 1 to 0)
+// and then writes at the new head; taking advances the tail and then reads there. Head equal
+// to tail is told apart by the flags: empty after a take, full (Size bytes) after a store.
+struct SerialPort {
+  std::vector<std::uint8_t> RxBuffer;  // RxSize bytes while open, empty while closed
+  std::vector<std::uint8_t> TxBuffer;
+  std::uint16_t RxHead = 0;  // last byte stored by the pump
+  std::uint16_t TxHead = 0;  // last byte queued by PutByte
+  std::uint16_t RxTail = 0;  // last byte taken by GetByte
+  std::uint16_t TxTail = 0;  // last byte sent by the pump
+  std::uint16_t RxSize = 0;
+  std::uint16_t TxSize = 0;
+  std::uint8_t RingStatus = RxEmpty | TxEmpty;
+  std::uint8_t LineStatus = 0;  // the line errors last reported by the device
+  bool IsOpen = false;
+};
+
+// Start-up reset: all four ports closed, rings forgotten, LineStatus 0. Touches no device.
+void ResetSerialPorts();
+// True when a serial device answers at the port (it opens and is a terminal).
+bool DetectUart(std::uint8_t port);
+// Takes the port into use with rings of the given sizes; false (and nothing changed) when the
+// port number is bad, no device answers, the port is open already, another program holds the
+// device, or the rings cannot be had.
+bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize);
+// Programs the line (baud clamped to 50..115200; data bits, parity letter N/O/E/M/S and stop
+// bits as LineControlFor takes them), raises DTR and RTS and empties both rings and the
+// device's queues.
+void SetLineParams(std::uint8_t port, long baud, std::uint8_t dataBits, char parity,
+                   std::uint8_t stopBits);
+// Lets the queued bytes go out (bounded by the time they need at the line's speed), drops
+// DTR and RTS and gives the device back.
+void ClosePort(std::uint8_t port);
+// The oldest received byte, or 0 when the receive ring is empty.
+std::uint8_t GetByte(std::uint8_t port);
+// Queues the byte for sending; dropped when the transmit ring is full.
+void PutByte(std::uint8_t port, std::uint8_t value);
+// Queues every character of text in order; an empty text queues nothing.
+void PutString(std::uint8_t port, const ShortString& text);
+// Bytes held in the receive ring for 'I', the transmit ring for 'O', 0 for any other letter
+// (either case).
+std::uint16_t BytesInBuffer(std::uint8_t port, char selector);
+// Empties the receive ring for 'I', the transmit ring for 'O', both for 'B' (either case).
+void FlushBuffers(std::uint8_t port, char selector);
+// The port's LineStatus: the line errors the device reported last (bits as above).
+std::uint8_t LastLineStatus(std::uint8_t port);
+// True when the open port's device has failed (pulled out, hung up): nothing more arrives and
+// nothing more is sent, so a wait for input may end at once.
+bool DeviceGone(std::uint8_t port);
+
+// The UART values SetLineParams programs: the divisor of 115200 for the (clamped) baud rate,
+// rounded to the nearest integer, and the line-control register value.
+std::uint16_t DivisorFor(long baud);
+std::uint8_t LineControlFor(std::uint8_t dataBits, char parity, std::uint8_t stopBits);
