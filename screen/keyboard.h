@@ -53,7 +53,8 @@ KeyCode WaitKeyTimeout(std::uint16_t ms);
 // dropped); a key after it ends the wait with its code, otherwise 0.
 KeyCode WaitKeyOrTime(std::uint16_t ms);
 
-// The number of keys waiting in the type-ahead queue (without looking for new input).
+// The number of keys typed and not yet read (the type-ahead queue after taking in what the
+// terminal has).
 std::uint8_t KeyBufferCount();
-// Drops every key waiting in the type-ahead queue.
+// Drops every key typed and not yet read.
 void ClearKeyBuffer();

@@ -1,0 +1,98 @@
+#include "screen/colour_scheme.h"
+
+#include "host/command_line.h"
+#include "screen/text.h"
+#include "screen/video.h"
+
+const ColourScheme kColourScheme = {
+    .Desktop = 0x71,
+    .TitleText = 0x1B,
+    .BannerWindow = 0x1F,
+    .AboutText = 0x1F,
+    .NoticeText = 0x1E,
+    .MenuText = 0x70,
+    .MenuHotKey = 0x74,
+    .MenuSelected = 0x20,
+    .MenuSelectedHotKey = 0x24,
+    .HintText = 0x70,
+    .HelpHeading = 0x3E,
+    .HelpWindow = 0x3F,
+    .HelpText = 0x30,
+    .HelpHighlight = 0x3F,
+    .HelpKeysText = 0x17,
+    .HelpKeysHotKey = 0x1E,
+    .DialogTitle = 0x75,
+    .DialogWindow = 0x7F,
+    .DialogLabel = 0x70,
+    .DialogKeysText = 0x30,
+    .DialogKeysHotKey = 0x34,
+    .PickListText = 0x1E,
+    .PickListBar = 0x30,
+    .FieldText = 0x1F,
+    .FieldArrow = 0x1A,
+    .RadioButton = 0x1E,
+    .RadioMark = 0x1E,
+    .RadioItem = 0x17,
+    .RadioItemHotKey = 0x1F,
+    .RadioItemFocused = 0x1E,
+    .RadioItemFocusedHotKey = 0x1F,
+    .MessageWindow = 0x4F,
+    .MessageText = 0x4E,
+    .TransferWindow = 0x1F,
+    .TransferText = 0x17,
+    .TransferHighlight = 0x1E,
+    .TransferKeysText = 0x70,
+    .TransferKeysHotKey = 0x74,
+    .StatusKeysHotKey = 0x1F,
+    .StatusKeysText = 0x1E,
+};
+
+const ColourScheme kMonochromeScheme = {
+    .Desktop = 0x0F,
+    .TitleText = 0x0F,
+    .BannerWindow = 0x0F,
+    .AboutText = 0x0F,
+    .NoticeText = 0x0F,
+    .MenuText = 0x70,
+    .MenuHotKey = 0x0F,
+    .MenuSelected = 0x07,
+    .MenuSelectedHotKey = 0x0F,
+    .HintText = 0x70,
+    .HelpHeading = 0x0F,
+    .HelpWindow = 0x0F,
+    .HelpText = 0x07,
+    .HelpHighlight = 0x0F,
+    .HelpKeysText = 0x70,
+    .HelpKeysHotKey = 0x0F,
+    .DialogTitle = 0x0F,
+    .DialogWindow = 0x70,
+    .DialogLabel = 0x70,
+    .DialogKeysText = 0x07,
+    .DialogKeysHotKey = 0x0F,
+    .PickListText = 0x0F,
+    .PickListBar = 0x70,
+    .FieldText = 0x0F,
+    .FieldArrow = 0x0F,
+    .RadioButton = 0x07,
+    .RadioMark = 0x0F,
+    .RadioItem = 0x07,
+    .RadioItemHotKey = 0x0F,
+    .RadioItemFocused = 0x70,
+    .RadioItemFocusedHotKey = 0x0F,
+    .MessageWindow = 0x0F,
+    .MessageText = 0x0F,
+    .TransferWindow = 0x0F,
+    .TransferText = 0x07,
+    .TransferHighlight = 0x0F,
+    .TransferKeysText = 0x70,
+    .TransferKeysHotKey = 0x0F,
+    .StatusKeysHotKey = 0x0F,
+    .StatusKeysText = 0x07,
+};
+
+ColourScheme Scheme = kColourScheme;
+
+void ChooseColourScheme() {
+  const bool monochrome = IsMonoScreen() || FindText("/B", UpperCase(host::CommandTail())) != 0;
+  Scheme = monochrome ? kMonochromeScheme : kColourScheme;
+}

@@ -1,0 +1,46 @@
+#include "screen/dos_services.h"
+
+#include <array>
+#include <cstdio>
+
+#include "host/files.h"
+#include "host/run_time.h"
+
+void CheckDosVersion() {}
+
+void CheckDosVersion(std::uint8_t major, std::uint8_t minor) {
+  if (major > 3 || (major == 3 && minor >= 30)) return;
+  WriteStdout("\r\n\xFE Sorry, you need DOS 3.30 or later.\r\n");
+  host::Halt(1);
+}
+
+void WriteStdout(const ShortString& text) {
+  // Flushed at once: the program may end right after, without the C library's flush at exit.
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool FileExists(const ShortString& name) { return host::FileExists(name); }
+
+void SetPrintScreenLock(bool) {}
+
+void DisableDosBreak() {}
+
+std::uint8_t FloppyDriveCount() { return 0; }
+
+std::uint8_t FloppyDriveCountFrom(std::uint16_t equipmentWord) {
+  if ((equipmentWord & 0x0001) == 0) return 0;
+  return static_cast<std::uint8_t>(((equipmentWord >> 6) & 0x03) + 1);
+}
+
+bool IsDosDeviceName(const ShortString& name) {
+  static constexpr std::array<const char*, 12> kDeviceNames = {
+      "CON", "NUL", "PRN", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"};
+  if (name.size() < 3 || name.size() > 6) return false;
+  ShortString upper = UpperCase(name);
+  if (upper.back() == ':') upper.pop_back();
+  for (const char* device : kDeviceNames) {
+    if (upper == device) return true;
+  }
+  return false;
+}

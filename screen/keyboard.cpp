@@ -1,0 +1,97 @@
+#include "screen/keyboard.h"
+
+#include <algorithm>
+
+#include "host/run_time.h"
+#include "host/seams.h"
+
+namespace {
+
+// The longest single block on the terminal: a wait without a limit blocks in steps of this.
+constexpr std::uint64_t kLongestPollMs = 1000;
+
+// Takes in what the terminal has within ms; an end request met on the way ends the program on
+// its normal way out.
+void PollInput(std::uint64_t ms) {
+  host::TheTerminal().Poll(host::TypeAhead(), static_cast<int>(std::min(ms, kLongestPollMs)));
+  if (host::EndRequested()) host::Halt(0);
+}
+
+std::uint64_t Now() { return host::TheClock().NowMs(); }
+
+// Drops the keys typed ahead. A held modifier would be waited out here, but a terminal
+// reports none.
+void Flush() {
+  while (KeyWaiting()) host::TypeAhead().Pop();
+}
+
+// Reads every key waiting; the last one, or 0 when none was.
+KeyCode Drain() {
+  KeyCode last = 0;
+  while (KeyWaiting()) last = host::TypeAhead().Pop();
+  return last;
+}
+
+// Blocks until a key is in the queue or the clock reaches deadline.
+void BlockUntilKeyOr(std::uint64_t deadline) {
+  while (host::TypeAhead().Empty() && Now() < deadline) PollInput(deadline - Now());
+}
+
+void BlockUntilKey() {
+  while (host::TypeAhead().Empty()) PollInput(kLongestPollMs);
+}
+
+}  // namespace
+
+KeyCode ReadKeyCode() {
+  if (!KeyWaiting()) {
+    host::ShowScreen();
+    BlockUntilKey();
+  }
+  return host::TypeAhead().Pop();
+}
+
+bool KeyWaiting() {
+  PollInput(0);
+  return !host::TypeAhead().Empty();
+}
+
+bool ModifierHeld() { return false; }
+
+void WaitAnyKey() { WaitKey(); }
+
+KeyCode WaitKey() {
+  Flush();
+  host::ShowScreen();
+  BlockUntilKey();
+  return Drain();
+}
+
+KeyCode WaitKeyTimeout(std::uint16_t ms) {
+  Flush();
+  host::ShowScreen();
+  BlockUntilKeyOr(Now() + ms);
+  return Drain();
+}
+
+KeyCode WaitKeyOrTime(std::uint16_t ms) {
+  const std::uint64_t start = Now();
+  const std::uint64_t firstQuarterEnd = start + ms / 4;
+  host::ShowScreen();
+  while (Now() < firstQuarterEnd) {
+    Flush();
+    PollInput(firstQuarterEnd - Now());
+  }
+  BlockUntilKeyOr(start + ms);
+  return Drain();
+}
+
+std::uint8_t KeyBufferCount() {
+  PollInput(0);
+  return static_cast<std::uint8_t>(host::TypeAhead().Count());
+}
+
+void ClearKeyBuffer() {
+  PollInput(0);
+  host::TypeAhead().Clear();
+}

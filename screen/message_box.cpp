@@ -1,0 +1,59 @@
+#include "screen/message_box.h"
+
+#include "screen/colour_scheme.h"
+#include "screen/keyboard.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+
+namespace {
+
+constexpr std::uint8_t kBoxFrameSet = 7;
+constexpr int kBoxTop = 10;
+constexpr int kBoxBottom = 14;
+constexpr std::uint16_t kMessageTimeoutMs = 30000;
+
+// The box for a line of length characters: at least minimumWidth wide, otherwise the line
+// and 8 more, always even. The interior is width + 1 columns from the returned left column.
+struct BoxGeometry {
+  int width;
+  int left;
+};
+
+BoxGeometry Geometry(int length, int shortLength, int minimumWidth) {
+  int width = length < shortLength ? minimumWidth : length + 8;
+  if (width % 2 == 1) ++width;
+  return {width, (80 - width) / 2};
+}
+
+// Opens the box with the line centred on row 11, the rule on row 13 and prompt on row 14.
+void OpenBox(const BoxGeometry& box, const ShortString& line, const ShortString& prompt) {
+  ParkCursor();
+  const int right = box.left + box.width;
+  OpenWindow(false, box.left, kBoxTop, right, kBoxBottom, Scheme.MessageWindow, kBoxFrameSet,
+             Scheme.MessageWindow);
+  WriteAt(Replicate('\xC4', static_cast<std::uint8_t>(box.width + 1)), box.left, 13,
+          Scheme.MessageWindow);
+  const int length = static_cast<int>(line.size());
+  WriteAt(line, box.left + (box.width - length + 1) / 2, 11, Scheme.MessageText);
+  const int promptLength = static_cast<int>(prompt.size());
+  WriteAt(prompt, box.left + (box.width - promptLength + 1) / 2, 14, Scheme.MessageWindow);
+}
+
+}  // namespace
+
+void MessageBox(const ShortString& text) {
+  OpenBox(Geometry(static_cast<int>(text.size()), 25, 33), text, "Press any key to continue");
+  WaitKeyTimeout(kMessageTimeoutMs);
+  CloseWindow();
+}
+
+bool AskYesNo(const ShortString& question) {
+  const ShortString line = Short(question + "?");
+  OpenBox(Geometry(static_cast<int>(line.size()), 31, 39), line, "Press <Y> for Yes or <N> for No");
+  ShortString answer;
+  do {
+    answer = UpperCase(ShortString(1, static_cast<char>(WaitKey())));
+  } while (answer != "Y" && answer != "N");
+  CloseWindow();
+  return answer == "Y";
+}

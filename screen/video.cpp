@@ -1,0 +1,237 @@
+#include "screen/video.h"
+
+#include <algorithm>
+
+#include "host/run_time.h"
+#include "host/seams.h"
+#include "screen/allocation.h"
+
+bool SnowCheck = false;
+
+namespace {
+
+constexpr int kWindowSystemError = 230;
+
+// Every run is placed on the screen as one line of 2000 cells; a position outside it is
+// dropped.
+long long CellIndex(std::uint16_t col, std::uint16_t row) {
+  return (static_cast<long long>(row) - 1) * host::kColumns + (static_cast<long long>(col) - 1);
+}
+
+host::Cell* CellAt(long long index) {
+  if (index < 0 || index >= host::kCells) return nullptr;
+  return &host::Video().cells[static_cast<std::size_t>(index)];
+}
+
+void CopyFromScreen(long long index, std::size_t count, host::Cell* to) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const host::Cell* cell = CellAt(index + static_cast<long long>(i))) to[i] = *cell;
+  }
+}
+
+void CopyToScreen(long long index, std::size_t count, const host::Cell* from) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (host::Cell* cell = CellAt(index + static_cast<long long>(i))) *cell = from[i];
+  }
+}
+
+struct CellRun {
+  std::uint16_t count;
+  host::Cell* cells;
+  CellRun* next;
+};
+
+struct SavedRect {
+  std::uint16_t width;
+  std::uint16_t height;
+  host::Cell* cells;
+  SavedRect* next;
+};
+
+CellRun* cellStack = nullptr;
+SavedRect* rectStack = nullptr;
+
+// The user's screen while the program has it: the cursor as it was and the taken-over flag
+// (the cells are the oldest cell-stack entry).
+struct UserScreen {
+  bool takenOver = false;
+  int cursorColumn = 0;
+  int cursorRow = 0;
+  host::CursorShape cursorShape = host::CursorShape::Underline;
+};
+UserScreen userScreen;
+
+void PopCellRun() {
+  CellRun* run = cellStack;
+  cellStack = run->next;
+  delete[] run->cells;
+  delete run;
+}
+
+void PopSavedRect() {
+  SavedRect* rect = rectStack;
+  rectStack = rect->next;
+  delete[] rect->cells;
+  delete rect;
+}
+
+}  // namespace
+
+void WriteAt(const ShortString& text, std::uint16_t col, std::uint16_t row, std::uint8_t attr) {
+  long long index = CellIndex(col, row);
+  for (char ch : text) {
+    if (host::Cell* cell = CellAt(index++)) *cell = {static_cast<std::uint8_t>(ch), attr};
+  }
+}
+
+void WriteHot(const ShortString& text, std::uint16_t col, std::uint16_t row, std::uint8_t attr,
+              char marker, std::uint8_t hotAttr) {
+  long long index = CellIndex(col, row);
+  bool hot = false;
+  for (char ch : text) {
+    if (ch == marker) {
+      hot = !hot;
+      continue;
+    }
+    if (host::Cell* cell = CellAt(index++)) {
+      *cell = {static_cast<std::uint8_t>(ch), hot ? hotAttr : attr};
+    }
+  }
+}
+
+void FillAttr(std::uint16_t col, std::uint16_t row, std::uint16_t count, std::uint8_t attr) {
+  const long long index = CellIndex(col, row);
+  for (long long i = 0; i < count; ++i) {
+    if (host::Cell* cell = CellAt(index + i)) cell->attr = attr;
+  }
+}
+
+void FillScreen(char ch, std::uint8_t attr) {
+  host::Video().cells.fill({static_cast<std::uint8_t>(ch), attr});
+}
+
+void PutCell(char ch, std::uint16_t col, std::uint16_t row, std::uint8_t attr) {
+  if (host::Cell* cell = CellAt(CellIndex(col, row))) *cell = {static_cast<std::uint8_t>(ch), attr};
+}
+
+host::Cell GetCell(std::uint16_t col, std::uint16_t row) {
+  const host::Cell* cell = CellAt(CellIndex(col, row));
+  return cell ? *cell : host::Cell{};
+}
+
+void ClearBlock(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                std::uint8_t attr) {
+  const int fromCol = std::max<int>(left, 1);
+  const int toCol = std::min<int>(right, host::kColumns);
+  const int fromRow = std::max<int>(top, 1);
+  const int toRow = std::min<int>(bottom, host::kRows);
+  for (int row = fromRow; row <= toRow; ++row) {
+    for (int col = fromCol; col <= toCol; ++col) {
+      host::Video().cells[(row - 1) * host::kColumns + col - 1] = {' ', attr};
+    }
+  }
+}
+
+bool IsMonoScreen() { return !host::TheTerminal().HasColours(); }
+
+void SaveCells(std::uint16_t col, std::uint16_t row, std::uint16_t count) {
+  // Checked like the rectangles, with the same stop: the original left this unchecked.
+  host::Cell* cells = NewArrayOrNull<host::Cell>(count);
+  CellRun* run = cells ? NewOrNull<CellRun>(CellRun{count, cells, cellStack}) : nullptr;
+  if (run == nullptr) {
+    delete[] cells;
+    host::FatalStop(kWindowSystemError);
+  }
+  CopyFromScreen(CellIndex(col, row), count, cells);
+  cellStack = run;
+}
+
+void RestoreCells(std::uint16_t col, std::uint16_t row) {
+  if (cellStack == nullptr) return;
+  CopyToScreen(CellIndex(col, row), cellStack->count, cellStack->cells);
+  PopCellRun();
+}
+
+void SaveRect(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom) {
+  if (right < left || bottom < top) return;
+  const auto width = static_cast<std::uint16_t>(right - left + 1);
+  const auto height = static_cast<std::uint16_t>(bottom - top + 1);
+  SavedRect* rect = NewOrNull<SavedRect>(SavedRect{width, height, nullptr, rectStack});
+  if (rect == nullptr) host::FatalStop(kWindowSystemError);
+  rect->cells = NewArrayOrNull<host::Cell>(std::size_t{width} * height);
+  if (rect->cells == nullptr) {
+    delete rect;
+    host::FatalStop(kWindowSystemError);
+  }
+  const long long corner = CellIndex(left, top);
+  for (std::size_t line = 0; line < height; ++line) {
+    CopyFromScreen(corner + static_cast<long long>(line) * host::kColumns, width,
+                   rect->cells + line * width);
+  }
+  rectStack = rect;
+}
+
+void RestoreRect(std::uint16_t left, std::uint16_t top) {
+  if (rectStack == nullptr) return;
+  const long long corner = CellIndex(left, top);
+  const std::size_t width = rectStack->width;
+  for (std::size_t line = 0; line < rectStack->height; ++line) {
+    CopyToScreen(corner + static_cast<long long>(line) * host::kColumns, width,
+                 rectStack->cells + line * width);
+  }
+  PopSavedRect();
+}
+
+std::size_t CellStackSize() {
+  std::size_t size = 0;
+  for (const CellRun* run = cellStack; run != nullptr; run = run->next) ++size;
+  return size;
+}
+
+std::size_t RectStackSize() {
+  std::size_t size = 0;
+  for (const SavedRect* rect = rectStack; rect != nullptr; rect = rect->next) ++size;
+  return size;
+}
+
+void DiscardSavedScreens() {
+  while (cellStack != nullptr) PopCellRun();
+  while (rectStack != nullptr) PopSavedRect();
+  userScreen = {};
+}
+
+void BlockCursor() { host::Video().cursorShape = host::CursorShape::Block; }
+
+void UnderlineCursor() { host::Video().cursorShape = host::CursorShape::Underline; }
+
+void HideCursor() { host::Video().cursorShape = host::CursorShape::Hidden; }
+
+void ParkCursor() {
+  host::Video().cursorColumn = 255;
+  host::Video().cursorRow = 255;
+}
+
+void PlaceCursor(std::uint16_t col, std::uint16_t row) {
+  host::Video().cursorColumn = col - 1;
+  host::Video().cursorRow = row - 1;
+}
+
+bool ScreenInit() {
+  if (!host::TheTerminal().Enter()) return false;
+  SaveCells(1, 1, host::kCells);
+  const host::TextMemory& video = host::Video();
+  userScreen = {true, video.cursorColumn, video.cursorRow, video.cursorShape};
+  ParkCursor();
+  return true;
+}
+
+void ScreenDone() {
+  if (!userScreen.takenOver) return;
+  host::TextMemory& video = host::Video();
+  video.cursorShape = userScreen.cursorShape;
+  video.cursorColumn = userScreen.cursorColumn;
+  video.cursorRow = userScreen.cursorRow;
+  RestoreCells(1, 1);
+  host::TheTerminal().Leave();
+  userScreen.takenOver = false;
+}
