@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace host {
@@ -49,6 +50,10 @@ bool FileExists(const std::string& name) {
 }
 
 bool EraseFile(const std::string& name) { return unlink(name.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
 
 File::~File() {
   if (fd_ >= 0) close(fd_);
