@@ -1,0 +1,41 @@
+#include "transfer/cancel_check.h"
+
+#include "host/seams.h"
+#include "screen/colour_scheme.h"
+#include "screen/keyboard.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+
+namespace {
+
+// Counted in 1 ms delays, as every wait of the link is.
+constexpr int kCancelBoxMs = 5000;
+
+// True when F9 was the last key read while the box was open.
+bool AskToCancel() {
+  OpenWindow(false, 19, 11, 62, 13, Scheme.MessageWindow, 7, Scheme.MessageWindow);
+  WriteHot("Press ~ F9 ~ to cancel the data transfer", 22, 12, Scheme.MessageText, '~',
+           Scheme.MessageWindow);
+  host::ShowScreen();
+  KeyCode last = 0;
+  for (int step = 0; step < kCancelBoxMs && last != kKeyF9; ++step) {
+    if (KeyWaiting()) last = ReadKeyCode();
+    host::TheClock().DelayMs(1);
+  }
+  CloseWindow();
+  return last == kKeyF9;
+}
+
+}  // namespace
+
+bool CheckCancel() {
+  bool cancel = false;
+  while (KeyWaiting()) {
+    // An extended key read as a character gives 0 and then its scan code, and no scan code of
+    // a key the terminal delivers is 27, so only the Esc key itself opens the box.
+    if (ReadKeyCode() != kKeyEsc) continue;
+    ClearKeyBuffer();
+    cancel = AskToCancel();
+  }
+  return cancel;
+}

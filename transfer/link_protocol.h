@@ -1,0 +1,50 @@
+// The two exchanges with the cash register over the configured, already opened serial port:
+// receiving a dump (upload: the register sends, the PC checks and acknowledges each block) and
+// sending one (download: the PC sends, the register acknowledges). The screens that run them
+// plug in what they show and where the records go to or come from.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "transfer/dump_file.h"
+#include "transfer/link_outcome.h"
+
+// Every wait for serial input lasts up to this many 1 ms delays.
+constexpr int kInputWaitMs = 10000;
+
+// Waits until the port's receive ring holds at least count bytes: false after about 10
+// seconds, or at once when the port's device has gone. Keys typed meanwhile are kept for the
+// cancel check up to five; older ones are thrown away.
+bool WaitForInput(std::uint8_t port, std::uint16_t count);
+
+struct ReceiveOperations {
+  // The header block has been accepted.
+  std::function<void()> ShowLinkEstablished;
+  // The byte total after each good block.
+  std::function<void(std::uint32_t total)> ShowByteCount;
+  // Keeps one good record; false when it could not (it has told the user why).
+  std::function<bool(const DumpRecord& record)> StoreRecord;
+  // EOT has come: keeps what is still held; false when it could not.
+  std::function<bool()> FinishRecords;
+};
+
+struct NextRecordResult {
+  bool ok = true;        // false: the source could not read (it has told the user why)
+  bool present = false;  // false: the records are at an end
+  DumpRecord record{};
+};
+
+struct SendOperations {
+  // The register has acknowledged the header block.
+  std::function<void()> ShowLinkEstablished;
+  // The byte total after each acknowledged block.
+  std::function<void(std::uint32_t total)> ShowByteCount;
+  // The record for the next block.
+  std::function<NextRecordResult()> NextRecord;
+};
+
+// The PC's side of an upload. The register may have sent its header block before this starts.
+LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations);
+// The PC's side of a download. The user may repeat an unanswered enquiry.
+LinkOutcome SendDump(std::uint8_t port, const SendOperations& operations);
