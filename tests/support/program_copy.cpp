@@ -1,0 +1,38 @@
+#include "tests/support/program_copy.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+ProgramCopy::ProgramCopy(const std::string& program) {
+  std::error_code error;
+  std::string pattern = (fs::temp_directory_path(error) / "kavella-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return;
+  directory_ = pattern + "/";
+  path_ = directory_ + fs::path(program).filename().string();
+  ready_ = fs::copy_file(program, path_, error) && !error;
+}
+
+ProgramCopy::~ProgramCopy() {
+  if (directory_.empty()) return;
+  std::error_code error;
+  fs::remove_all(directory_, error);
+}
+
+bool ProgramCopy::WriteFile(const std::string& name, std::string_view bytes) const {
+  std::ofstream file(directory_ + name, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file.flush());
+}
+
+bool ProgramCopy::MakeDirectory(const std::string& name) const {
+  std::error_code error;
+  return fs::create_directory(directory_ + name, error);
+}
+
+}  // namespace e2e
