@@ -1,0 +1,68 @@
+#include "screen/dos_services.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+TEST(IsDosDeviceName, KnowsTheReservedNames) {
+  struct Case {
+    const char* name;
+    bool device;
+  } cases[] = {
+      {"con", true},      {"CON:", true},     {"Lpt2", true}, {"CLOCK$", true}, {"nul", true},
+      {"com4:", true},    {"CONS", false},    {"OM1", false}, {"COM5", false},  {"CO", false},
+      {"CLOCK$:", false}, {"CLOCK$X", false}, {"", false},    {"AUX::", false}, {"PRN.DMP", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDosDeviceName(c.name), c.device) << c.name;
+}
+
+TEST(FloppyDriveCount, FromTheEquipmentWord) {
+  struct Case {
+    std::uint16_t word;
+    int drives;
+  } cases[] = {{0x0041, 2}, {0x0040, 0}, {0x0001, 1}, {0x00C1, 4}, {0xFFFE, 0}};
+  for (const Case& c : cases) EXPECT_EQ(FloppyDriveCountFrom(c.word), c.drives) << c.word;
+  EXPECT_EQ(FloppyDriveCount(), 0);
+}
+
+TEST(CheckDosVersion, PassesFrom330) {
+  CheckDosVersion();
+  CheckDosVersion(3, 30);
+  CheckDosVersion(4, 0);
+}
+
+TEST(CheckDosVersionDeathTest, RefusesBefore330WithExitCode1) {
+  const std::string output = testing::TempDir() + "dos_version_refusal.txt";
+  EXPECT_EXIT(
+      {
+        if (std::freopen(output.c_str(), "wb", stdout) == nullptr) std::_Exit(99);
+        CheckDosVersion(3, 20);
+      },
+      testing::ExitedWithCode(1), "");
+  std::ifstream file(output, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(written, "\r\n\xFE Sorry, you need DOS 3.30 or later.\r\n");
+  unlink(output.c_str());
+  EXPECT_EXIT(CheckDosVersion(2, 99), testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileExists, OnlyRegularFiles) {
+  const std::string file = testing::TempDir() + "kavella_file_exists.txt";
+  std::ofstream(file) << "x";
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(FileExists(testing::TempDir()));
+  unlink(file.c_str());
+  EXPECT_FALSE(FileExists(file));
+}
+
+}  // namespace

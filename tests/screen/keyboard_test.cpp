@@ -1,0 +1,140 @@
+#include "screen/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "host/run_time.h"
+#include "host/seams.h"
+#include "screen/video.h"
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+using KeyboardTest = ScreenTest;
+
+TEST_F(KeyboardTest, ReadKeyCodeTakesKeysInOrderAndWaitsForThem) {
+  Type({'a', kKeyF10});
+  TypeAt(500, {kKeyEsc});
+  EXPECT_EQ(ReadKeyCode(), 'a');
+  EXPECT_EQ(ReadKeyCode(), kKeyF10);
+  EXPECT_EQ(clock.NowMs(), 0u);
+  EXPECT_EQ(ReadKeyCode(), kKeyEsc);
+  EXPECT_EQ(clock.NowMs(), 500u);
+}
+
+TEST_F(KeyboardTest, KeyWaitingLooksWithoutWaiting) {
+  EXPECT_FALSE(KeyWaiting());
+  TypeAt(10, {'x'});
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_EQ(clock.NowMs(), 0u);
+  clock.DelayMs(10);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_FALSE(ModifierHeld());
+}
+
+TEST_F(KeyboardTest, KeyBufferCountAndClear) {
+  Type({'1', '2', '3'});
+  EXPECT_EQ(KeyBufferCount(), 3);
+  ClearKeyBuffer();
+  EXPECT_EQ(KeyBufferCount(), 0);
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(KeyboardTest, WaitsDropKeysTypedAhead) {
+  Type({'a'});
+  host::TypeAhead().Push('b');
+  EXPECT_EQ(WaitKeyTimeout(30000), 0);
+  EXPECT_EQ(clock.NowMs(), 30000u);
+
+  Type({'c'});
+  TypeAt(40, {'d'});
+  EXPECT_EQ(WaitKey(), 'd');
+
+  Type({'e'});
+  TypeAt(40, {'f'});
+  WaitAnyKey();
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(KeyboardTest, WaitEndsWithTheLastOfSeveralKeys) {
+  TypeAt(100, {'a', 'b', kKeyDown});
+  EXPECT_EQ(WaitKeyTimeout(30000), kKeyDown);
+  EXPECT_EQ(clock.NowMs(), 100u);
+  EXPECT_FALSE(KeyWaiting());
+  TypeAt(7, {'y', 'n'});
+  EXPECT_EQ(WaitKey(), 'n');
+}
+
+TEST_F(KeyboardTest, WaitKeyTimeoutRunsOutOnTime) {
+  struct Case {
+    std::uint16_t ms;
+    std::uint64_t keyAt;  // 0: no key
+    KeyCode result;
+    std::uint64_t endsAt;
+  } cases[] = {
+      {30000, 0, 0, 30000},
+      {30000, 29999, 'k', 29999},
+      {30000, 30000, 'k', 30000},
+      {30000, 30001, 0, 30000},
+      {0, 0, 0, 0},
+      {65535, 0, 0, 65535},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t start = clock.NowMs();
+    if (c.keyAt != 0) TypeAt(c.keyAt, {'k'});
+    EXPECT_EQ(WaitKeyTimeout(c.ms), c.result) << "key at " << c.keyAt;
+    EXPECT_EQ(clock.NowMs() - start, c.endsAt) << "key at " << c.keyAt;
+    clock.DelayMs(10);
+    ClearKeyBuffer();
+  }
+}
+
+TEST_F(KeyboardTest, WaitKeyOrTimeCannotBeCutShortInItsFirstQuarter) {
+  struct Case {
+    std::uint64_t keyAt;  // 0: no key
+    KeyCode result;
+    std::uint64_t endsAt;
+  } cases[] = {
+      {0, 0, 10000}, {1000, 0, 10000}, {2499, 0, 10000}, {2500, 'k', 2500}, {4000, 'k', 4000},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t start = clock.NowMs();
+    if (c.keyAt != 0) TypeAt(c.keyAt, {'k'});
+    EXPECT_EQ(WaitKeyOrTime(10000), c.result) << "key at " << c.keyAt;
+    EXPECT_EQ(clock.NowMs() - start, c.endsAt) << "key at " << c.keyAt;
+  }
+  // A key dropped early does not keep a later one from ending the wait.
+  TypeAt(100, {'a'});
+  TypeAt(3000, {'b'});
+  EXPECT_EQ(WaitKeyOrTime(10000), 'b');
+}
+
+TEST_F(KeyboardTest, WaitsShowTheScreenBeforeBlocking) {
+  WriteAt("shown", 1, 1, 0x1F);
+  TypeAt(5, {'x'});
+  WaitKey();
+  EXPECT_EQ(terminal.shown().cells, host::Video().cells);
+  const int shows = terminal.shows();
+  WriteAt("again", 1, 2, 0x1F);
+  WaitKeyTimeout(10);
+  EXPECT_GT(terminal.shows(), shows);
+  EXPECT_EQ(terminal.shown().cells, host::Video().cells);
+}
+
+void ReportCleanUp() { std::fputs("exit procedure ran", stderr); }
+
+TEST_F(KeyboardTest, AnEndRequestDuringAWaitTakesTheNormalWayOut) {
+  EXPECT_EXIT(
+      {
+        host::SetExitProcedure(ReportCleanUp);
+        TypeAt(1000, {host::KeyCode{'x'}});
+        clock.At(500, [] { host::RequestEnd(); });
+        WaitKey();
+        std::_Exit(99);
+      },
+      testing::ExitedWithCode(0), "exit procedure ran");
+}
+
+}  // namespace
