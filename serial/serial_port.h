@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 // The program's texts (the same type as the screen's ShortString).
 using ShortString = std::string;
@@ -27,8 +27,8 @@ constexpr std::uint8_t LineBreak = 0x10;
 // and then writes at the new head; taking advances the tail and then reads there. Head equal
 // to tail is told apart by the flags: empty after a take, full (Size bytes) after a store.
 struct SerialPort {
-  std::vector<std::uint8_t> RxBuffer;  // RxSize bytes while open, empty while closed
-  std::vector<std::uint8_t> TxBuffer;
+  std::unique_ptr<std::uint8_t[]> RxBuffer;  // RxSize bytes while open, null while closed
+  std::unique_ptr<std::uint8_t[]> TxBuffer;
   std::uint16_t RxHead = 0;  // last byte stored by the pump
   std::uint16_t TxHead = 0;  // last byte queued by PutByte
   std::uint16_t RxTail = 0;  // last byte taken by GetByte

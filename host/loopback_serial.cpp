@@ -1,0 +1,160 @@
+#include "host/loopback_serial.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace host {
+
+// The device the driver holds while the port is open. It outlives nothing: when the machine
+// goes first, the device is cut off and behaves as pulled out.
+class LoopbackSerial::Device : public SerialDevice {
+ public:
+  explicit Device(LoopbackSerial& owner) : owner_(&owner) {}
+  ~Device() override { Close(); }
+
+  LineSettings Configure(const LineSettings& wanted) override {
+    if (owner_ == nullptr) return wanted;
+    owner_->settings_ = wanted;
+    ++owner_->configures_;
+    // The device's input queue is emptied; bytes still on their way arrive later.
+    const std::uint64_t now = owner_->clock_.NowMs();
+    auto& line = owner_->line_;
+    while (!line.empty() && line.front().at <= now) line.pop_front();
+    return wanted;
+  }
+  std::size_t Receive(std::uint8_t* data, std::size_t size) override {
+    return owner_ == nullptr ? 0 : owner_->Deliver(data, size);
+  }
+  std::size_t Transmit(const std::uint8_t* data, std::size_t size) override {
+    return owner_ == nullptr ? 0 : owner_->Take(data, size);
+  }
+  std::uint8_t LineErrors() override { return owner_ == nullptr ? 0 : owner_->PendingLineErrors(); }
+  bool Gone() const override { return owner_ == nullptr || owner_->PlugPulled(); }
+  void Wait(bool, int) override {}
+  void Wake() override {}
+  void Close() override {
+    if (owner_ == nullptr) return;
+    ++owner_->closes_;
+    owner_->device_ = nullptr;
+    owner_ = nullptr;
+  }
+  bool PumpedByCaller() const override { return true; }
+
+  void CutOff() { owner_ = nullptr; }
+
+ private:
+  LoopbackSerial* owner_;
+};
+
+LoopbackSerial::LoopbackSerial(VirtualClock& clock, std::uint8_t port)
+    : clock_(clock), port_(port), alive_(std::make_shared<bool>(true)) {
+  UseSerialPorts(*this);
+}
+
+LoopbackSerial::~LoopbackSerial() {
+  if (&TheSerialPorts() == this) UseSerialPorts(SystemSerialPorts());
+  if (device_ != nullptr) device_->CutOff();
+}
+
+bool LoopbackSerial::Detect(std::uint8_t port) { return port == port_ && present_; }
+
+std::unique_ptr<SerialDevice> LoopbackSerial::Open(std::uint8_t port) {
+  if (!Detect(port) || heldElsewhere_ || device_ != nullptr) return nullptr;
+  auto device = std::make_unique<Device>(*this);
+  device_ = device.get();
+  ++opens_;
+  return device;
+}
+
+void LoopbackSerial::SendAt(std::uint64_t at, std::string_view bytes) {
+  std::uint64_t t = std::max(at, sendFreeAt_);
+  for (char c : bytes) {
+    t += msPerByte_;
+    line_.push_back({t, static_cast<std::uint8_t>(c)});
+  }
+  sendFreeAt_ = t;
+}
+
+void LoopbackSerial::Send(std::string_view bytes, std::uint64_t afterMs) {
+  SendAt(clock_.NowMs() + afterMs, bytes);
+}
+
+void LoopbackSerial::Answer(std::size_t count, std::string reply, std::uint64_t afterMs) {
+  turns_.push_back({count, std::move(reply), afterMs});
+  TakeEmptyTurns(clock_.NowMs());
+}
+
+void LoopbackSerial::LineErrorsAt(std::uint64_t at, std::uint8_t bits) {
+  lineErrors_.push_back({at, bits});
+}
+
+std::string LoopbackSerial::Heard() const {
+  std::string bytes;
+  for (const HeardByte& b : heard_) bytes.push_back(static_cast<char>(b.value));
+  return bytes;
+}
+
+std::size_t LoopbackSerial::Deliver(std::uint8_t* data, std::size_t size) {
+  const std::uint64_t now = clock_.NowMs();
+  std::size_t count = 0;
+  while (count < size && !line_.empty() && line_.front().at <= now) {
+    const LineByte b = line_.front();
+    line_.pop_front();
+    if (b.at >= pulledAt_) continue;  // sent into a pulled plug
+    data[count++] = b.value;
+  }
+  return count;
+}
+
+std::size_t LoopbackSerial::Take(const std::uint8_t* data, std::size_t size) {
+  if (stalled_ || PlugPulled()) return 0;
+  const std::uint64_t now = clock_.NowMs();
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t value = data[i];
+    if (msPerByte_ == 0) {
+      Hear(now, value);
+      continue;
+    }
+    receiveFreeAt_ = std::max(now, receiveFreeAt_) + msPerByte_;
+    const std::uint64_t at = receiveFreeAt_;
+    std::weak_ptr<bool> alive = alive_;
+    clock_.At(at, [this, alive, at, value] {
+      if (!alive.expired()) Hear(at, value);
+    });
+  }
+  return size;
+}
+
+void LoopbackSerial::Hear(std::uint64_t at, std::uint8_t value) {
+  if (at >= pulledAt_) return;
+  heard_.push_back({at, value});
+  if (!turns_.empty() && ++heardInTurn_ >= turns_.front().count) {
+    heardInTurn_ = 0;
+    const Turn turn = std::move(turns_.front());
+    turns_.pop_front();
+    SendAt(at + turn.afterMs, turn.reply);
+    TakeEmptyTurns(at);
+  }
+  if (onByte_) onByte_(value);
+}
+
+void LoopbackSerial::TakeEmptyTurns(std::uint64_t at) {
+  while (heardInTurn_ == 0 && !turns_.empty() && turns_.front().count == 0) {
+    const Turn turn = std::move(turns_.front());
+    turns_.pop_front();
+    SendAt(at + turn.afterMs, turn.reply);
+  }
+}
+
+std::uint8_t LoopbackSerial::PendingLineErrors() {
+  const std::uint64_t now = clock_.NowMs();
+  std::uint8_t bits = 0;
+  std::erase_if(lineErrors_, [&](const LineError& e) {
+    if (e.at > now) return false;
+    bits |= e.bits;
+    return true;
+  });
+  return bits;
+}
+
+}  // namespace host

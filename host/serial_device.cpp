@@ -1,0 +1,21 @@
+#include "host/serial_device.h"
+
+#include "host/termios_serial.h"
+
+namespace host {
+namespace {
+
+SerialPorts* current = nullptr;
+
+}  // namespace
+
+SerialPorts& SystemSerialPorts() {
+  static TermiosSerialPorts system;
+  return system;
+}
+
+SerialPorts& TheSerialPorts() { return current != nullptr ? *current : SystemSerialPorts(); }
+
+void UseSerialPorts(SerialPorts& ports) { current = &ports; }
+
+}  // namespace host

@@ -1,0 +1,301 @@
+#include "host/termios_serial.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace host {
+namespace {
+
+struct Speed {
+  long baud;
+  speed_t code;
+};
+constexpr Speed kSpeeds[] = {
+    {50, B50},       {75, B75},         {110, B110},   {134, B134},     {150, B150},
+    {200, B200},     {300, B300},       {600, B600},   {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600}, {19200, B19200}, {38400, B38400},
+    {57600, B57600}, {115200, B115200},
+};
+
+struct DataBits {
+  std::uint8_t bits;
+  tcflag_t size;
+};
+constexpr DataBits kDataBits[] = {{5, CS5}, {6, CS6}, {7, CS7}, {8, CS8}};
+
+#ifdef CMSPAR
+constexpr tcflag_t kStickParity = CMSPAR;
+#else
+constexpr tcflag_t kStickParity = 0;
+#endif
+
+struct Parity {
+  char letter;
+  tcflag_t flags;
+};
+// Mark and space are stick parity: odd sticks at 1, even at 0.
+constexpr Parity kParities[] = {
+    {'O', PARENB | PARODD},
+    {'E', PARENB},
+    {'M', PARENB | PARODD | kStickParity},
+    {'S', PARENB | kStickParity},
+};
+constexpr tcflag_t kParityMask = PARENB | PARODD | kStickParity;
+
+// What closing waits beyond the time the device's queued bytes need on the line.
+constexpr long long kDrainMarginNs = 250'000'000;
+constexpr long kDrainPollNs = 2'000'000;
+
+speed_t NearestSpeed(long baud) {
+  const Speed* best = &kSpeeds[0];
+  for (const Speed& s : kSpeeds) {
+    if (std::labs(s.baud - baud) < std::labs(best->baud - baud)) best = &s;
+  }
+  return best->code;
+}
+
+long SpeedBaud(speed_t code) {
+  for (const Speed& s : kSpeeds) {
+    if (s.code == code) return s.baud;
+  }
+  return 0;
+}
+
+long long MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+void SleepNs(long ns) {
+  timespec left{0, ns};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+int OpenNode(const std::string& path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool HungUp(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+class TermiosDevice : public SerialDevice {
+ public:
+  TermiosDevice(int fd, int wakeFd) : fd_(fd), wake_(wakeFd) {
+#ifdef TIOCGICOUNT
+    hasCounters_ = ioctl(fd_, TIOCGICOUNT, &seen_) == 0;
+#endif
+  }
+  ~TermiosDevice() override { Close(); }
+
+  LineSettings Configure(const LineSettings& wanted) override {
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return line_;
+    // Raw: nothing stripped, translated, echoed or marked; no software flow control.
+    t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
+                   IXON | IXOFF | IXANY | IMAXBEL);
+    t.c_oflag &= ~OPOST;
+    t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // Receiver on, modem lines ignored, no hardware flow control.
+    t.c_cflag &= ~(CSIZE | CSTOPB | kParityMask | CRTSCTS);
+    t.c_cflag |= CREAD | CLOCAL | HUPCL | CS8;
+    for (const DataBits& d : kDataBits) {
+      if (d.bits == wanted.dataBits) t.c_cflag = (t.c_cflag & ~CSIZE) | d.size;
+    }
+    for (const Parity& p : kParities) {
+      if (p.letter == wanted.parity) t.c_cflag |= p.flags;
+    }
+    if (wanted.stopBits == 2) t.c_cflag |= CSTOPB;
+    // A read takes what has come and never gives 0 for "nothing yet".
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, NearestSpeed(wanted.baud));
+    cfsetospeed(&t, NearestSpeed(wanted.baud));
+    tcsetattr(fd_, TCSANOW, &t);
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd_, TIOCMBIS, &lines);  // a pseudo-terminal has no modem lines
+    tcflush(fd_, TCIOFLUSH);
+
+    // The settings the device kept.
+    termios kept{};
+    if (tcgetattr(fd_, &kept) != 0) return line_;
+    line_.baud = SpeedBaud(cfgetospeed(&kept));
+    line_.dataBits = 8;
+    for (const DataBits& d : kDataBits) {
+      if (d.size == (kept.c_cflag & CSIZE)) line_.dataBits = d.bits;
+    }
+    line_.parity = 'N';
+    for (const Parity& p : kParities) {
+      if (p.flags == (kept.c_cflag & kParityMask)) line_.parity = p.letter;
+    }
+    line_.stopBits = (kept.c_cflag & CSTOPB) != 0 ? 2 : 1;
+    return line_;
+  }
+
+  std::size_t Receive(std::uint8_t* data, std::size_t size) override {
+    if (gone_) return 0;
+    for (;;) {
+      const ssize_t n = read(fd_, data, size);
+      if (n > 0) return static_cast<std::size_t>(n);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+      // A read of 0 is the end only together with a hang-up; EIO is a device that failed.
+      if (n == 0 && !HungUp(fd_)) return 0;
+      gone_ = true;
+      return 0;
+    }
+  }
+
+  std::size_t Transmit(const std::uint8_t* data, std::size_t size) override {
+    if (gone_) return 0;
+    for (;;) {
+      const ssize_t n = write(fd_, data, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+      gone_ = true;
+      return 0;
+    }
+  }
+
+  std::uint8_t LineErrors() override {
+    std::uint8_t bits = 0;
+#ifdef TIOCGICOUNT
+    serial_icounter_struct now{};
+    if (!hasCounters_ || gone_ || ioctl(fd_, TIOCGICOUNT, &now) != 0) return 0;
+    if (now.overrun + now.buf_overrun != seen_.overrun + seen_.buf_overrun) bits |= 0x02;
+    if (now.parity != seen_.parity) bits |= 0x04;
+    if (now.frame != seen_.frame) bits |= 0x08;
+    if (now.brk != seen_.brk) bits |= 0x10;
+    seen_ = now;
+#endif
+    return bits;
+  }
+
+  bool Gone() const override { return gone_; }
+
+  void Wait(bool wantWrite, int timeoutMs) override {
+    if (gone_) return;
+    pollfd fds[2] = {
+        {fd_, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
+        {wake_, POLLIN, 0},
+    };
+    if (poll(fds, 2, timeoutMs) <= 0) return;
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone_ = true;
+    if ((fds[1].revents & POLLIN) != 0) {
+      eventfd_t ignored;
+      eventfd_read(wake_, &ignored);
+    }
+  }
+
+  void Wake() override {
+    if (wake_ >= 0) eventfd_write(wake_, 1);
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    if (!gone_) {
+      DrainOutput();
+      int lines = TIOCM_DTR | TIOCM_RTS;
+      ioctl(fd_, TIOCMBIC, &lines);
+    }
+    // Exclusive mode outlives the descriptor on a pseudo-terminal, so it is given back.
+    ioctl(fd_, TIOCNXCL);
+    flock(fd_, LOCK_UN);
+    close(fd_);
+    close(wake_);
+    fd_ = -1;
+    wake_ = -1;
+  }
+
+ private:
+  // Waits while the device's output queue empties, no longer than its bytes need at the line's
+  // speed plus a margin; what is left then is discarded, so that closing never hangs.
+  void DrainOutput() {
+    int queued = 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
+    const long bitsPerChar = 1 + line_.dataBits + (line_.parity == 'N' ? 0 : 1) + line_.stopBits;
+    const long baud = line_.baud > 0 ? line_.baud : 600;
+    const long long deadline =
+        MonotonicNs() + queued * bitsPerChar * 1'000'000'000LL / baud + kDrainMarginNs;
+    while (queued > 0 && MonotonicNs() < deadline) {
+      SleepNs(kDrainPollNs);
+      if (ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
+    }
+    if (queued > 0) {
+      tcflush(fd_, TCOFLUSH);
+    } else {
+      tcdrain(fd_);  // the last character leaving the transmitter
+    }
+  }
+
+  int fd_;
+  int wake_;
+  std::atomic<bool> gone_{false};
+  LineSettings line_{};
+#ifdef TIOCGICOUNT
+  bool hasCounters_ = false;
+  serial_icounter_struct seen_{};
+#endif
+};
+
+}  // namespace
+
+std::string SerialDevicePath(std::uint8_t port) {
+  const std::string name = "KAVELLA_COM" + std::to_string(port);
+  const char* chosen = std::getenv(name.c_str());
+  if (chosen != nullptr && *chosen != '\0') return chosen;
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+bool TermiosSerialPorts::Detect(std::uint8_t port) {
+  const int fd = OpenNode(SerialDevicePath(port));
+  if (fd < 0) return false;
+  const bool terminal = isatty(fd) != 0;
+  close(fd);
+  return terminal;
+}
+
+std::unique_ptr<SerialDevice> TermiosSerialPorts::Open(std::uint8_t port) {
+  const int fd = OpenNode(SerialDevicePath(port));
+  if (fd < 0) return nullptr;
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (isatty(fd) == 0 || locked != 0) {
+    close(fd);
+    return nullptr;
+  }
+  if (ioctl(fd, TIOCEXCL) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) {
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TermiosDevice>(fd, wake);
+}
+
+}  // namespace host

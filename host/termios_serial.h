@@ -1,0 +1,22 @@
+// The machine's COM ports as termios devices: COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3, or
+// the devices named by KAVELLA_COM1 to KAVELLA_COM4 (a USB adapter, a pseudo-terminal). An open
+// device is held for this program alone (advisory lock and exclusive mode), runs raw with no
+// flow control, and reports line errors from the driver's error counters where it keeps them.
+#pragma once
+
+#include <string>
+
+#include "host/serial_device.h"
+
+namespace host {
+
+class TermiosSerialPorts : public SerialPorts {
+ public:
+  bool Detect(std::uint8_t port) override;
+  std::unique_ptr<SerialDevice> Open(std::uint8_t port) override;
+};
+
+// The device node of COM port (1 to 4).
+std::string SerialDevicePath(std::uint8_t port);
+
+}  // namespace host

@@ -1,0 +1,276 @@
+#include "serial/serial_port.h"
+
+#include <chrono>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "host/serial_device.h"
+#include "serial/serial_ring.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kPortCount = 4;
+constexpr std::size_t kPumpChunk = 256;
+// Idle pump wake-ups, so that line-error counters are looked at without traffic.
+constexpr int kIdleWaitMs = 1000;
+// How long closing waits beyond the time the queued bytes need on the line.
+constexpr auto kDrainMargin = std::chrono::milliseconds(250);
+
+// A port with the machinery that stands for its UART and interrupt handler. The record, the
+// device's byte moves and the flags below are only touched under `lock`.
+struct Port {
+  SerialPort record;
+  std::mutex lock;
+  std::unique_ptr<host::SerialDevice> device;
+  std::thread pump;
+  bool gone = false;      // the device failed; nothing touches it any more
+  bool closing = false;   // the pump sends what is queued, then stops
+  bool stopping = false;  // the pump stops at once
+  Steady::time_point drainDeadline{};
+  host::LineSettings line{};
+};
+
+Port ports[kPortCount];
+
+Port* OpenPortNumbered(std::uint8_t port) {
+  if (port < 1 || port > kPortCount) return nullptr;
+  Port& p = ports[port - 1];
+  return p.record.IsOpen ? &p : nullptr;
+}
+
+// Moves bytes between the device and the rings: everything that has arrived (a full receive
+// ring drops it), then as much of the transmit ring as the device takes.
+void Service(Port& p) {
+  if (p.gone || !p.device) return;
+  host::SerialDevice& device = *p.device;
+  const SerialRing rx = ReceiveRing(p.record);
+  std::uint8_t chunk[kPumpChunk];
+  for (;;) {
+    const std::size_t n = device.Receive(chunk, sizeof chunk);
+    for (std::size_t i = 0; i < n; ++i) StoreByte(rx, chunk[i]);
+    if (n < sizeof chunk) break;
+  }
+  const SerialRing tx = TransmitRing(p.record);
+  while ((p.record.RingStatus & TxEmpty) == 0) {
+    // The contiguous run of queued bytes after the tail.
+    const std::uint16_t start = NextIndex(tx.tail, tx.size);
+    const bool wrapped = (p.record.RingStatus & TxFull) != 0 || tx.head < start;
+    const std::uint16_t last = wrapped ? static_cast<std::uint16_t>(tx.size - 1) : tx.head;
+    const std::size_t run = last - start + 1u;
+    const std::size_t sent = device.Transmit(tx.buffer + start, run);
+    std::uint8_t ignored = 0;
+    for (std::size_t i = 0; i < sent; ++i) TakeByte(tx, ignored);
+    if (sent < run) break;
+  }
+  const std::uint8_t errors = device.LineErrors();
+  if (errors != 0) p.record.LineStatus = errors;
+  if (device.Gone()) p.gone = true;
+}
+
+// The background pump of a device that is not pumped by its callers.
+void Pump(Port& p) {
+  std::unique_lock<std::mutex> held(p.lock);
+  for (;;) {
+    Service(p);
+    const bool queued = (p.record.RingStatus & TxEmpty) == 0;
+    if (p.gone || p.stopping) return;
+    int timeoutMs = kIdleWaitMs;
+    if (p.closing) {
+      const auto left = p.drainDeadline - Steady::now();
+      if (!queued || left <= Steady::duration::zero()) return;
+      timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
+    host::SerialDevice& device = *p.device;
+    held.unlock();
+    device.Wait(queued, timeoutMs);
+    held.lock();
+  }
+}
+
+// Stops the pump and lets the device go without waiting for anything queued.
+void Release(Port& p) {
+  if (p.pump.joinable()) {
+    {
+      std::lock_guard<std::mutex> held(p.lock);
+      p.stopping = true;
+    }
+    p.device->Wake();
+    p.pump.join();
+  }
+  p.device.reset();
+}
+
+Steady::duration LineTime(const host::LineSettings& line, std::size_t bytes) {
+  const long bitsPerChar = 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
+  const long baud = line.baud > 0 ? line.baud : 1;
+  return std::chrono::microseconds(static_cast<long long>(bytes) * bitsPerChar * 1000000 / baud);
+}
+
+// What the line-control value programs, as the device takes it.
+host::LineSettings SettingsFor(long baud, std::uint8_t lineControl) {
+  static constexpr char kParityLetters[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
+  const long divisor = DivisorFor(baud);
+  host::LineSettings line;
+  line.baud = (115200L + divisor / 2) / divisor;
+  line.dataBits = static_cast<std::uint8_t>((lineControl & 0x03) + 5);
+  line.parity = kParityLetters[(lineControl >> 3) & 0x07];
+  line.stopBits = (lineControl & 0x04) != 0 ? 2 : 1;
+  return line;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+void ResetSerialPorts() {
+  for (Port& p : ports) {
+    Release(p);
+    p.record = SerialPort{};
+    p.gone = p.closing = p.stopping = false;
+  }
+}
+
+bool DetectUart(std::uint8_t port) {
+  if (port < 1 || port > kPortCount) return false;
+  return host::TheSerialPorts().Detect(port);
+}
+
+bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
+  if (port < 1 || port > kPortCount || ports[port - 1].record.IsOpen) return false;
+  if (!DetectUart(port)) return false;
+  std::unique_ptr<host::SerialDevice> device = host::TheSerialPorts().Open(port);
+  if (!device) return false;
+  std::unique_ptr<std::uint8_t[]> rx(new (std::nothrow) std::uint8_t[rxSize]);
+  std::unique_ptr<std::uint8_t[]> tx(new (std::nothrow) std::uint8_t[txSize]);
+  if (!rx || !tx) {
+    device->Close();
+    return false;
+  }
+  Port& p = ports[port - 1];
+  {
+    std::lock_guard<std::mutex> held(p.lock);
+    SerialPort& r = p.record;
+    r.RxBuffer = std::move(rx);
+    r.TxBuffer = std::move(tx);
+    r.RxSize = rxSize;
+    r.TxSize = txSize;
+    // Rings left by an earlier use may not fit the new sizes, so they start empty.
+    EmptyRing(ReceiveRing(r));
+    EmptyRing(TransmitRing(r));
+    r.IsOpen = true;
+    p.gone = p.closing = p.stopping = false;
+    p.line = host::LineSettings{};
+    p.device = std::move(device);
+  }
+  if (!p.device->PumpedByCaller()) p.pump = std::thread(Pump, std::ref(p));
+  return true;
+}
+
+void SetLineParams(std::uint8_t port, long baud, std::uint8_t dataBits, char parity,
+                   std::uint8_t stopBits) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr) return;
+  const host::LineSettings wanted = SettingsFor(baud, LineControlFor(dataBits, parity, stopBits));
+  std::lock_guard<std::mutex> held(p->lock);
+  if (!p->gone) p->line = p->device->Configure(wanted);
+  EmptyRing(ReceiveRing(p->record));
+  EmptyRing(TransmitRing(p->record));
+}
+
+void ClosePort(std::uint8_t port) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr) return;
+  {
+    std::lock_guard<std::mutex> held(p->lock);
+    p->record.IsOpen = false;
+    p->closing = true;
+    p->drainDeadline =
+        Steady::now() + LineTime(p->line, HeldBytes(TransmitRing(p->record))) + kDrainMargin;
+    if (!p->pump.joinable()) Service(*p);
+  }
+  if (p->pump.joinable()) {
+    p->device->Wake();
+    p->pump.join();
+  }
+  p->device->Close();
+  p->device.reset();
+  std::lock_guard<std::mutex> held(p->lock);
+  p->record.RxBuffer.reset();
+  p->record.TxBuffer.reset();
+  p->closing = false;
+}
+
+std::uint8_t GetByte(std::uint8_t port) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr) return 0;
+  std::lock_guard<std::mutex> held(p->lock);
+  if (!p->pump.joinable()) Service(*p);
+  std::uint8_t value = 0;
+  TakeByte(ReceiveRing(p->record), value);
+  return value;
+}
+
+void PutByte(std::uint8_t port, std::uint8_t value) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr) return;
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> held(p->lock);
+    wake = (p->record.RingStatus & TxEmpty) != 0;
+    StoreByte(TransmitRing(p->record), value);
+    if (!p->pump.joinable()) {
+      Service(*p);
+      wake = false;
+    }
+  }
+  // The pump waits for output room only while something is queued.
+  if (wake) p->device->Wake();
+}
+
+void PutString(std::uint8_t port, const ShortString& text) {
+  for (char c : text) PutByte(port, static_cast<std::uint8_t>(c));
+}
+
+std::uint16_t BytesInBuffer(std::uint8_t port, char selector) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr) return 0;
+  std::lock_guard<std::mutex> held(p->lock);
+  if (!p->pump.joinable()) Service(*p);
+  switch (Upper(selector)) {
+    case 'I':
+      return HeldBytes(ReceiveRing(p->record));
+    case 'O':
+      return HeldBytes(TransmitRing(p->record));
+    default:
+      return 0;
+  }
+}
+
+void FlushBuffers(std::uint8_t port, char selector) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr) return;
+  const char which = Upper(selector);
+  std::lock_guard<std::mutex> held(p->lock);
+  if (!p->pump.joinable()) Service(*p);
+  if (which == 'I' || which == 'B') EmptyRing(ReceiveRing(p->record));
+  if (which == 'O' || which == 'B') EmptyRing(TransmitRing(p->record));
+}
+
+std::uint8_t LastLineStatus(std::uint8_t port) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr) return 0;
+  std::lock_guard<std::mutex> held(p->lock);
+  if (!p->pump.joinable()) Service(*p);
+  return p->record.LineStatus;
+}
+
+bool DeviceGone(std::uint8_t port) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr) return false;
+  std::lock_guard<std::mutex> held(p->lock);
+  if (!p->pump.joinable()) Service(*p);
+  return p->gone;
+}

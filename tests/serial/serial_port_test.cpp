@@ -1,0 +1,253 @@
+// The driver's rings, flags, line parameters and line status on a scripted register.
+#include "serial/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+
+#include "host/loopback_serial.h"
+#include "host/virtual_clock.h"
+
+namespace {
+
+std::string Bytes(int count, int first = 0) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>((first + i) & 0xFF));
+  return bytes;
+}
+
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSerialPorts(); }
+  void TearDown() override { ResetSerialPorts(); }
+
+  void OpenOnLine(std::uint16_t rx = 256, std::uint16_t tx = 256) {
+    ASSERT_TRUE(OpenPort(1, rx, tx));
+    SetLineParams(1, 9600, 7, 'O', 1);
+  }
+  std::string Take(int count) {
+    std::string taken;
+    for (int i = 0; i < count; ++i) taken.push_back(static_cast<char>(GetByte(1)));
+    return taken;
+  }
+
+  host::VirtualClock clock;
+  host::LoopbackSerial reg{clock};
+};
+
+TEST(LineControlTest, ValuesProgrammedForTheLine) {
+  struct Row {
+    std::uint8_t dataBits;
+    char parity;
+    std::uint8_t stopBits;
+    std::uint8_t lineControl;
+  };
+  const Row rows[] = {
+      {7, 'O', 1, 0x0A}, {8, 'N', 2, 0x07}, {7, 'e', 1, 0x1A}, {8, 'M', 1, 0x2B},
+      {7, 'S', 2, 0x3E}, {5, 'N', 1, 0x00}, {9, 'X', 3, 0x03}, {0, 'n', 0, 0x03},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(LineControlFor(r.dataBits, r.parity, r.stopBits), r.lineControl)
+        << int(r.dataBits) << r.parity << int(r.stopBits);
+  }
+  const std::pair<long, std::uint16_t> divisors[] = {
+      {9600, 0x000C}, {4800, 24}, {2400, 48}, {1200, 96}, {600, 192}, {115200, 1},
+      {200000, 1},    {50, 2304}, {10, 2304}, {-5, 2304}, {7000, 16},
+  };
+  for (const auto& [baud, divisor] : divisors) EXPECT_EQ(DivisorFor(baud), divisor) << baud;
+}
+
+TEST_F(SerialPortTest, PortNumbersOutsideOneToFourAndClosedPortsAreRefused) {
+  OpenOnLine();
+  reg.Send("abc");
+  reg.LineErrorsAt(0, LineParity);
+  for (std::uint8_t port : {0, 5, 2, 255}) {
+    SCOPED_TRACE(int(port));
+    EXPECT_FALSE(DetectUart(port));
+    EXPECT_FALSE(OpenPort(port, 256, 256));
+    SetLineParams(port, 9600, 8, 'N', 1);
+    PutByte(port, 'x');
+    PutString(port, "yz");
+    FlushBuffers(port, 'B');
+    EXPECT_EQ(GetByte(port), 0);
+    EXPECT_EQ(BytesInBuffer(port, 'I'), 0);
+    EXPECT_EQ(LastLineStatus(port), 0);
+    EXPECT_FALSE(DeviceGone(port));
+    ClosePort(port);
+  }
+  EXPECT_EQ(reg.Heard(), "");
+  EXPECT_EQ(reg.Configures(), 1);
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 3);
+  ClosePort(1);
+  EXPECT_EQ(GetByte(1), 0);
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(LastLineStatus(1), 0);
+  PutByte(1, 'x');
+  EXPECT_EQ(reg.Heard(), "");
+}
+
+TEST_F(SerialPortTest, OpeningTwiceOrWithoutADeviceFails) {
+  EXPECT_TRUE(DetectUart(1));
+  ASSERT_TRUE(OpenPort(1, 256, 256));
+  EXPECT_FALSE(OpenPort(1, 256, 256));
+  EXPECT_EQ(reg.Opens(), 1);
+  ClosePort(1);
+  EXPECT_EQ(reg.Closes(), 1);
+  EXPECT_TRUE(OpenPort(1, 256, 256));
+  ClosePort(1);
+
+  reg.SetHeldElsewhere(true);
+  EXPECT_TRUE(DetectUart(1));
+  EXPECT_FALSE(OpenPort(1, 256, 256));
+  reg.SetUartPresent(false);
+  EXPECT_FALSE(DetectUart(1));
+  EXPECT_FALSE(OpenPort(1, 256, 256));
+}
+
+TEST_F(SerialPortTest, FullReceiveRingHoldsItsSizeAndDropsTheRest) {
+  OpenOnLine();
+  reg.Send(Bytes(300));
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 256);
+  EXPECT_EQ(BytesInBuffer(1, 'i'), 256);
+  EXPECT_EQ(Take(256), Bytes(256));
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  // Empty: 0 again and again, and the ring stays empty.
+  EXPECT_EQ(GetByte(1), 0);
+  EXPECT_EQ(GetByte(1), 0);
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  // The ring works on after having been full.
+  reg.Send("\x01\x02");
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
+  EXPECT_EQ(Take(3), std::string("\x01\x02\x00", 3));
+}
+
+TEST_F(SerialPortTest, SmallRingKeepsOrderAndCountAcrossTheWrap) {
+  OpenOnLine(4, 4);
+  // Each step: bytes the register sends, then bytes taken; a full ring drops what arrives.
+  const std::pair<int, int> steps[] = {{3, 0}, {0, 2}, {3, 0}, {2, 0}, {0, 3},
+                                       {2, 1}, {0, 2}, {4, 4}, {5, 0}, {1, 4}};
+  std::deque<std::uint8_t> expected;
+  int sent = 0;
+  for (const auto& [send, take] : steps) {
+    SCOPED_TRACE(sent);
+    const std::string bytes = Bytes(send, sent);
+    sent += send;
+    reg.Send(bytes);
+    for (char c : bytes) {
+      if (expected.size() < 4) expected.push_back(static_cast<std::uint8_t>(c));
+    }
+    EXPECT_EQ(BytesInBuffer(1, 'I'), expected.size());
+    for (int i = 0; i < take; ++i) {
+      const std::uint8_t want = expected.empty() ? 0 : expected.front();
+      if (!expected.empty()) expected.pop_front();
+      EXPECT_EQ(GetByte(1), want);
+    }
+    EXPECT_EQ(BytesInBuffer(1, 'I'), expected.size());
+  }
+}
+
+TEST_F(SerialPortTest, StalledLineFillsTheTransmitRing) {
+  OpenOnLine();
+  reg.StallTransmit(true);
+  PutString(1, Bytes(255));
+  PutString(1, Bytes(45, 255));
+  EXPECT_EQ(BytesInBuffer(1, 'O'), 256);
+  EXPECT_EQ(BytesInBuffer(1, 'o'), 256);
+  EXPECT_EQ(BytesInBuffer(1, 'X'), 0);
+  reg.StallTransmit(false);
+  EXPECT_EQ(BytesInBuffer(1, 'O'), 0);
+  EXPECT_EQ(reg.Heard(), Bytes(256));
+  PutString(1, "");
+  PutString(1, "ok");
+  EXPECT_EQ(reg.Heard(), Bytes(256) + "ok");
+}
+
+TEST_F(SerialPortTest, FlushEmptiesTheSelectedRings) {
+  struct Row {
+    char selector;
+    std::uint16_t in;
+    std::uint16_t out;
+  };
+  const Row rows[] = {{'I', 0, 2}, {'i', 0, 2}, {'O', 3, 0}, {'o', 3, 0},
+                      {'B', 0, 0}, {'b', 0, 0}, {'X', 3, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.selector);
+    OpenOnLine();
+    reg.StallTransmit(true);
+    reg.Send("abc");
+    PutString(1, "de");
+    FlushBuffers(1, r.selector);
+    EXPECT_EQ(BytesInBuffer(1, 'I'), r.in);
+    EXPECT_EQ(BytesInBuffer(1, 'O'), r.out);
+    reg.StallTransmit(false);
+    ClosePort(1);
+  }
+}
+
+TEST_F(SerialPortTest, SetLineParamsProgramsTheDeviceAndEmptiesTheRings) {
+  ASSERT_TRUE(OpenPort(1, 256, 256));
+  reg.Send("stale");
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 5);
+  reg.SendAt(10, "late");
+  SetLineParams(1, 9600, 7, 'o', 1);
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(reg.Settings().baud, 9600);
+  EXPECT_EQ(reg.Settings().dataBits, 7);
+  EXPECT_EQ(reg.Settings().parity, 'O');
+  EXPECT_EQ(reg.Settings().stopBits, 1);
+  clock.DelayMs(10);
+  EXPECT_EQ(Take(4), "late");
+
+  SetLineParams(1, 1000000, 9, 'Q', 2);
+  EXPECT_EQ(reg.Settings().baud, 115200);
+  EXPECT_EQ(reg.Settings().dataBits, 8);
+  EXPECT_EQ(reg.Settings().parity, 'N');
+  EXPECT_EQ(reg.Settings().stopBits, 2);
+  SetLineParams(1, 2400, 8, 'E', 1);
+  EXPECT_EQ(reg.Settings().baud, 2400);
+  EXPECT_EQ(reg.Settings().parity, 'E');
+}
+
+TEST_F(SerialPortTest, LineStatusKeepsTheLastErrorsUntilReset) {
+  OpenOnLine();
+  reg.LineErrorsAt(20, LineParity);
+  reg.LineErrorsAt(40, LineFraming | LineOverrun);
+  EXPECT_EQ(LastLineStatus(1), 0);
+  clock.AdvanceTo(25);
+  EXPECT_EQ(LastLineStatus(1), LineParity);
+  clock.AdvanceTo(30);
+  EXPECT_EQ(LastLineStatus(1), LineParity);
+  clock.AdvanceTo(40);
+  EXPECT_EQ(LastLineStatus(1), LineFraming | LineOverrun);
+  // Flushing, closing and opening again keep it; only the start-up reset clears it.
+  FlushBuffers(1, 'B');
+  ClosePort(1);
+  OpenOnLine();
+  EXPECT_EQ(LastLineStatus(1), LineFraming | LineOverrun);
+  ResetSerialPorts();
+  EXPECT_FALSE(reg.IsOpen());
+  OpenOnLine();
+  EXPECT_EQ(LastLineStatus(1), 0);
+}
+
+TEST_F(SerialPortTest, PulledPlugEndsTheLineQuietly) {
+  OpenOnLine();
+  reg.SendAt(5, "ab");
+  reg.SendAt(30, "lost");
+  reg.PullPlugAt(20);
+  clock.AdvanceTo(10);
+  EXPECT_FALSE(DeviceGone(1));
+  PutByte(1, 'x');
+  clock.AdvanceTo(40);
+  PutByte(1, 'y');
+  EXPECT_TRUE(DeviceGone(1));
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
+  EXPECT_EQ(Take(3), std::string("ab\0", 3));
+  EXPECT_EQ(reg.Heard(), "x");
+  SetLineParams(1, 9600, 8, 'N', 1);
+  ClosePort(1);
+  EXPECT_FALSE(reg.IsOpen());
+}
+
+}  // namespace
