@@ -21,6 +21,17 @@ const host::Cell& CellOf(int col, int row) {
   return host::Video().cells[static_cast<std::size_t>((row - 1) * host::kColumns + col - 1)];
 }
 
+// Where the seams point between tests, so that they never point at a finished test's terminal.
+host::VirtualClock& IdleClock() {
+  static host::VirtualClock clock;
+  return clock;
+}
+
+host::MemoryTerminal& IdleTerminal() {
+  static host::MemoryTerminal terminal(IdleClock());
+  return terminal;
+}
+
 }  // namespace
 
 void ScreenTest::SetUp() {
@@ -43,6 +54,8 @@ void ScreenTest::TearDown() {
   DiscardWindows();
   DiscardSavedScreens();
   host::TypeAhead().Clear();
+  host::UseTerminal(IdleTerminal());
+  host::UseClock(IdleClock());
 }
 
 void ScreenTest::Type(std::initializer_list<host::KeyCode> keys) { terminal.Type(keys); }
