@@ -1,0 +1,203 @@
+// The driver on a real pseudo-terminal: the test holds the master side (the register's end of
+// the cable) and points COM1 at the slave.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "host/serial_device.h"
+#include "serial/serial_port.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls `done` until it holds or a generous limit passes; the limit only keeps a broken
+// build from hanging, it is no timing check.
+bool Eventually(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + 5s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+class PtySerialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::UseSerialPorts(host::SystemSerialPorts());
+    ResetSerialPorts();
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = ptsname(master_);
+    termios raw{};
+    tcgetattr(master_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master_, TCSANOW, &raw);
+    setenv("KAVELLA_COM1", slave_.c_str(), 1);
+  }
+  void TearDown() override {
+    ResetSerialPorts();
+    if (master_ >= 0) close(master_);
+    unsetenv("KAVELLA_COM1");
+    unsetenv("KAVELLA_COM2");
+  }
+
+  void OpenOnLine() {
+    ASSERT_TRUE(OpenPort(1, 256, 256));
+    SetLineParams(1, 9600, 7, 'O', 1);
+  }
+  void WriteMaster(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the slave side sent, until `count` bytes or nothing more comes for a while.
+  std::string ReadMaster(std::size_t count) {
+    std::string got;
+    char chunk[512];
+    while (got.size() < count) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) break;
+      const ssize_t n = read(master_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  std::string Take(int count) {
+    std::string taken;
+    for (int i = 0; i < count; ++i) taken.push_back(static_cast<char>(GetByte(1)));
+    return taken;
+  }
+
+  int master_ = -1;
+  std::string slave_;
+};
+
+// Every byte value, the control codes of the link and XON/XOFF among them, passes untouched.
+std::string AllBytes() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+  return bytes;
+}
+
+TEST_F(PtySerialTest, BytesGoBothWaysUntouched) {
+  EXPECT_TRUE(DetectUart(1));
+  OpenOnLine();
+  const std::string bytes = AllBytes();
+  WriteMaster(bytes.substr(0, 200));
+  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 200; }));
+  EXPECT_EQ(Take(200), bytes.substr(0, 200));
+  WriteMaster(bytes.substr(200));
+  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 56; }));
+  EXPECT_EQ(Take(56), bytes.substr(200));
+
+  PutString(1, bytes.substr(0, 255));
+  PutByte(1, 0xFF);
+  EXPECT_EQ(ReadMaster(256), bytes);
+  EXPECT_EQ(LastLineStatus(1), 0);  // a pseudo-terminal keeps no error counters
+  EXPECT_FALSE(DeviceGone(1));
+  ClosePort(1);
+}
+
+TEST_F(PtySerialTest, ClosingLetsQueuedBytesGoOut) {
+  OpenOnLine();
+  const std::string block(141, 'A');
+  PutString(1, block);
+  PutByte(1, 0x04);
+  ClosePort(1);
+  EXPECT_EQ(ReadMaster(142), block + "\x04");
+}
+
+TEST_F(PtySerialTest, DeviceHeldElsewhereIsRefused) {
+  // Another program holds it: a child process opens the port and waits to be told to go.
+  int toChild[2];
+  int fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const char opened = OpenPort(1, 256, 256) ? 'y' : 'n';
+    (void)!write(fromChild[1], &opened, 1);
+    char go;
+    (void)!read(toChild[0], &go, 1);
+    ClosePort(1);
+    _exit(opened == 'y' ? 0 : 1);
+  }
+  char opened = 0;
+  ASSERT_EQ(read(fromChild[0], &opened, 1), 1);
+  EXPECT_EQ(opened, 'y');
+  EXPECT_FALSE(OpenPort(1, 256, 256));
+  (void)!write(toChild[1], "g", 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+
+  // The same program through another port naming the same device.
+  ASSERT_TRUE(OpenPort(1, 256, 256));
+  setenv("KAVELLA_COM2", slave_.c_str(), 1);
+  EXPECT_FALSE(OpenPort(2, 256, 256));
+  ClosePort(1);
+  EXPECT_TRUE(OpenPort(2, 256, 256));
+  ClosePort(2);
+}
+
+TEST_F(PtySerialTest, DevicesThatAreNoSerialPortsAreNotDetected) {
+  char file[] = "/tmp/kavella-not-a-tty-XXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  for (const std::string& path : {std::string(file), std::string("/nonexistent/ttyS9")}) {
+    setenv("KAVELLA_COM1", path.c_str(), 1);
+    EXPECT_FALSE(DetectUart(1)) << path;
+    EXPECT_FALSE(OpenPort(1, 256, 256)) << path;
+  }
+  unlink(file);
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(PtySerialTest, PulledPlugStopsThePump) {
+  OpenOnLine();
+  WriteMaster("ab");
+  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 2; }));
+  close(master_);
+  master_ = -1;
+  ASSERT_TRUE(Eventually([] { return DeviceGone(1); }));
+  PutString(1, "after the plug");
+  EXPECT_EQ(Take(3), std::string("ab\0", 3));
+  // A pump spinning on the dead device would take about all of this interval.
+  const double before = CpuSeconds();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_LT(CpuSeconds() - before, 0.1);
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  ClosePort(1);
+}
+
+TEST_F(PtySerialTest, IdlePortTakesNoProcessorTime) {
+  OpenOnLine();
+  const double before = CpuSeconds();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_LT(CpuSeconds() - before, 0.1);
+  ClosePort(1);
+}
+
+}  // namespace
