@@ -1,0 +1,754 @@
+// The exchanges against a scripted register on virtual time: each script says what the
+// register sends and answers and what the user types, and the test checks the outcome, the
+// boxes that appeared on the screen in order, the bytes the PC sent and the records.
+#include "transfer/link_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/loopback_serial.h"
+#include "host/seams.h"
+#include "screen/colour_scheme.h"
+#include "screen/keyboard.h"
+#include "serial/serial_port.h"
+#include "tests/support/screen_fixture.h"
+#include "transfer/link_blocks.h"
+
+namespace {
+
+constexpr std::uint8_t kPort = 1;
+
+std::string RowOf(const host::TextMemory& memory, int row) {
+  std::string text;
+  for (int col = 0; col < host::kColumns; ++col) {
+    text += static_cast<char>(
+        memory.cells[static_cast<std::size_t>((row - 1) * host::kColumns + col)].ch);
+  }
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \xDB");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \xDB") - first + 1);
+}
+
+// What a box on the screen says: a message or a question by its text row, the cancel box by
+// name; empty when no box is up.
+std::string BoxOnScreen(const host::TextMemory& memory) {
+  const std::string prompt = RowOf(memory, 14);
+  if (prompt.find("Press any key to continue") != std::string::npos ||
+      prompt.find("Press <Y> for Yes or <N> for No") != std::string::npos) {
+    return Trimmed(RowOf(memory, 11));
+  }
+  if (RowOf(memory, 12).find("Press  F9  to cancel the data transfer") != std::string::npos) {
+    return "[F9 box]";
+  }
+  return "";
+}
+
+// The in-memory terminal that notes every box it was shown, in order. A box stays one entry
+// however often the screen is shown while it is up.
+class BoxLog : public host::MemoryTerminal {
+ public:
+  using MemoryTerminal::MemoryTerminal;
+  void Show(const host::TextMemory& memory) override {
+    MemoryTerminal::Show(memory);
+    const std::string box = BoxOnScreen(memory);
+    if (box != last_ && !box.empty()) boxes.push_back(box);
+    last_ = box;
+  }
+  std::vector<std::string> boxes;
+
+ private:
+  std::string last_;
+};
+
+// The PC's bytes as words: HDR, BLK and its sequence character (a block with good check
+// digits, STX and CR), ACK, NAK, EOT, and anything else in hex.
+std::string Words(std::string_view bytes) {
+  std::string words;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (!words.empty()) words += ' ';
+    if (bytes.substr(i, kHeaderBlock.size()) == kHeaderBlock) {
+      words += "HDR";
+      i += kHeaderBlock.size();
+    } else if (bytes[i] == kStx && i + kDataBlockSize <= bytes.size() &&
+               bytes[i + kDataBlockSize - 1] == kCr &&
+               BlockBodyChecks(bytes.substr(i + 1, kBlockBodySize))) {
+      words += "BLK";
+      words += bytes[i + 1];
+      i += kDataBlockSize;
+    } else {
+      static const char* const kNames[] = {"00", "01", "02", "03", "EOT", "ENQ", "ACK"};
+      const auto b = static_cast<std::uint8_t>(bytes[i++]);
+      if (b < 7) {
+        words += kNames[b];
+      } else if (b == 0x15) {
+        words += "NAK";
+      } else {
+        words += "?" + HexByte(b);
+      }
+    }
+  }
+  return words;
+}
+
+DumpRecord Record(int k) {
+  DumpRecord record{};
+  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
+    record.bytes[i] = static_cast<std::uint8_t>(k * 31 + static_cast<int>(i) * 5);
+  }
+  return record;
+}
+
+char Sequence(int k) { return static_cast<char>('0' + k % 10); }
+
+// Block k as the register sends it.
+std::string Block(int k) { return DataBlock(Sequence(k), Record(k)); }
+
+// Block k with one payload digit wrong.
+std::string BadBlock(int k) {
+  std::string block = Block(k);
+  block[10] = block[10] == '0' ? '1' : '0';
+  return block;
+}
+
+// Block k with its check digits in lower case. Record(1) has a letter among them.
+std::string LowerCaseBlock(int k) {
+  std::string block = Block(k);
+  for (std::size_t i = 138; i < 140; ++i) block[i] = static_cast<char>(std::tolower(block[i]));
+  return block;
+}
+
+const std::string kAckByte(1, kAck);
+const std::string kNakByte(1, kNak);
+const std::string kEotByte(1, kEot);
+
+class LinkFixture;
+
+struct LinkScript {
+  const char* name;
+  LinkDirection direction;
+  void (*script)(LinkFixture&);
+  LinkOutcome outcome;
+  const char* heard;  // the PC's bytes as Words gives them
+  std::vector<std::string> boxes;
+  int records;  // stored in an upload, acknowledged in a download
+  std::uint64_t endsFrom = 0;
+  std::uint64_t endsBy = 60000;
+};
+
+void PrintTo(const LinkScript& script, std::ostream* os) { *os << script.name; }
+
+class LinkFixture : public ScreenTest {
+ public:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    host::UseTerminal(screens);
+    reg = std::make_unique<host::LoopbackSerial>(clock, kPort);
+    ResetSerialPorts();
+    ASSERT_TRUE(OpenPort(kPort, 256, 256));
+    SetLineParams(kPort, 9600, 8, 'N', 1);
+    start = clock.NowMs();
+    for (int k = 0; k < 3; ++k) source.push_back(Record(k));
+  }
+  void TearDown() override {
+    ClosePort(kPort);
+    reg.reset();
+    ScreenTest::TearDown();
+  }
+
+  // Time passes before the exchange starts.
+  void Idle(std::uint64_t ms) { clock.AdvanceTo(clock.NowMs() + ms); }
+  void KeysAt(std::uint64_t ms, std::vector<host::KeyCode> keys) {
+    screens.TypeAt(start + ms - clock.NowMs(), std::move(keys));
+  }
+  // The register sends its header and `blocks` good blocks, each after the PC's ACK of the
+  // one before, then EOT.
+  void GoodUpload(int blocks) {
+    reg->Send(kHeaderBlock, 1);
+    for (int k = 0; k < blocks; ++k) reg->Answer(1, Block(k));
+    reg->Answer(1, kEotByte);
+  }
+  // The register acknowledges the header and then every block.
+  void GoodDownload() {
+    reg->Answer(kHeaderBlock.size(), kAckByte);
+    for (std::size_t k = 0; k < source.size(); ++k) reg->Answer(kDataBlockSize, kAckByte);
+  }
+
+  LinkOutcome Run(LinkDirection direction) {
+    LinkOutcome outcome;
+    if (direction == LinkDirection::Upload) {
+      ReceiveOperations operations{
+          [this] { ++established; },
+          [this](std::uint32_t total) { totals.push_back(total); },
+          [this](const DumpRecord& record) {
+            stored.push_back(record);
+            return static_cast<int>(stored.size()) != storeFailsAt;
+          },
+          [this] {
+            ++finishes;
+            return !finishFails;
+          },
+      };
+      outcome = ReceiveDump(kPort, operations);
+    } else {
+      SendOperations operations{
+          [this] { ++established; },
+          [this](std::uint32_t total) { totals.push_back(total); },
+          [this] {
+            NextRecordResult next;
+            if (next_ == readFailsAt) next.ok = false;
+            if (next.ok && next_ < source.size()) {
+              next.present = true;
+              next.record = source[next_++];
+            }
+            return next;
+          },
+      };
+      outcome = SendDump(kPort, operations);
+    }
+    elapsed = clock.NowMs() - start;
+    ShowLinkOutcome(outcome, direction);
+    ReportLineError(kPort);
+    return outcome;
+  }
+
+  BoxLog screens{clock};
+  std::unique_ptr<host::LoopbackSerial> reg;
+  std::uint64_t start = 0;
+  std::uint64_t elapsed = 0;
+  // The upload's store and the download's source.
+  int storeFailsAt = -1;
+  bool finishFails = false;
+  std::vector<DumpRecord> source;
+  std::size_t readFailsAt = SIZE_MAX;
+  std::vector<DumpRecord> stored;
+  std::vector<std::uint32_t> totals;
+  int established = 0;
+  int finishes = 0;
+
+ private:
+  std::size_t next_ = 0;
+};
+
+class LinkTest : public LinkFixture, public ::testing::WithParamInterface<LinkScript> {};
+
+TEST_P(LinkTest, EndsAsScripted) {
+  const LinkScript& s = GetParam();
+  s.script(*this);
+  EXPECT_EQ(Run(s.direction), s.outcome);
+  EXPECT_EQ(Words(reg->Heard()), s.heard);
+  EXPECT_EQ(screens.boxes, s.boxes);
+  EXPECT_GE(elapsed, s.endsFrom);
+  EXPECT_LE(elapsed, s.endsBy);
+  if (s.direction == LinkDirection::Upload) {
+    ASSERT_EQ(static_cast<int>(stored.size()), s.records);
+    for (int k = 0; k < s.records; ++k) EXPECT_EQ(stored[k], Record(k)) << "record " << k;
+  }
+  std::vector<std::uint32_t> expectedTotals;
+  for (int k = 1; k <= s.records; ++k) expectedTotals.push_back(68u * k);
+  EXPECT_EQ(totals, expectedTotals);
+}
+
+using O = LinkOutcome;
+constexpr LinkDirection kUp = LinkDirection::Upload;
+constexpr LinkDirection kDown = LinkDirection::Download;
+
+// Time-outs end 10 seconds after the wait began.
+constexpr std::uint64_t kWait = 10000;
+
+const LinkScript kUploadScripts[] = {
+    {"ThreeBlocksThenEot",
+     kUp,
+     [](LinkFixture& t) { t.GoodUpload(3); },
+     O::Completed,
+     "ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     3,
+     0,
+     100},
+    {"StartCodeAndTerminatorNotExamined",
+     kUp,
+     [](LinkFixture& t) {
+       std::string block = Block(0);
+       block.front() = 'X';
+       block.back() = 'Y';
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, block);
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK",
+     {"Data upload was successful"},
+     1},
+    {"HeaderSentBeforeTheExchangeStarts",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.Idle(3000);
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK",
+     {"Data upload was successful"},
+     0},
+    {"HeaderDiffersInOneDigit",
+     kUp,
+     [](LinkFixture& t) { t.reg->Send("0297\x05", 1); },
+     O::HeaderTimeout,
+     "NAK",
+     {"Timeout receiving header block"},
+     0},
+    {"NoHeader",
+     kUp,
+     [](LinkFixture&) {},
+     O::HeaderTimeout,
+     "",
+     {"Timeout receiving header block"},
+     0,
+     kWait,
+     kWait},
+    {"HeaderShortOfOneByte",
+     kUp,
+     [](LinkFixture& t) { t.reg->Send("0296", 1); },
+     O::HeaderTimeout,
+     "",
+     {"Timeout receiving header block"},
+     0,
+     kWait,
+     kWait},
+    {"EotFirst",
+     kUp,
+     [](LinkFixture& t) { t.GoodUpload(0); },
+     O::Completed,
+     "ACK",
+     {"Data upload was successful"},
+     0},
+    {"NoBlockStart",
+     kUp,
+     [](LinkFixture& t) { t.reg->Send(kHeaderBlock, 1); },
+     O::BlockStartTimeout,
+     "ACK",
+     {"Timeout receiving block start code"},
+     0,
+     kWait,
+     kWait + 10},
+    {"BlockStallsHalfWay",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0).substr(0, 70));
+     },
+     O::BlockTimeout,
+     "ACK",
+     {"Timeout receiving data block"},
+     0,
+     kWait,
+     kWait + 10},
+    {"LowerCaseCheckDigitsRefused",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, LowerCaseBlock(1));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK NAK ACK",
+     {"Data upload was successful"},
+     2},
+    {"ThreeBadReceptionsThenGood",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       for (int i = 0; i < 3; ++i) t.reg->Answer(1, BadBlock(0));
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK NAK NAK NAK ACK",
+     {"Data upload was successful"},
+     1},
+    {"FourBadReceptions",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       for (int i = 0; i < 4; ++i) t.reg->Answer(1, BadBlock(0));
+       t.reg->Answer(1, Block(0));
+     },
+     O::TooManyRetries,
+     "ACK NAK NAK NAK NAK",
+     {"Upload cancelled after too many retries"},
+     0},
+    {"NoRepeatAfterNak",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, BadBlock(1));
+     },
+     O::RetryTimeout,
+     "ACK ACK NAK",
+     {"Timeout receiving data block after error"},
+     1,
+     kWait,
+     kWait + 10},
+    {"StoreFails",
+     kUp,
+     [](LinkFixture& t) {
+       t.storeFailsAt = 2;
+       t.GoodUpload(3);
+     },
+     O::StoreFailed,
+     "ACK ACK",
+     {},
+     2},
+    {"FinishFails",
+     kUp,
+     [](LinkFixture& t) {
+       t.finishFails = true;
+       t.GoodUpload(1);
+     },
+     O::StoreFailed,
+     "ACK ACK",
+     {},
+     1},
+    {"EscThenF9",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1), 2000);
+       t.KeysAt(500, {kKeyEsc});
+       t.KeysAt(3000, {'x', kKeyF9});
+     },
+     O::Cancelled,
+     "ACK ACK",
+     {"[F9 box]"},
+     2,
+     3000,
+     3010},
+    {"CancelBoxClosesAfterFiveSeconds",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0), 1000);
+       t.reg->Answer(1, kEotByte);
+       t.KeysAt(500, {kKeyEsc, 'x'});
+     },
+     O::Completed,
+     "ACK ACK",
+     {"[F9 box]", "Data upload was successful"},
+     1,
+     6000,
+     6020},
+    {"F9WithoutEscDoesNothing",
+     kUp,
+     [](LinkFixture& t) {
+       t.GoodUpload(2);
+       t.KeysAt(0, {kKeyF9, kKeyF9});
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"FiveKeysKeepTheEsc",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0), 1000);
+       t.reg->Answer(1, kEotByte);
+       t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd'});
+     },
+     O::Completed,
+     "ACK ACK",
+     {"[F9 box]", "Data upload was successful"},
+     1,
+     6000,
+     6020},
+    {"SixKeysThrowTheEscAway",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0), 1000);
+       t.reg->Answer(1, kEotByte);
+       t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
+     },
+     O::Completed,
+     "ACK ACK",
+     {"Data upload was successful"},
+     1,
+     1000,
+     1020},
+    {"HangUpInTheMiddle",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1), 1000);
+       t.reg->PullPlugAt(t.start + 500);
+     },
+     O::BlockStartTimeout,
+     "ACK ACK",
+     {"Timeout receiving block start code"},
+     1,
+     500,
+     510},
+};
+
+const LinkScript kDownloadScripts[] = {
+    {"ThreeBlocksThenEot",
+     kDown,
+     [](LinkFixture& t) { t.GoodDownload(); },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK2 EOT",
+     {"Download was successful"},
+     3,
+     0,
+     100},
+    {"HeaderOnlyFile",
+     kDown,
+     [](LinkFixture& t) {
+       t.source.clear();
+       t.GoodDownload();
+     },
+     O::Completed,
+     "HDR EOT",
+     {"Download was successful"},
+     0},
+    {"EleventhBlockIsSequenceZero",
+     kDown,
+     [](LinkFixture& t) {
+       for (int k = 3; k < 12; ++k) t.source.push_back(Record(k));
+       t.GoodDownload();
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK2 BLK3 BLK4 BLK5 BLK6 BLK7 BLK8 BLK9 BLK0 BLK1 EOT",
+     {"Download was successful"},
+     12},
+    {"NakThreeTimesThenAck",
+     kDown,
+     [](LinkFixture& t) {
+       t.source.resize(2);
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       for (int i = 0; i < 3; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK1 BLK1 BLK1 EOT",
+     {"Download was successful"},
+     2},
+    {"FourthNak",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       for (int i = 0; i < 4; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::TooManyErrors,
+     "HDR BLK0 BLK0 BLK0 BLK0",
+     {"Transmission cancelled, too many errors"},
+     0},
+    {"GarbageRepliesCountAsErrors",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, "?");
+       t.reg->Answer(kDataBlockSize, std::string(1, '\0'));
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::Completed,
+     "HDR BLK0 BLK0 BLK0 BLK1 BLK2 EOT",
+     {"Download was successful"},
+     3},
+    {"NoReplyToEnquiryThenYes",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), "");
+       t.GoodDownload();
+       t.KeysAt(12000, {'y'});
+     },
+     O::Completed,
+     "HDR HDR BLK0 BLK1 BLK2 EOT",
+     {"No response to download enquiry, retry?", "Download was successful"},
+     3,
+     12000,
+     12100},
+    {"NoReplyToEnquiryThenNo",
+     kDown,
+     [](LinkFixture& t) { t.KeysAt(12000, {'N'}); },
+     O::EnquiryFailed,
+     "HDR",
+     {"No response to download enquiry, retry?", "Timeout transmitting header block"},
+     0,
+     12000,
+     12010},
+    {"ReplyWhileTheQuestionIsUpThenNo",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte, 11000);
+       for (int k = 0; k < 3; ++k) t.reg->Answer(kDataBlockSize, kAckByte);
+       t.KeysAt(12000, {'n'});
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK2 EOT",
+     {"No response to download enquiry, retry?", "Download was successful"},
+     3},
+    {"EnquiryAnsweredWithNak",
+     kDown,
+     [](LinkFixture& t) { t.reg->Answer(kHeaderBlock.size(), kNakByte); },
+     O::EnquiryFailed,
+     "HDR",
+     {"Timeout transmitting header block"},
+     0},
+    {"NoAcknowledge",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::AckTimeout,
+     "HDR BLK0 BLK1",
+     {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     1,
+     kWait,
+     kWait + 10},
+    {"ReadFails",
+     kDown,
+     [](LinkFixture& t) {
+       t.readFailsAt = 1;
+       t.GoodDownload();
+     },
+     O::ReadFailed,
+     "HDR BLK0",
+     {},
+     1},
+    {"EscThenF9",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte, 1000);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.KeysAt(500, {kKeyEsc});
+       t.KeysAt(2000, {kKeyF9});
+     },
+     O::Cancelled,
+     "HDR BLK0",
+     {"[F9 box]"},
+     1,
+     2000,
+     2010},
+    {"CancelBoxClosesAfterFiveSeconds",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte, 1000);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.KeysAt(500, {kKeyEsc});
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK2 EOT",
+     {"[F9 box]", "Download was successful"},
+     3,
+     6000,
+     6020},
+    {"HangUpInTheMiddle",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte, 1000);
+       t.reg->PullPlugAt(t.start + 500);
+     },
+     O::AckTimeout,
+     "HDR BLK0",
+     {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     0,
+     500,
+     510},
+};
+
+std::string ScriptName(const ::testing::TestParamInfo<LinkScript>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Upload, LinkTest, ::testing::ValuesIn(kUploadScripts), ScriptName);
+INSTANTIATE_TEST_SUITE_P(Download, LinkTest, ::testing::ValuesIn(kDownloadScripts), ScriptName);
+
+// The line errors reported after the outcome's own message: one bit names its error, more
+// than one or none of the three shows nothing.
+struct LineErrorCase {
+  std::uint8_t bits;
+  std::vector<std::string> boxes;
+};
+
+void PrintTo(const LineErrorCase& c, std::ostream* os) { *os << "line status " << HexByte(c.bits); }
+
+class LineErrorTest : public LinkFixture, public ::testing::WithParamInterface<LineErrorCase> {};
+
+TEST_P(LineErrorTest, IsReportedAfterTheOutcomeOnlyWhenOneBitIsSet) {
+  GoodUpload(1);
+  reg->LineErrorsAt(start, GetParam().bits);
+  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
+  std::vector<std::string> expected = {"Data upload was successful"};
+  expected.insert(expected.end(), GetParam().boxes.begin(), GetParam().boxes.end());
+  EXPECT_EQ(screens.boxes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bits, LineErrorTest,
+    ::testing::Values(LineErrorCase{0x00, {}}, LineErrorCase{LineOverrun, {"Serial overrun error"}},
+                      LineErrorCase{LineParity, {"Serial parity error"}},
+                      LineErrorCase{LineFraming, {"Serial framing error"}},
+                      LineErrorCase{LineParity | LineFraming, {}},
+                      LineErrorCase{LineOverrun | LineParity | LineFraming, {}},
+                      LineErrorCase{LineBreak, {}},
+                      LineErrorCase{LineBreak | LineOverrun, {"Serial overrun error"}}));
+
+// Whatever the register floods the line with after the header, the upload ends within its
+// time-outs and keeps no record that did not pass its check digits.
+class GarbageTest : public LinkFixture, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(GarbageTest, EndsInAFailureWithoutRecords) {
+  std::string garbage;
+  for (std::size_t i = 0; i < GetParam(); ++i) {
+    garbage += static_cast<char>('0' + (i * 7919) % 75);
+  }
+  reg->Send(kHeaderBlock, 1);
+  reg->Answer(1, garbage);
+  EXPECT_NE(Run(LinkDirection::Upload), LinkOutcome::Completed);
+  EXPECT_TRUE(stored.empty());
+  EXPECT_LE(elapsed, 4 * kWait + 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GarbageTest, ::testing::Values(5, 141, 600, 5000));
+
+// The cancel box: a framed box in the message colours, " F9 " set off in the window's own.
+TEST_F(LinkFixture, CancelBoxShowsItsLineAndGoesAgain) {
+  reg->Send(kHeaderBlock, 1);
+  reg->Answer(1, Block(0));
+  KeysAt(0, {kKeyEsc});
+  KeysAt(3000, {kKeyF9});
+  Legend({{'w', Scheme.MessageWindow}, {'t', Scheme.MessageText}});
+  clock.At(start + 2000, [this] {
+    ExpectRegion(
+        18, 10,
+        {"\xDB" + std::string(44, '\xDF') + "\xDB", "\xDB" + std::string(44, ' ') + "\xDB",
+         "\xDB   Press  F9  to cancel the data transfer   \xDB",
+         "\xDB" + std::string(44, ' ') + "\xDB", "\xDB" + std::string(44, '\xDC') + "\xDB"},
+        {std::string(46, 'w'), std::string(46, 'w'),
+         "wwww" + std::string(6, 't') + "wwww" + std::string(28, 't') + "wwww",
+         std::string(46, 'w'), std::string(46, 'w')});
+  });
+  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Cancelled);
+  ExpectRegion(18, 10, std::vector<std::string>(6, std::string(48, ' ')));
+}
+
+}  // namespace
