@@ -1,0 +1,411 @@
+#include "host/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "host/cp437.h"
+
+namespace host {
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+constexpr KeyCode kNone = 0;
+constexpr KeyCode kBackspace = 8;
+constexpr KeyCode kEnter = 13;
+constexpr KeyCode kEscape = 27;
+constexpr KeyCode kShiftTab = 143;
+constexpr KeyCode kF1 = 187;
+constexpr KeyCode kF9 = 195;
+constexpr KeyCode kF10 = 196;
+constexpr KeyCode kHome = 199;
+constexpr KeyCode kUp = 200;
+constexpr KeyCode kPgUp = 201;
+constexpr KeyCode kLeft = 203;
+constexpr KeyCode kRight = 205;
+constexpr KeyCode kEnd = 207;
+constexpr KeyCode kDown = 208;
+constexpr KeyCode kPgDn = 209;
+constexpr KeyCode kIns = 210;
+constexpr KeyCode kDel = 211;
+constexpr KeyCode kCtrlLeft = 243;
+constexpr KeyCode kCtrlRight = 244;
+constexpr KeyCode kCtrlEnd = 245;
+constexpr KeyCode kCtrlHome = 247;
+
+// Longer than any key's sequence: a sequence that grows past it is dropped.
+constexpr std::size_t kLongestSequence = 32;
+
+// A key and what it gives with Shift and with Ctrl held. Shift leaves the cursor keys as they
+// are, as on the PC; a combination the program has no code for gives kNone.
+struct Key {
+  KeyCode plain;
+  KeyCode shifted;
+  KeyCode control;
+};
+
+// xterm's modifier parameter is 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8).
+KeyCode WithModifier(const Key& key, int modifier) {
+  switch (modifier) {
+    case 1:
+      return key.plain;
+    case 2:
+      return key.shifted;
+    case 5:
+      return key.control;
+    default:
+      return kNone;
+  }
+}
+
+constexpr Key kUpKey = {kUp, kUp, kNone};
+constexpr Key kDownKey = {kDown, kDown, kNone};
+constexpr Key kRightKey = {kRight, kRight, kCtrlRight};
+constexpr Key kLeftKey = {kLeft, kLeft, kCtrlLeft};
+constexpr Key kHomeKey = {kHome, kHome, kCtrlHome};
+constexpr Key kEndKey = {kEnd, kEnd, kCtrlEnd};
+constexpr Key kF1Key = {kF1, kNone, kNone};
+
+// ESC [ number ~ (VT220 editing and function keys; 1/4 and 7/8 are Home/End of the Linux
+// console, screen and rxvt, 11 is PuTTY's and rxvt's F1).
+struct NumberedKey {
+  int number;
+  Key key;
+};
+constexpr NumberedKey kTildeKeys[] = {
+    {1, kHomeKey},
+    {2, {kIns, kIns, kNone}},
+    {3, {kDel, kDel, kNone}},
+    {4, kEndKey},
+    {5, {kPgUp, kPgUp, kNone}},
+    {6, {kPgDn, kPgDn, kNone}},
+    {7, kHomeKey},
+    {8, kEndKey},
+    {11, kF1Key},
+    {20, {kF9, kNone, kNone}},
+    {21, {kF10, kNone, kNone}},
+};
+
+struct FinalKey {
+  char final;
+  Key key;
+};
+
+// ESC [ final, ESC [ 1 ; modifier final, and the older ESC [ modifier final.
+constexpr FinalKey kCsiKeys[] = {
+    {'A', kUpKey},
+    {'B', kDownKey},
+    {'C', kRightKey},
+    {'D', kLeftKey},
+    {'H', kHomeKey},
+    {'F', kEndKey},
+    {'P', kF1Key},
+    {'Z', {kShiftTab, kShiftTab, kNone}},
+    // rxvt's Shift-arrows.
+    {'a', {kUp, kUp, kNone}},
+    {'b', {kDown, kDown, kNone}},
+    {'c', {kRight, kRight, kNone}},
+    {'d', {kLeft, kLeft, kNone}},
+};
+
+// ESC O final (application cursor keys, VT100 PF1, the numeric keypad in application mode)
+// and ESC O modifier final.
+constexpr FinalKey kSs3Keys[] = {
+    {'A', kUpKey},
+    {'B', kDownKey},
+    {'C', kRightKey},
+    {'D', kLeftKey},
+    {'H', kHomeKey},
+    {'F', kEndKey},
+    {'P', kF1Key},
+    // rxvt's Ctrl-arrows.
+    {'c', {kCtrlRight, kNone, kNone}},
+    {'d', {kCtrlLeft, kNone, kNone}},
+    {'M', {kEnter, kEnter, kNone}},
+    {'j', {'*', '*', kNone}},
+    {'k', {'+', '+', kNone}},
+    {'l', {',', ',', kNone}},
+    {'m', {'-', '-', kNone}},
+    {'n', {'.', '.', kNone}},
+    {'o', {'/', '/', kNone}},
+    {'p', {'0', '0', kNone}},
+    {'q', {'1', '1', kNone}},
+    {'r', {'2', '2', kNone}},
+    {'s', {'3', '3', kNone}},
+    {'t', {'4', '4', kNone}},
+    {'u', {'5', '5', kNone}},
+    {'v', {'6', '6', kNone}},
+    {'w', {'7', '7', kNone}},
+    {'x', {'8', '8', kNone}},
+    {'y', {'9', '9', kNone}},
+    {'X', {'=', '=', kNone}},
+};
+
+// The Linux console's ESC [ [ A to ESC [ [ E are F1 to F5.
+constexpr FinalKey kLinuxFunctionKeys[] = {{'A', kF1Key}};
+
+template <std::size_t N>
+const Key* FindFinal(const FinalKey (&table)[N], char final) {
+  auto found = std::find_if(std::begin(table), std::end(table),
+                            [final](const FinalKey& entry) { return entry.final == final; });
+  return found == std::end(table) ? nullptr : &found->key;
+}
+
+const Key* FindNumbered(int number) {
+  auto found = std::find_if(std::begin(kTildeKeys), std::end(kTildeKeys),
+                            [number](const NumberedKey& entry) { return entry.number == number; });
+  return found == std::end(kTildeKeys) ? nullptr : &found->key;
+}
+
+// The numeric parameters of a sequence ("1;5" gives 1 and 5; an empty one is absent). None for
+// private forms (mouse reports, answers to queries) and numbers out of range.
+struct Parameters {
+  std::array<int, 4> values{};
+  int count = 0;
+};
+
+std::optional<Parameters> ParseParameters(std::string_view text) {
+  Parameters parameters;
+  if (text.empty()) return parameters;
+  int value = 0;
+  bool digits = false;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ';') {
+      if (parameters.count == static_cast<int>(parameters.values.size())) return std::nullopt;
+      parameters.values[parameters.count++] = digits ? value : 1;
+      value = 0;
+      digits = false;
+    } else if (text[i] >= '0' && text[i] <= '9') {
+      value = value * 10 + (text[i] - '0');
+      if (value > 9999) return std::nullopt;
+      digits = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return parameters;
+}
+
+// ESC [ 1 ; m X and ESC O m X carry the modifier last; the old one-parameter form ESC [ m X
+// carries it alone.
+KeyCode LetterKey(const Key* key, const Parameters& parameters) {
+  if (key == nullptr || parameters.count > 2) return kNone;
+  if (parameters.count == 2 && parameters.values[0] != 1) return kNone;
+  const int modifier = parameters.count == 0 ? 1 : parameters.values[parameters.count - 1];
+  return WithModifier(*key, modifier);
+}
+
+KeyCode CsiKey(const Parameters& parameters, char final) {
+  if (final == '~' || final == '^' || final == '$') {
+    if (parameters.count < 1 || parameters.count > 2) return kNone;
+    const Key* key = FindNumbered(parameters.values[0]);
+    if (key == nullptr) return kNone;
+    if (final == '^') return parameters.count == 1 ? key->control : kNone;  // rxvt: Ctrl
+    if (final == '$') return parameters.count == 1 ? key->shifted : kNone;  // rxvt: Shift
+    return WithModifier(*key, parameters.count == 2 ? parameters.values[1] : 1);
+  }
+  return LetterKey(FindFinal(kCsiKeys, final), parameters);
+}
+
+enum class Outcome { Key, Dropped, Incomplete };
+
+struct Step {
+  Outcome outcome;
+  std::size_t length;
+  KeyCode key = kNone;
+};
+
+Step KeyOrDropped(std::size_t length, KeyCode key) {
+  return {key == kNone ? Outcome::Dropped : Outcome::Key, length, key};
+}
+
+// A sequence cut off: held for more bytes, or dropped whole once no more come.
+Step CutOff(std::size_t length, bool final) {
+  return final ? Step{Outcome::Dropped, length} : Step{Outcome::Incomplete, 0};
+}
+
+bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool IsParameterByte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; }
+// '$' ends rxvt's Shift forms, so it counts as a final byte, not an intermediate.
+bool IsIntermediateByte(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F && byte != '$'; }
+
+// ESC [ parameters intermediates final (ECMA-48 control sequence).
+Step ControlSequenceStep(std::string_view input, bool final) {
+  if (input.size() < 3) return CutOff(input.size(), final);
+  if (input[2] == '[') {
+    if (input.size() < 4) return CutOff(input.size(), final);
+    const Key* key = FindFinal(kLinuxFunctionKeys, input[3]);
+    return KeyOrDropped(4, key ? key->plain : kNone);
+  }
+  std::size_t i = 2;
+  while (i < input.size() && IsParameterByte(input[i])) ++i;
+  const std::size_t parametersEnd = i;
+  while (i < input.size() && IsIntermediateByte(input[i])) ++i;
+  if (i == input.size()) return CutOff(i, final);
+  const unsigned char last = input[i];
+  if (!IsFinalByte(last) && last != '$') return {Outcome::Dropped, i};  // broken off
+  if (parametersEnd != i) return {Outcome::Dropped, i + 1};             // intermediates: not a key
+  const auto parameters = ParseParameters(input.substr(2, parametersEnd - 2));
+  return KeyOrDropped(i + 1, parameters ? CsiKey(*parameters, last) : kNone);
+}
+
+// ESC O modifier? final (single shift three).
+Step SingleShiftStep(std::string_view input, bool final) {
+  std::size_t i = 2;
+  while (i < input.size() && ((input[i] >= '0' && input[i] <= '9') || input[i] == ';')) ++i;
+  if (i == input.size()) return CutOff(i, final);
+  const unsigned char last = input[i];
+  if (!IsFinalByte(last)) return {Outcome::Dropped, i};
+  const auto parameters = ParseParameters(input.substr(2, i - 2));
+  return KeyOrDropped(i + 1,
+                      parameters ? LetterKey(FindFinal(kSs3Keys, last), *parameters) : kNone);
+}
+
+// Built-in escape forms. An Esc that starts none of them is the Esc key, and what follows it is
+// decoded on its own (Alt with a key sends Esc first).
+Step BuiltInEscapeStep(std::string_view input, bool final) {
+  if (input.size() == 1)
+    return final ? Step{Outcome::Key, 1, kEscape} : Step{Outcome::Incomplete, 0};
+  if (input[1] == '[') return ControlSequenceStep(input, final);
+  if (input[1] == 'O') return SingleShiftStep(input, final);
+  return {Outcome::Key, 1, kEscape};
+}
+
+// UTF-8 (RFC 3629): the lead byte gives the length and the range of the second byte, which
+// excludes overlong forms, surrogates and code points past U+10FFFF.
+struct Utf8Lead {
+  unsigned char first, last;
+  int length;
+  unsigned char secondMin, secondMax;
+};
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+Step Utf8Step(std::string_view input, bool final) {
+  const unsigned char lead = input[0];
+  auto found = std::find_if(
+      std::begin(kUtf8Leads), std::end(kUtf8Leads),
+      [lead](const Utf8Lead& entry) { return lead >= entry.first && lead <= entry.last; });
+  if (found == std::end(kUtf8Leads)) return {Outcome::Dropped, 1};
+  char32_t codePoint = lead & (0x7F >> found->length);
+  for (int k = 1; k < found->length; ++k) {
+    if (static_cast<std::size_t>(k) >= input.size()) return CutOff(1, final);
+    const unsigned char next = input[k];
+    const unsigned char low = k == 1 ? found->secondMin : 0x80;
+    const unsigned char high = k == 1 ? found->secondMax : 0xBF;
+    if (next < low || next > high) return {Outcome::Dropped, static_cast<std::size_t>(k)};
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  // The PC's glyphs for the control codes are not typed as those codes: a typed arrow must not
+  // become Esc (1Bh).
+  const auto ch = UnicodeToCp437(codePoint);
+  return KeyOrDropped(found->length, ch && *ch >= 0x80 ? *ch : kNone);
+}
+
+// One ASCII byte: itself, except DEL (what most terminals send for Backspace) and NUL.
+KeyCode AsciiKey(unsigned char byte) {
+  if (byte == 0x7F) return kBackspace;
+  return byte;
+}
+
+// The terminal database's sequences are matched first; a longer built-in match wins, and
+// while the input could still grow into one of them it is held.
+Step EscapeStep(const std::vector<std::pair<std::string, KeyCode>>& added, std::string_view input,
+                bool final) {
+  const Step builtIn = BuiltInEscapeStep(input, final);
+  std::size_t longest = 0;
+  KeyCode addedKey = kNone;
+  bool longerPossible = false;
+  for (const auto& [sequence, key] : added) {
+    if (input.starts_with(sequence)) {
+      if (sequence.size() > longest) {
+        longest = sequence.size();
+        addedKey = key;
+      }
+    } else if (sequence.size() > input.size() && sequence.starts_with(input)) {
+      longerPossible = true;
+    }
+  }
+  if (longest > 0 && (builtIn.outcome == Outcome::Incomplete || builtIn.length <= longest))
+    return {Outcome::Key, longest, addedKey};
+  if (longerPossible && !final) return {Outcome::Incomplete, 0};
+  return builtIn;
+}
+
+constexpr NamedKey kNamedKeys[] = {
+    {"kcuu1", kUp},        {"kcud1", kDown},     {"kcub1", kLeft},    {"kcuf1", kRight},
+    {"khome", kHome},      {"kend", kEnd},       {"kpp", kPgUp},      {"knp", kPgDn},
+    {"kich1", kIns},       {"kdch1", kDel},      {"kf1", kF1},        {"kf9", kF9},
+    {"kf10", kF10},        {"kcbt", kShiftTab},  {"kent", kEnter},    {"kLFT5", kCtrlLeft},
+    {"kRIT5", kCtrlRight}, {"kHOM5", kCtrlHome}, {"kEND5", kCtrlEnd},
+};
+
+}  // namespace
+
+std::span<const NamedKey> TerminalDatabaseKeys() { return kNamedKeys; }
+
+void KeyDecoder::AddSequence(std::string_view bytes, KeyCode key) {
+  if (bytes.size() < 2 || bytes[0] != kEsc || key == kNone) return;
+  added_.emplace_back(bytes, key);
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyCode>& keys) {
+  held_.append(bytes);
+  Decode(false, keys);
+}
+
+void KeyDecoder::Flush(std::vector<KeyCode>& keys) {
+  Decode(true, keys);
+  discarding_ = false;
+}
+
+void KeyDecoder::Decode(bool final, std::vector<KeyCode>& keys) {
+  const std::string_view input = held_;
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    if (discarding_) {
+      const unsigned char byte = input[pos];
+      if (byte == kEsc) {
+        discarding_ = false;
+        continue;
+      }
+      ++pos;
+      if (IsFinalByte(byte)) discarding_ = false;
+      continue;
+    }
+    const std::string_view rest = input.substr(pos);
+    Step step{Outcome::Dropped, 1};
+    if (rest[0] == kEsc) {
+      step = EscapeStep(added_, rest, final);
+    } else if (static_cast<unsigned char>(rest[0]) >= 0x80) {
+      step = Utf8Step(rest, final);
+    } else {
+      step = KeyOrDropped(1, AsciiKey(rest[0]));
+    }
+    if (step.outcome == Outcome::Incomplete) {
+      if (rest.size() > kLongestSequence) {
+        discarding_ = true;
+        pos = input.size();
+      }
+      break;
+    }
+    if (step.outcome == Outcome::Key) keys.push_back(step.key);
+    pos += step.length;
+  }
+  held_.erase(0, pos);
+}
+
+std::vector<KeyCode> DecodeKeys(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::vector<KeyCode> keys;
+  decoder.Feed(bytes, keys);
+  decoder.Flush(keys);
+  return keys;
+}
+
+}  // namespace host

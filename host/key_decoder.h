@@ -1,0 +1,53 @@
+// Turns the bytes a terminal sends into the PC's key codes: escape sequences of xterm, tmux,
+// screen, rxvt, PuTTY and the Linux console, control characters, and UTF-8 characters, which
+// become their code-page-437 code. Keys without a code are dropped.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/key_queue.h"
+
+namespace host {
+
+class KeyDecoder {
+ public:
+  // Adds a sequence that the terminal database names for a key; it is matched before the
+  // built-in forms. Only sequences that start with Esc are taken.
+  void AddSequence(std::string_view bytes, KeyCode key);
+
+  // Decodes the bytes that arrived and appends the keys to `keys`. An escape sequence or a
+  // UTF-8 character cut off at the end is held until more bytes come or Flush.
+  void Feed(std::string_view bytes, std::vector<KeyCode>& keys);
+
+  // True while the start of a sequence is held.
+  bool Holding() const { return !held_.empty() || discarding_; }
+
+  // The escape delay has passed without more bytes: a held lone Esc is the Esc key, a held
+  // incomplete sequence is dropped.
+  void Flush(std::vector<KeyCode>& keys);
+
+ private:
+  void Decode(bool final, std::vector<KeyCode>& keys);
+
+  std::string held_;
+  // Inside a sequence too long to be a key: bytes are dropped up to its final byte.
+  bool discarding_ = false;
+  std::vector<std::pair<std::string, KeyCode>> added_;
+};
+
+// The terminal database's capability names of the keys that have a code (kcub1 Left, kLFT5
+// Ctrl-Left, ...), so that the terminal's own sequences are looked up at run time.
+struct NamedKey {
+  const char* capability;
+  KeyCode key;
+};
+std::span<const NamedKey> TerminalDatabaseKeys();
+
+// Decodes a complete burst of input (Feed, then Flush): the keys it holds.
+std::vector<KeyCode> DecodeKeys(std::string_view bytes);
+
+}  // namespace host

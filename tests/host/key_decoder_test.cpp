@@ -1,0 +1,263 @@
+#include "host/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::DecodeKeys;
+using host::KeyCode;
+using Keys = std::vector<KeyCode>;
+
+std::string Printable(std::string_view bytes) {
+  std::string text;
+  for (unsigned char byte : bytes) {
+    if (byte == 0x1b) {
+      text += "ESC ";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X ", byte);
+      text += hex;
+    } else {
+      text += static_cast<char>(byte);
+      text += ' ';
+    }
+  }
+  return text;
+}
+
+struct KeyCase {
+  const char* family;
+  std::string bytes;
+  Keys keys;
+};
+
+void ExpectDecoded(const std::vector<KeyCase>& cases) {
+  for (const KeyCase& row : cases) {
+    SCOPED_TRACE(std::string(row.family) + ": " + Printable(row.bytes));
+    EXPECT_EQ(DecodeKeys(row.bytes), row.keys);
+  }
+}
+
+TEST(KeyDecoder, TerminalFamiliesSequences) {
+  ExpectDecoded({
+      // xterm, normal and application cursor modes, and its modifier forms.
+      {"xterm", "\x1b[A", {200}},
+      {"xterm", "\x1b[B", {208}},
+      {"xterm", "\x1b[C", {205}},
+      {"xterm", "\x1b[D", {203}},
+      {"xterm", "\x1bOA", {200}},
+      {"xterm", "\x1bOD", {203}},
+      {"xterm", "\x1b[H", {199}},
+      {"xterm", "\x1b[F", {207}},
+      {"xterm", "\x1bOH", {199}},
+      {"xterm", "\x1bOF", {207}},
+      {"xterm", "\x1b[1;5D", {243}},
+      {"xterm", "\x1b[1;5C", {244}},
+      {"xterm", "\x1b[1;5H", {247}},
+      {"xterm", "\x1b[1;5F", {245}},
+      {"xterm", "\x1b[1;2D", {203}},  // Shift leaves an arrow as it is
+      {"xterm", "\x1b[1;2H", {199}},
+      {"xterm", "\x1b[Z", {143}},
+      {"xterm", "\x1bOP", {187}},
+      {"xterm", "\x1b[20~", {195}},
+      {"xterm", "\x1b[21~", {196}},
+      {"xterm", "\x1b[2~", {210}},
+      {"xterm", "\x1b[3~", {211}},
+      {"xterm", "\x1b[5~", {201}},
+      {"xterm", "\x1b[6~", {209}},
+      {"xterm", "\x1b[3;2~", {211}},
+      {"old xterm", "\x1b[5D", {243}},
+      {"old xterm", "\x1bO5C", {244}},
+      {"old xterm", "\x1bO5D", {243}},
+      // tmux and screen send xterm's forms, with VT220 Home and End.
+      {"tmux", "\x1b[1~", {199}},
+      {"tmux", "\x1b[4~", {207}},
+      {"tmux", "\x1b[1;5D\x1b[1;5C", {243, 244}},
+      {"screen", "\x1bOA\x1bOB", {200, 208}},
+      // The Linux console.
+      {"linux", "\x1b[[A", {187}},
+      {"linux", "\x1b[1~", {199}},
+      {"linux", "\x1b[4~", {207}},
+      {"linux", "\x1b[20~\x1b[21~", {195, 196}},
+      // PuTTY's function keys (ESC [ n ~ mode).
+      {"putty", "\x1b[11~", {187}},
+      {"putty", "\x1b[20~", {195}},
+      {"putty", "\x1b[21~", {196}},
+      // rxvt.
+      {"rxvt", "\x1b[7~", {199}},
+      {"rxvt", "\x1b[8~", {207}},
+      {"rxvt", "\x1bOd", {243}},
+      {"rxvt", "\x1bOc", {244}},
+      {"rxvt", "\x1b[7^", {247}},
+      {"rxvt", "\x1b[8^", {245}},
+      {"rxvt", "\x1b[d", {203}},
+      {"rxvt", "\x1b[3$", {211}},
+      // The numeric keypad in application mode.
+      {"keypad", "\x1bOM", {13}},
+      {"keypad", "\x1bOq\x1bOk", {'1', '+'}},
+  });
+}
+
+TEST(KeyDecoder, ControlCharactersAndText) {
+  ExpectDecoded({
+      {"Backspace", "\x08", {8}},
+      {"Backspace as DEL", "\x7f", {8}},
+      {"Tab", "\t", {9}},
+      {"Enter", "\r", {13}},
+      {"Ctrl-T", "\x14", {20}},
+      {"Ctrl-Y", "\x19", {25}},
+      {"Ctrl-C stays a key", "\x03", {3}},
+      {"NUL has no code", std::string(1, '\0'), {}},
+      {"lone Esc", "\x1b", {27}},
+      {"two Esc", "\x1b\x1b", {27, 27}},
+      {"Alt-x as Esc and x", "\x1bx", {27, 'x'}},
+      {"printable", "aZ 9~", {'a', 'Z', ' ', '9', '~'}},
+      {"keys between text", "a\x1b[Ab", {'a', 200, 'b'}},
+  });
+}
+
+TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
+  ExpectDecoded({
+      {"e acute", "\xc3\xa9", {0x82}},
+      {"a umlaut", "\xc3\xa4", {0x84}},
+      {"sharp s", "\xc3\x9f", {0xE1}},
+      {"pound", "\xc2\xa3", {0x9C}},
+      {"box corner", "\xe2\x95\x94", {0xC9}},
+      {"full block", "\xe2\x96\x88", {0xDB}},
+      {"greek beta as sharp s", "\xce\xb2", {0xE1}},
+      {"euro has none", "\xe2\x82\xac", {}},
+      {"emoji has none", "\xf0\x9f\x98\x80", {}},
+      // The PC's glyphs of control codes are not typed as those codes.
+      {"left arrow glyph", "\xe2\x86\x90", {}},
+      {"bullet glyph", "\xe2\x80\xa2", {}},
+      {"mixed",
+       "a\xc3\xa9"
+       "b",
+       {'a', 0x82, 'b'}},
+  });
+}
+
+TEST(KeyDecoder, BrokenInputIsDroppedAndDecodingGoesOn) {
+  ExpectDecoded({
+      {"stray continuation byte",
+       "\x80"
+       "a",
+       {'a'}},
+      {"invalid lead bytes",
+       "\xff\xfe\xc0\xc1"
+       "a",
+       {'a'}},
+      {"overlong slash",
+       "\xc0\xaf"
+       "a",
+       {'a'}},
+      {"surrogate",
+       "\xed\xa0\x80"
+       "a",
+       {'a'}},
+      {"past U+10FFFF",
+       "\xf4\x90\x80\x80"
+       "a",
+       {'a'}},
+      {"lead cut by ASCII",
+       "\xc3"
+       "a",
+       {'a'}},
+      {"lead cut at the end", "a\xe2\x95", {'a'}},
+      {"unknown control sequence", "\x1b[99~a", {'a'}},
+      {"unknown function key", "\x1b[15~\x1b[A", {200}},
+      {"Ctrl-Up has no code", "\x1b[1;5A", {}},
+      {"Alt-Left has no code", "\x1b[1;3D", {}},
+      {"Shift-F1 has no code", "\x1b[1;2P", {}},
+      {"mouse report",
+       "\x1b[<0;10;5M"
+       "a",
+       {'a'}},
+      {"device answer", "\x1b[?1;2c", {}},
+      {"sequence cut at the end", "\x1b[1;5", {}},
+      {"sequence broken by a control", "\x1b[1\x03", {3}},
+      {"8-bit CSI",
+       "\x9b"
+       "A",
+       {'A'}},
+      {"too many parameters", "\x1b[1;1;1;1;1D", {}},
+      {"huge parameter", "\x1b[99999999999999999999~", {}},
+  });
+}
+
+TEST(KeyDecoder, HoldsCutOffSequencesUntilTheRestOrTheDelay) {
+  host::KeyDecoder decoder;
+  Keys keys;
+  decoder.Feed("\x1b", keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(decoder.Holding());
+  decoder.Feed("[1;", keys);
+  decoder.Feed("5D", keys);
+  EXPECT_EQ(keys, (Keys{243}));
+  EXPECT_FALSE(decoder.Holding());
+
+  decoder.Feed("\xc3", keys);
+  decoder.Feed("\xa9", keys);
+  EXPECT_EQ(keys, (Keys{243, 0x82}));
+
+  // After the escape delay a held Esc is the key; a held sequence is dropped.
+  keys.clear();
+  decoder.Feed("\x1b", keys);
+  decoder.Flush(keys);
+  decoder.Feed("\x1b[2", keys);
+  decoder.Flush(keys);
+  decoder.Feed("a", keys);
+  EXPECT_EQ(keys, (Keys{27, 'a'}));
+}
+
+TEST(KeyDecoder, DropsAnOverlongSequenceUpToItsEnd) {
+  host::KeyDecoder decoder;
+  Keys keys;
+  decoder.Feed("\x1b[" + std::string(200, '1'), keys);
+  decoder.Feed(std::string(200, ';'), keys);
+  decoder.Feed("Da", keys);
+  EXPECT_EQ(keys, (Keys{'a'}));
+  EXPECT_FALSE(decoder.Holding());
+
+  // An Esc ends the dropping too: it starts the next key.
+  decoder.Feed("\x1b[" + std::string(100, '2'), keys);
+  decoder.Feed("\x1b[A", keys);
+  EXPECT_EQ(keys, (Keys{'a', 200}));
+}
+
+TEST(KeyDecoder, TerminalDatabaseSequencesComeFirst) {
+  host::KeyDecoder decoder;
+  decoder.AddSequence("\x1b\t", 143);  // the Linux console's Shift-Tab in its database
+  decoder.AddSequence("\x1bOw", 195);  // VT100 F9
+  decoder.AddSequence("a", 196);       // not an escape sequence: ignored
+  Keys keys;
+  decoder.Feed(
+      "\x1b\t\x1bOw"
+      "a\x1bx",
+      keys);
+  decoder.Flush(keys);
+  EXPECT_EQ(keys, (Keys{143, 195, 'a', 27, 'x'}));
+}
+
+TEST(KeyDecoder, ByteNoiseNeverCrashes) {
+  // Every byte pair and a pseudo-random stream, fed in odd pieces.
+  host::KeyDecoder decoder;
+  Keys keys;
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b)
+      decoder.Feed(std::string{static_cast<char>(a), static_cast<char>(b)}, keys);
+  unsigned state = 12345;
+  std::string noise;
+  for (int i = 0; i < 100000; ++i) {
+    state = state * 1103515245 + 12345;
+    noise += static_cast<char>(state >> 16);
+  }
+  for (std::size_t i = 0; i < noise.size(); i += 7) decoder.Feed(noise.substr(i, 7), keys);
+  decoder.Flush(keys);
+  EXPECT_FALSE(decoder.Holding());
+}
+
+}  // namespace
