@@ -1,0 +1,274 @@
+#include "controls/menu.h"
+
+#include <algorithm>
+
+#include "host/clock.h"
+#include "host/run_time.h"
+#include "host/seams.h"
+#include "screen/allocation.h"
+#include "screen/keyboard.h"
+#include "screen/sound.h"
+#include "screen/video.h"
+
+Menu* CurrentMenu = nullptr;
+host::KeyCode PendingMenuKey = 0;
+
+namespace {
+
+constexpr int kMenuMemoryError = 231;
+
+template <std::size_t Capacity>
+void Store(const ShortString& text, std::uint8_t& length, std::array<char, Capacity>& chars) {
+  length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
+  std::copy_n(text.begin(), length, chars.begin());
+}
+
+ShortString Text(const MenuItem& item) { return ShortString(item.text.data(), item.textLength); }
+
+ShortString Description(const MenuItem& item) {
+  return ShortString(item.description.data(), item.descriptionLength);
+}
+
+bool HasItems() { return CurrentMenu != nullptr && CurrentMenu->firstItem != nullptr; }
+
+MenuItem* LastItem() { return CurrentMenu->firstItem->previousItem; }
+
+// The item with that number, or null when there is none.
+MenuItem* ItemNumbered(std::uint16_t number) {
+  if (number < 1 || number > LastItem()->number) return nullptr;
+  MenuItem* item = CurrentMenu->firstItem;
+  while (item->number != number) item = item->nextItem;
+  return item;
+}
+
+void ColourItem(const MenuItem& item, std::uint8_t attr, std::uint8_t hotAttr) {
+  FillAttr(item.column, item.row, item.textLength, attr);
+  FillAttr(item.column + item.hotPosition, item.row, 1, hotAttr);
+}
+
+void ShowDescription(const MenuItem& item) {
+  const Menu& menu = *CurrentMenu;
+  if (menu.descriptionColumn == 0) return;
+  WriteAt(Description(item), menu.descriptionColumn, menu.descriptionRow, menu.descriptionAttr);
+}
+
+void Highlight(const MenuItem& item, bool withDescription = true) {
+  ColourItem(item, CurrentMenu->selectedAttr, CurrentMenu->selectedHotAttr);
+  if (withDescription) ShowDescription(item);
+}
+
+void RemoveHighlight(const MenuItem& item) {
+  ColourItem(item, CurrentMenu->normalAttr, CurrentMenu->hotAttr);
+}
+
+void MoveHighlight(MenuItem* to, bool withDescription = true) {
+  RemoveHighlight(*CurrentMenu->currentItem);
+  CurrentMenu->currentItem = to;
+  Highlight(*to, withDescription);
+}
+
+char UpperCaseKey(host::KeyCode key) {
+  return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : static_cast<char>(key);
+}
+
+// The hot characters are searched from the second item along the ring, the first item last,
+// so that of two items sharing a hot character the later one wins.
+MenuItem* ItemWithHotCharacter(char key) {
+  MenuItem* item = CurrentMenu->firstItem;
+  do {
+    item = item->nextItem;
+    if (item->hotPosition >= 1 && item->hotPosition < item->textLength &&
+        UpperCaseKey(static_cast<host::KeyCode>(item->text[item->hotPosition])) == key) {
+      return item;
+    }
+  } while (item != CurrentMenu->firstItem);
+  return nullptr;
+}
+
+// Handles an extended key; true when it ends the menu (key is then what the caller gets).
+bool HandleExtendedKey(host::KeyCode& key) {
+  Menu& menu = *CurrentMenu;
+  MenuItem* current = menu.currentItem;
+  MenuItem* candidate = current;
+  bool done = false;
+  bool withDescription = true;
+  switch (key) {
+    case kKeyHome:
+    case kKeyPgUp:
+      candidate = menu.firstItem;
+      break;
+    case kKeyEnd:
+    case kKeyPgDn:
+      candidate = LastItem();
+      break;
+    case kKeyUp:
+      candidate = current->upItem;
+      break;
+    case kKeyDown:
+      candidate = current->downItem;
+      break;
+    case kKeyLeft:
+    case kKeyRight:
+      if (menu.kind == MenuKind::Bar) {
+        candidate = key == kKeyLeft ? current->previousItem : current->nextItem;
+        // A pending arrow from a pull-down: move and at once choose the neighbour, whose own
+        // pull-down will write its description.
+        if (PendingMenuKey == key) {
+          PendingMenuKey = 0;
+          key = kKeyEnter;
+          done = true;
+          withDescription = false;
+        }
+      } else if (menu.kind == MenuKind::PullDown) {
+        PendingMenuKey = key;
+        key = kKeyEsc;
+        done = true;
+      } else {
+        PendingMenuKey = 0;
+      }
+      break;
+    default:
+      return true;
+  }
+  if (candidate != current) {
+    SoundKeyClick();
+    MoveHighlight(candidate, withDescription);
+  }
+  return done;
+}
+
+}  // namespace
+
+void CreateMenu(MenuKind kind, std::uint16_t itemWidth, std::uint16_t descriptionWidth,
+                std::uint16_t descriptionColumn, std::uint16_t descriptionRow,
+                std::uint8_t normalAttr, std::uint8_t hotAttr, std::uint8_t selectedAttr,
+                std::uint8_t selectedHotAttr, std::uint8_t descriptionAttr, IdleProc idle) {
+  Menu* menu = NewOrNull<Menu>();
+  if (menu == nullptr) host::FatalStop(kMenuMemoryError);
+  *menu = Menu{.firstItem = nullptr,
+               .currentItem = nullptr,
+               .kind = kind,
+               .itemWidth = itemWidth,
+               .descriptionWidth = descriptionWidth,
+               .descriptionColumn = descriptionColumn,
+               .descriptionRow = descriptionRow,
+               .normalAttr = normalAttr,
+               .hotAttr = hotAttr,
+               .selectedAttr = selectedAttr,
+               .selectedHotAttr = selectedHotAttr,
+               .descriptionAttr = descriptionAttr,
+               .idle = idle,
+               .enclosingMenu = CurrentMenu};
+  CurrentMenu = menu;
+}
+
+void AddMenuItem(const ShortString& label, const ShortString& description,
+                 std::uint16_t hotPosition, std::uint16_t column, std::uint16_t row,
+                 std::uint16_t upItem, std::uint16_t downItem) {
+  if (CurrentMenu == nullptr) return;
+  Menu& menu = *CurrentMenu;
+  MenuItem* item = NewOrNull<MenuItem>();
+  if (item == nullptr) host::FatalStop(kMenuMemoryError);
+
+  ShortString text = " " + label.substr(0, 40);
+  if (menu.itemWidth == 0) {
+    text += " ";
+  } else if (text.size() < menu.itemWidth + 2u) {
+    text.resize(menu.itemWidth + 2u, ' ');
+  }
+  Store(text, item->textLength, item->text);
+  ShortString shown = description.substr(0, 80) + ".";
+  if (shown.size() < menu.descriptionWidth) shown.resize(menu.descriptionWidth, ' ');
+  Store(shown, item->descriptionLength, item->description);
+
+  item->number = menu.firstItem == nullptr ? 1 : LastItem()->number + 1;
+  item->hotPosition = hotPosition;
+  item->column = column;
+  item->row = row;
+  item->upItemNumber = upItem;
+  item->downItemNumber = downItem;
+  item->upItem = item->downItem = item;
+
+  if (menu.firstItem == nullptr) {
+    item->previousItem = item->nextItem = item;
+    menu.firstItem = menu.currentItem = item;
+  } else {
+    MenuItem* last = LastItem();
+    item->previousItem = last;
+    item->nextItem = menu.firstItem;
+    last->nextItem = item;
+    menu.firstItem->previousItem = item;
+  }
+}
+
+void DrawMenu() {
+  if (!HasItems()) return;
+  const Menu& menu = *CurrentMenu;
+  MenuItem* item = menu.firstItem;
+  do {
+    if (MenuItem* up = ItemNumbered(item->upItemNumber)) item->upItem = up;
+    if (MenuItem* down = ItemNumbered(item->downItemNumber)) item->downItem = down;
+    WriteAt(Text(*item), item->column, item->row, menu.normalAttr);
+    FillAttr(item->column + item->hotPosition, item->row, 1, menu.hotAttr);
+    item = item->nextItem;
+  } while (item != menu.firstItem);
+  Highlight(*menu.currentItem);
+}
+
+void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
+  itemNumber = 0;
+  key = 0;
+  if (!HasItems()) return;
+  Menu& menu = *CurrentMenu;
+  bool done = false;
+  while (!done) {
+    if (PendingMenuKey == kKeyLeft || PendingMenuKey == kKeyRight) {
+      key = PendingMenuKey;
+      done = HandleExtendedKey(key);
+      continue;
+    }
+    // The caller may have written over the description line while it handled a key.
+    ShowDescription(*menu.currentItem);
+    if (menu.idle != nullptr) {
+      while (!KeyWaiting()) {
+        menu.idle();
+        host::TheClock().DelayMs(1);
+      }
+    }
+    key = static_cast<host::KeyCode>(UpperCaseKey(ReadKeyCode()));
+    if (key == kKeyEnter || key == kKeyEsc) {
+      SoundKeyClick();
+      done = true;
+    } else if (key >= 128) {
+      done = HandleExtendedKey(key);
+    } else if (MenuItem* hit = ItemWithHotCharacter(static_cast<char>(key))) {
+      SoundKeyClick();
+      if (hit != menu.currentItem) MoveHighlight(hit);
+      key = kKeyEnter;
+      done = true;
+    }
+  }
+  itemNumber = menu.currentItem->number;
+}
+
+void SelectMenuItem(std::uint16_t itemNumber) {
+  if (!HasItems() || itemNumber > LastItem()->number) return;
+  MenuItem* item = CurrentMenu->firstItem;
+  while (item->number < itemNumber) item = item->nextItem;
+  MoveHighlight(item);
+}
+
+void DisposeMenu() {
+  if (CurrentMenu == nullptr) return;
+  Menu* menu = CurrentMenu;
+  if (menu->firstItem != nullptr) {
+    menu->firstItem->previousItem->nextItem = nullptr;  // open the ring
+    for (MenuItem* item = menu->firstItem; item != nullptr;) {
+      MenuItem* next = item->nextItem;
+      delete item;
+      item = next;
+    }
+  }
+  CurrentMenu = menu->enclosingMenu;
+  delete menu;
+}

@@ -1,0 +1,85 @@
+// Menus: items at caller-chosen screen places, picked with the arrows, a hot character or
+// Enter, each with a description shown on the status line while it is highlighted. Menus are
+// procedural: every operation acts on CurrentMenu, the top of a stack of open menus. A menu
+// draws no frame and saves nothing of the screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/key_queue.h"
+#include "screen/text.h"
+
+enum class MenuKind : std::uint8_t {
+  Bar,       // Left and Right move along the ring of items
+  PullDown,  // Left and Right leave the menu, handing the arrow to the bar below
+  Box,       // Left and Right are ignored
+};
+
+using IdleProc = void (*)();
+
+struct MenuItem {
+  // The label as shown: a leading blank, the label, trailing blanks (at most 40 characters).
+  std::uint8_t textLength;
+  std::array<char, 40> text;
+  // The description as shown: the caller's text, a period, blanks to the description width
+  // (at most 80 characters).
+  std::uint8_t descriptionLength;
+  std::array<char, 80> description;
+  std::uint16_t number;       // position in the order of adding, from 1
+  std::uint16_t hotPosition;  // of the hot character within the label, from 1
+  std::uint16_t column;
+  std::uint16_t row;
+  // The items Up and Down move to; 0 or a number past the last item means "stay".
+  std::uint16_t upItemNumber;
+  std::uint16_t downItemNumber;
+  // The same links, resolved by DrawMenu; the item itself until then.
+  MenuItem* upItem;
+  MenuItem* downItem;
+  // The ring in the order of adding.
+  MenuItem* previousItem;
+  MenuItem* nextItem;
+};
+
+struct Menu {
+  MenuItem* firstItem;
+  MenuItem* currentItem;
+  MenuKind kind;
+  std::uint16_t itemWidth;  // 0: each item as wide as its own label
+  std::uint16_t descriptionWidth;
+  std::uint16_t descriptionColumn;  // 0: no descriptions are shown
+  std::uint16_t descriptionRow;
+  std::uint8_t normalAttr;
+  std::uint8_t hotAttr;
+  std::uint8_t selectedAttr;
+  std::uint8_t selectedHotAttr;
+  std::uint8_t descriptionAttr;
+  IdleProc idle;
+  Menu* enclosingMenu;
+};
+
+extern Menu* CurrentMenu;
+// 0, or the Left (203) or Right (205) arrow that a pull-down handed to the bar below it.
+extern host::KeyCode PendingMenuKey;
+
+// Pushes a new, empty menu; it becomes CurrentMenu. Stops the program with error 231 when
+// memory is exhausted, as AddMenuItem does.
+void CreateMenu(MenuKind kind, std::uint16_t itemWidth, std::uint16_t descriptionWidth,
+                std::uint16_t descriptionColumn, std::uint16_t descriptionRow,
+                std::uint8_t normalAttr, std::uint8_t hotAttr, std::uint8_t selectedAttr,
+                std::uint8_t selectedHotAttr, std::uint8_t descriptionAttr, IdleProc idle);
+// Appends an item whose first cell (the leading blank) is (column, row). The label is cut to
+// 40 characters, the description to 80.
+void AddMenuItem(const ShortString& label, const ShortString& description,
+                 std::uint16_t hotPosition, std::uint16_t column, std::uint16_t row,
+                 std::uint16_t upItem, std::uint16_t downItem);
+// Resolves the up and down links, writes every item and highlights the current one.
+void DrawMenu();
+// Runs the menu until Enter (an item chosen, also by its hot character), Esc, or an extended
+// key it does not handle itself (such as F1), which is given back at once. itemNumber is the
+// highlighted item; both are 0 when the menu has no items.
+void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key);
+// Highlights item n (0: the first); a number past the last item changes nothing.
+void SelectMenuItem(std::uint16_t itemNumber);
+// Frees the current menu and makes the enclosing one current; the screen is not touched.
+void DisposeMenu();
