@@ -1,0 +1,386 @@
+#include "controls/menu.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/seams.h"
+#include "screen/keyboard.h"
+#include "screen/sound.h"
+#include "screen/video.h"
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+constexpr std::uint8_t kNormal = 0x70;
+constexpr std::uint8_t kHot = 0x74;
+constexpr std::uint8_t kSelected = 0x20;
+constexpr std::uint8_t kSelectedHot = 0x24;
+constexpr std::uint8_t kDescription = 0x1E;
+
+class MenuTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Legend({{'n', kNormal},
+            {'h', kHot},
+            {'s', kSelected},
+            {'S', kSelectedHot},
+            {'d', kDescription},
+            {'0', 0x07}});
+  }
+  void TearDown() override {
+    while (CurrentMenu != nullptr) DisposeMenu();
+    PendingMenuKey = 0;
+    ScreenTest::TearDown();
+  }
+
+  // Three items on row 2: "Open" and "Over" share the hot character O, "Exit" has its hot
+  // character at position 2. Down from Open goes to Over, from Over to item 9 (none: stay);
+  // Up from Open is 0 (stay). Descriptions at (41, 3), 20 wide.
+  void CreateSample(MenuKind kind) {
+    CreateMenu(kind, 0, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription, nullptr);
+    AddMenuItem("Open", "Open it", 1, 2, 2, 0, 2);
+    AddMenuItem("Over", "Go over", 1, 9, 2, 1, 9);
+    AddMenuItem("Exit", "Leave", 2, 16, 2, 2, 1);
+    DrawMenu();
+  }
+
+  // Sound on, so that each click shows as a sweep starting at 800 Hz.
+  void CountClicks() {
+    SoundEffects = true;
+    terminal.SetSpeaker(true);
+  }
+  int Clicks() const {
+    return static_cast<int>(std::count(terminal.tones().begin(), terminal.tones().end(), 800u));
+  }
+
+  // Keys still waiting, typed but not read.
+  int Unread() {
+    KeyWaiting();
+    return host::TypeAhead().Count();
+  }
+};
+
+TEST_F(MenuTest, DrawMenuWritesItemsAndHighlightsTheFirst) {
+  CreateSample(MenuKind::Bar);
+  ExpectRegion(2, 2, {" Open   Over   Exit "}, {"sSssss0nhnnnn0nnhnnn"});
+  ExpectRegion(41, 3, {"Open it.            "}, {"dddddddddddddddddddd"});
+}
+
+TEST_F(MenuTest, FixedItemWidthLinesUpTheHighlightBars) {
+  CreateMenu(MenuKind::Box, 8, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription,
+             nullptr);
+  AddMenuItem("Yes", "Leave", 1, 2, 2, 0, 0);
+  AddMenuItem("About...", "Who made it", 1, 2, 3, 0, 0);  // exactly the item width
+  AddMenuItem(std::string(50, 'L'), std::string(90, 'D'), 1, 2, 5, 0, 0);
+  DrawMenu();
+  ExpectRegion(2, 2, {" Yes      ", " About... "}, {"sSssssssss", "nhnnnnnnnn"});
+  // A label past 40 characters and a description past 80 are cut.
+  SelectMenuItem(3);
+  EXPECT_EQ(RowText(5).substr(1, 40), " " + std::string(39, 'L'));
+  EXPECT_EQ(RowText(5)[41], ' ');
+  EXPECT_EQ(AttrAt(41, 5), kSelected);
+  EXPECT_EQ(AttrAt(42, 5), 0x07);
+  EXPECT_EQ(RowText(3).substr(40), std::string(40, 'D'));
+  EXPECT_EQ(RowText(4).substr(0, 40), std::string(40, 'D'));
+  EXPECT_EQ(RowText(4)[40], ' ');
+}
+
+TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
+  struct Case {
+    const char* what;
+    MenuKind kind;
+    KeyCode pending;  // PendingMenuKey when the run starts
+    std::vector<KeyCode> keys;
+    std::uint16_t item;
+    KeyCode key;
+    int clicks;
+    KeyCode pendingAfter;
+    int unread;  // keys left waiting: the menu ended without reading them
+  };
+  const std::vector<Case> cases = {
+      {"Enter chooses the highlighted item", MenuKind::Bar, 0, {kKeyEnter}, 1, 13, 1, 0, 0},
+      {"Esc backs out on the highlighted item", MenuKind::Bar, 0, {kKeyEsc}, 1, 27, 1, 0, 0},
+      {"a later item wins a shared hot character", MenuKind::Bar, 0, {'O'}, 2, 13, 1, 0, 0},
+      {"hot characters in lower case", MenuKind::Box, 0, {'x'}, 3, 13, 1, 0, 0},
+      {"unused characters are ignored", MenuKind::Bar, 0, {'q', '1', ' ', kKeyEsc}, 1, 27, 1, 0, 0},
+      {"the highlighted item's hot character", MenuKind::Bar, 0, {kKeyEnd, 'x'}, 3, 13, 2, 0, 0},
+      {"Down follows its link", MenuKind::Bar, 0, {kKeyDown, kKeyEnter}, 2, 13, 2, 0, 0},
+      {"Down to a number past the last stays",
+       MenuKind::Bar,
+       0,
+       {kKeyDown, kKeyDown, kKeyEnter},
+       2,
+       13,
+       2,
+       0,
+       0},
+      {"Up to number 0 stays", MenuKind::Bar, 0, {kKeyUp, kKeyEnter}, 1, 13, 1, 0, 0},
+      {"Up follows its link", MenuKind::Box, 0, {kKeyDown, kKeyUp, kKeyEnter}, 1, 13, 3, 0, 0},
+      {"End goes to the last item", MenuKind::Box, 0, {kKeyEnd, kKeyEnter}, 3, 13, 2, 0, 0},
+      {"PgDn goes to the last item", MenuKind::PullDown, 0, {kKeyPgDn, kKeyEnter}, 3, 13, 2, 0, 0},
+      {"Home goes to the first item",
+       MenuKind::Bar,
+       0,
+       {kKeyEnd, kKeyHome, kKeyEnter},
+       1,
+       13,
+       3,
+       0,
+       0},
+      {"PgUp on the first item does not click",
+       MenuKind::Bar,
+       0,
+       {kKeyPgUp, kKeyEnter},
+       1,
+       13,
+       1,
+       0,
+       0},
+      {"Left on the first item of a bar wraps",
+       MenuKind::Bar,
+       0,
+       {kKeyLeft, kKeyEnter},
+       3,
+       13,
+       2,
+       0,
+       0},
+      {"Right round the whole ring",
+       MenuKind::Bar,
+       0,
+       {kKeyRight, kKeyRight, kKeyRight, kKeyEnter},
+       1,
+       13,
+       4,
+       0,
+       0},
+      {"a box ignores Left and Right",
+       MenuKind::Box,
+       0,
+       {kKeyLeft, kKeyRight, kKeyEnter},
+       1,
+       13,
+       1,
+       0,
+       0},
+      {"a pull-down leaves on Left",
+       MenuKind::PullDown,
+       0,
+       {kKeyLeft, kKeyEsc},
+       1,
+       27,
+       0,
+       kKeyLeft,
+       1},
+      {"F1 is given back at once", MenuKind::Bar, 0, {kKeyF1, kKeyEsc}, 1, 187, 0, 0, 1},
+      {"F10 is given back at once", MenuKind::Box, 0, {kKeyF10, kKeyEsc}, 1, 196, 0, 0, 1},
+      {"a bar takes a pending Right", MenuKind::Bar, kKeyRight, {kKeyEsc}, 2, 13, 1, 0, 1},
+      {"a bar takes a pending Left", MenuKind::Bar, kKeyLeft, {kKeyEsc}, 3, 13, 1, 0, 1},
+      {"a box clears a pending arrow", MenuKind::Box, kKeyLeft, {kKeyEnter}, 1, 13, 1, 0, 0},
+      {"a pull-down with a pending arrow ends at once",
+       MenuKind::PullDown,
+       kKeyRight,
+       {kKeyEsc},
+       1,
+       27,
+       0,
+       kKeyRight,
+       1},
+  };
+  CountClicks();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateSample(c.kind);
+    PendingMenuKey = c.pending;
+    terminal.Type(c.keys);
+    const std::size_t tonesBefore = terminal.tones().size();
+    std::uint16_t item = 99;
+    KeyCode key = 99;
+    RunMenu(item, key);
+    EXPECT_EQ(item, c.item);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(std::count(terminal.tones().begin() + static_cast<long>(tonesBefore),
+                         terminal.tones().end(), 800u),
+              c.clicks);
+    EXPECT_EQ(PendingMenuKey, c.pendingAfter);
+    EXPECT_EQ(Unread(), c.unread);
+    DisposeMenu();
+    PendingMenuKey = 0;
+    host::TypeAhead().Clear();
+  }
+}
+
+TEST_F(MenuTest, MovingTheHighlightRestoresTheOldItemAndShowsTheNewDescription) {
+  CreateSample(MenuKind::Bar);
+  Type({kKeyDown, kKeyEnter});
+  std::uint16_t item = 0;
+  KeyCode key = 0;
+  RunMenu(item, key);
+  ExpectRegion(2, 2, {" Open   Over   Exit "}, {"nhnnnn0sSssss0nnhnnn"});
+  ExpectRegion(41, 3, {"Go over.            "}, {"dddddddddddddddddddd"});
+}
+
+// The bar's neighbour is chosen for the caller to open its pull-down, which shows its own
+// descriptions: the bar does not write the neighbour's.
+TEST_F(MenuTest, PendingArrowMovesTheBarWithoutItsDescription) {
+  CreateSample(MenuKind::Bar);
+  PendingMenuKey = kKeyRight;
+  std::uint16_t item = 0;
+  KeyCode key = 0;
+  RunMenu(item, key);
+  EXPECT_EQ(item, 2);
+  ExpectRegion(2, 2, {" Open   Over   Exit "}, {"nhnnnn0sSssss0nnhnnn"});
+  ExpectRegion(41, 3, {"Open it.            "});
+}
+
+TEST_F(MenuTest, RunningAgainRepairsTheDescriptionLine) {
+  CreateSample(MenuKind::Bar);
+  Type({kKeyF1});
+  std::uint16_t item = 0;
+  KeyCode key = 0;
+  RunMenu(item, key);
+  ASSERT_EQ(key, kKeyF1);
+  WriteAt(std::string(20, '#'), 41, 3, 0x4F);
+  // Looked at while the menu waits for its next key.
+  std::string seen;
+  clock.At(clock.NowMs() + 500, [&] { seen = RowText(3).substr(40, 20); });
+  TypeAt(1000, {kKeyEsc});
+  RunMenu(item, key);
+  EXPECT_EQ(seen, "Open it.            ");
+  EXPECT_EQ(item, 1);
+}
+
+TEST_F(MenuTest, SelectMenuItem) {
+  struct Case {
+    std::uint16_t select;
+    std::uint16_t highlighted;
+  } cases[] = {{3, 3}, {0, 1}, {2, 2}, {4, 2}, {65535, 2}};
+  CreateSample(MenuKind::Bar);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select);
+    SelectMenuItem(c.select);
+    for (std::uint16_t item = 1; item <= 3; ++item) {
+      const int column = 2 + 7 * (item - 1);
+      EXPECT_EQ(AttrAt(column, 2), item == c.highlighted ? kSelected : kNormal) << item;
+    }
+    const char* descriptions[] = {"Open it.", "Go over.", "Leave."};
+    EXPECT_TRUE(RowText(3).substr(40).starts_with(descriptions[c.highlighted - 1]));
+    Type({kKeyEsc});
+    std::uint16_t item = 0;
+    KeyCode key = 0;
+    RunMenu(item, key);
+    EXPECT_EQ(item, c.highlighted);
+  }
+}
+
+TEST_F(MenuTest, AMenuWithoutItemsEndsAtOnceWithoutReadingKeys) {
+  CreateMenu(MenuKind::Bar, 0, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription,
+             nullptr);
+  Type({kKeyEnter});
+  DrawMenu();
+  SelectMenuItem(0);
+  std::uint16_t item = 99;
+  KeyCode key = 99;
+  RunMenu(item, key);
+  EXPECT_EQ(item, 0);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Unread(), 1);
+  for (int row = 1; row <= host::kRows; ++row) EXPECT_EQ(RowText(row), std::string(80, ' '));
+}
+
+TEST_F(MenuTest, WithoutACurrentMenuNothingHappens) {
+  ASSERT_EQ(CurrentMenu, nullptr);
+  Type({kKeyEnter});
+  AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
+  DrawMenu();
+  SelectMenuItem(1);
+  std::uint16_t item = 99;
+  KeyCode key = 99;
+  RunMenu(item, key);
+  DisposeMenu();
+  EXPECT_EQ(item, 0);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Unread(), 1);
+  EXPECT_EQ(CurrentMenu, nullptr);
+}
+
+TEST_F(MenuTest, MenusStackAndTheOneBelowKeepsItsState) {
+  CreateSample(MenuKind::Bar);
+  Menu* bar = CurrentMenu;
+  SelectMenuItem(3);
+  CreateSample(MenuKind::Box);
+  EXPECT_EQ(CurrentMenu->enclosingMenu, bar);
+  DisposeMenu();
+  ASSERT_EQ(CurrentMenu, bar);
+  Type({kKeyEsc});
+  std::uint16_t item = 0;
+  KeyCode key = 0;
+  RunMenu(item, key);
+  EXPECT_EQ(item, 3);
+  DisposeMenu();
+  EXPECT_EQ(CurrentMenu, nullptr);
+}
+
+int idleCalls = 0;
+
+TEST_F(MenuTest, TheIdleProcedureRunsWhileTheMenuWaits) {
+  idleCalls = 0;
+  CreateMenu(MenuKind::Bar, 0, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription,
+             [] { ++idleCalls; });
+  AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
+  DrawMenu();
+  TypeAt(50, {kKeyEnter});
+  std::uint16_t item = 0;
+  KeyCode key = 0;
+  RunMenu(item, key);
+  EXPECT_EQ(key, kKeyEnter);
+  EXPECT_GE(idleCalls, 10);
+}
+
+// The address space of a child is limited a little above what it uses, so that the heap runs
+// out; a sanitizer's allocator reserves far more than that and cannot run so.
+void LimitAddressSpace() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16u << 20);
+  const rlimit address{limit, limit};
+  setrlimit(RLIMIT_AS, &address);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(MenuMemoryDeathTest, ExhaustedMemoryStopsTheProgramWith231) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator does not run out this way";
+  EXPECT_EXIT(
+      {
+        LimitAddressSpace();
+        for (;;) CreateMenu(MenuKind::Bar, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+      },
+      ::testing::ExitedWithCode(231), "");
+  EXPECT_EXIT(
+      {
+        CreateMenu(MenuKind::Bar, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+        LimitAddressSpace();
+        for (;;) AddMenuItem("Item", "An item", 1, 1, 1, 0, 0);
+      },
+      ::testing::ExitedWithCode(231), "");
+}
+
+}  // namespace
