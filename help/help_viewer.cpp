@@ -1,0 +1,96 @@
+#include "help/help_viewer.h"
+
+#include <array>
+#include <cstdint>
+
+#include "screen/colour_scheme.h"
+#include "screen/keyboard.h"
+#include "screen/sound.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+
+namespace {
+
+// The pages seen since the window opened. The longest chain has four pages, so the stack
+// holds at most three.
+class PageStack {
+ public:
+  bool Empty() const { return count_ == 0; }
+  bool Full() const { return count_ == pages_.size(); }
+  void Push(HelpContext page) { pages_[count_++] = page; }
+  HelpContext Pop() { return pages_[--count_]; }
+
+ private:
+  std::array<HelpContext, 3> pages_{};
+  std::size_t count_ = 0;
+};
+
+void DrawLine(const HelpLine& line) {
+  switch (line.style) {
+    case HelpStyle::Heading:
+      WriteAt(line.text, line.column, line.row, Scheme.HelpHeading);
+      break;
+    case HelpStyle::Text:
+      WriteAt(line.text, line.column, line.row, Scheme.HelpText);
+      break;
+    case HelpStyle::Emphasis:
+      WriteAt(line.text, line.column, line.row, Scheme.HelpHighlight);
+      break;
+    case HelpStyle::Marked:
+      WriteHot(line.text, line.column, line.row, Scheme.HelpText, '~', Scheme.HelpHighlight);
+      break;
+  }
+}
+
+// Draws the page and gives the page that PgDn leads to (0 for none).
+HelpContext DrawPage(HelpContext page) {
+  const HelpPage& help = HelpPageFor(page);
+  for (const HelpLine& line : help.lines) DrawLine(line);
+  return help.next;
+}
+
+void WriteKeys(const ShortString& keys, std::uint16_t column) {
+  WriteHot(keys, column, 22, Scheme.HelpKeysText, '~', Scheme.HelpKeysHotKey);
+}
+
+}  // namespace
+
+void ShowHelp(HelpContext context) {
+  ParkCursor();
+  SaveCells(1, 25, host::kColumns);
+  OpenWindow(true, 6, 4, 75, 22, Scheme.HelpWindow, 1, Scheme.HelpHighlight);
+  WriteAt(" Help ", 8, 3, Scheme.HelpWindow);
+  WriteAt(Replicate('\xB0', host::kColumns), 1, 25, Scheme.Desktop);
+
+  PageStack seen;
+  HelpContext page = context;
+  KeyCode key = 0;
+  do {
+    WriteKeys(Spaces(53) + "~Esc~ Exit help    ", 6);
+    bool canGoBack = false;
+    bool canGoOn = false;
+    HelpContext next = 0;
+    do {
+      next = DrawPage(page);
+      canGoBack = !seen.Empty();
+      canGoOn = next != 0 && !seen.Full();
+      ShortString keys;
+      if (canGoOn) keys += "~PgDn~ Next    ";
+      if (canGoBack) keys += "~PgUp~ Previous";
+      if (!keys.empty()) WriteKeys(keys, 10);
+      key = ReadKeyCode();
+      SoundKeyClick();
+    } while (!(key == kKeyPgUp && canGoBack) && !(key == kKeyPgDn && canGoOn) && key != kKeyEsc);
+
+    if (key == kKeyPgUp) {
+      page = seen.Pop();
+    } else if (key == kKeyPgDn) {
+      seen.Push(page);
+      page = next;
+    }
+    ClearBlock(6, 4, 75, 21, Scheme.HelpWindow);
+  } while (key != kKeyEsc);
+
+  CloseWindow();
+  RestoreCells(1, 25);
+}

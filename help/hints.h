@@ -1,0 +1,8 @@
+// The status-line hint that a dialog or transfer screen shows for the place the user is at.
+#pragma once
+
+#include "screen/text.h"
+
+// Writes text (cut to 69 characters), a period and blanks, 70 cells in all, from column 11
+// of row 25 in HintText.
+void ShowHint(const ShortString& text);

@@ -1,0 +1,11 @@
+// The two notice lines of the banner and the About box. They are kept scrambled in the
+// program, each byte combined (exclusive or) with a value of its own line, and recovered each
+// time they are shown.
+#pragma once
+
+#include "screen/text.h"
+
+// 62 characters.
+ShortString FirstNoticeLine();
+// 58 characters.
+ShortString SecondNoticeLine();
