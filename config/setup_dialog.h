@@ -1,0 +1,4 @@
+// The Setup dialog, opened from the main menu.
+#pragma once
+
+void SetupDialog();

@@ -1,0 +1,4 @@
+// The Download dump-file selection, opened from the main menu.
+#pragma once
+
+void DownloadDialog();

@@ -1,0 +1,4 @@
+#include "dialogs/upload_dialog.h"
+
+// A stand-in that returns at once until the dialog is built.
+void UploadDialog() {}

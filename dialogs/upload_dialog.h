@@ -1,0 +1,4 @@
+// The Upload information dialog, opened from the main menu.
+#pragma once
+
+void UploadDialog();
