@@ -1,0 +1,461 @@
+#include "host/ncurses_terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "host/attribute_colours.h"
+#include "host/cp437.h"
+#include "host/run_time.h"
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+namespace host {
+namespace {
+
+constexpr int kInputFd = STDIN_FILENO;
+constexpr int kOutputFd = STDOUT_FILENO;
+
+// SIGWINCH wakes the wait through this pipe, so that a resize is never missed between a check
+// and the poll that follows it.
+int resizePipe[2] = {-1, -1};
+struct sigaction previousWindowChange {};
+
+void OnWindowChange(int) {
+  const int saved = errno;
+  const char byte = 1;
+  ssize_t ignored = write(resizePipe[1], &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+bool TakeResizeSignal() {
+  char buffer[64];
+  bool taken = false;
+  while (resizePipe[0] >= 0 && read(resizePipe[0], buffer, sizeof buffer) > 0) taken = true;
+  return taken;
+}
+
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool StartsWith(const char* text, std::string_view prefix) {
+  return text != nullptr && std::string_view(text).starts_with(prefix);
+}
+
+bool IsUtf8Codeset() {
+  std::string codeset = nl_langinfo(CODESET);
+  std::transform(codeset.begin(), codeset.end(), codeset.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return codeset == "utf-8" || codeset == "utf8";
+}
+
+// Decided once, before ncurses starts: ncursesw draws wide characters only under a UTF-8
+// character type, and silently draws nothing otherwise. An empty or "C" locale is switched
+// to a UTF-8 one; a locale of another character set keeps it, and the screen falls back to
+// line drawing and ASCII.
+bool UnicodeScreen() {
+  static const bool unicode = [] {
+    std::setlocale(LC_CTYPE, "");
+    if (IsUtf8Codeset()) return true;
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string name = current != nullptr ? current : "C";
+    if (name == "C" || name == "POSIX") {
+      for (const char* candidate : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+        if (std::setlocale(LC_CTYPE, candidate) != nullptr && IsUtf8Codeset()) return true;
+      std::setlocale(LC_CTYPE, name.c_str());
+    }
+    return false;
+  }();
+  return unicode;
+}
+
+// tigetstr gives (char*)-1 for a name that is not a string capability.
+bool Capability(const char* string) {
+  return string != nullptr && string != reinterpret_cast<const char*>(-1);
+}
+
+// ESCDELAY in milliseconds where the user set it, as ncurses reads it; about 25 ms otherwise,
+// well above the gap between the bytes of one key's sequence.
+int EscapeDelayMs() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return 25;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < 0 || value > 10000) return 25;
+  return static_cast<int>(value);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// SGR for an attribute on the normal screen. A bright foreground is given as bold, the
+// 8-colour code and the bright code (90-97) together: a terminal that lacks the bright codes
+// ignores them and shows bold.
+std::string SelectGraphicRendition(std::uint8_t attribute, int colours) {
+  const CellLook look = LookOf(attribute, colours > 0 ? 16 : 0);
+  std::string sgr = "\x1b[0";
+  if (look.bold || look.foreground >= 8) sgr += ";1";
+  if (look.blink) sgr += ";5";
+  if (look.reverse) sgr += ";7";
+  if (look.foreground >= 8) {
+    sgr += ";3" + std::to_string(look.foreground - 8) + ";9" + std::to_string(look.foreground - 8);
+  } else if (look.foreground >= 0) {
+    sgr += ";3" + std::to_string(look.foreground);
+  }
+  if (look.background >= 0) sgr += ";4" + std::to_string(look.background);
+  return sgr + "m";
+}
+
+constexpr const char* kNoticeText =
+    "Please make the terminal at least 80 columns wide and 25 rows high.";
+
+}  // namespace
+
+NcursesTerminal::~NcursesTerminal() {
+  Leave();
+  if (screen_ != nullptr) delscreen(screen_);
+}
+
+bool NcursesTerminal::Enter() {
+  if (entered_) return true;
+  if (gone_ || !isatty(kInputFd) || !isatty(kOutputFd)) return false;
+  if (screen_ == nullptr) {
+    if (!Start()) return false;
+  } else {
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+  }
+  if (resizePipe[0] < 0 && pipe2(resizePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    resizePipe[0] = resizePipe[1] = -1;
+  struct sigaction windowChange {};
+  windowChange.sa_handler = OnWindowChange;
+  sigemptyset(&windowChange.sa_mask);
+  windowChange.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &windowChange, &previousWindowChange);
+  entered_ = true;
+  TakeResize();  // the terminal may have changed size while the program was away
+  Draw();
+  return true;
+}
+
+bool NcursesTerminal::Start() {
+  UnicodeScreen();
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) return false;
+  set_term(screen_);
+  // Keys are read raw and decoded here: the terminal databases disagree on the keys' numbers,
+  // and the decoder knows every family's sequences with or without them.
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  // ncurses would otherwise put off an update while input is waiting.
+  typeahead(-1);
+  escapeDelayMs_ = EscapeDelayMs();
+  set_escdelay(escapeDelayMs_);
+  if (has_colors() && start_color() == OK) {
+    use_default_colors();  // the area beside the screen and the notice keep the user's colours
+    colours_ = COLORS >= 16 ? 16 : 8;
+  }
+  LearnTerminal();
+  return true;
+}
+
+void NcursesTerminal::LearnTerminal() {
+  for (const NamedKey& named : TerminalDatabaseKeys()) {
+    const char* sequence = tigetstr(named.capability);
+    if (Capability(sequence)) decoder_.AddSequence(sequence, named.key);
+  }
+  const char* term = std::getenv("TERM");
+  cursorStyleSequences_ = Capability(tigetstr("Ss")) || StartsWith(term, "xterm") ||
+                          StartsWith(term, "tmux") || StartsWith(term, "screen");
+}
+
+void NcursesTerminal::Leave() {
+  if (!entered_) return;
+  speaker_.Tone(0);
+  curs_set(1);
+  visibility_ = -1;
+  endwin();
+  if (cursorStyleSent_) {
+    const char* reset = tigetstr("Se");
+    WriteAll(kOutputFd, Capability(reset) ? reset : "\x1b[0 q");
+    cursorStyleSent_ = false;
+  }
+  sigaction(SIGWINCH, &previousWindowChange, nullptr);
+  entered_ = false;
+  redrawAll_ = true;
+}
+
+void NcursesTerminal::TakeResize() {
+  TakeResizeSignal();
+  winsize size{};
+  if (ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resizeterm(size.ws_row, size.ws_col);
+  redrawAll_ = true;
+  noticeShown_ = false;
+}
+
+void NcursesTerminal::Show(const TextMemory& memory) {
+  memory_ = memory;
+  if (!entered_ || gone_) return;
+  if (TakeResizeSignal()) TakeResize();
+  Draw();
+}
+
+void NcursesTerminal::Draw() {
+  if (LINES < kRows || COLS < kColumns) {
+    if (!noticeShown_) DrawNotice();
+    return;
+  }
+  if (redrawAll_) erase();
+  for (int i = 0; i < kCells; ++i) {
+    if (redrawAll_ || memory_.cells[i] != shown_[i]) {
+      PutCell(i);
+      shown_[i] = memory_.cells[i];
+    }
+  }
+  redrawAll_ = false;
+  PlaceCursor();
+  wnoutrefresh(stdscr);
+  doupdate();
+  const bool visible = visibility_ > 0;
+  if (cursorStyleSequences_ && visible &&
+      (!cursorStyleSent_ || styleShown_ != memory_.cursorShape)) {
+    // DECSCUSR: 1 blinking block, 3 blinking underline, as the PC's cursor blinks.
+    const int style = memory_.cursorShape == CursorShape::Block ? 1 : 3;
+    const char* set = tigetstr("Ss");
+    const char* sequence = Capability(set) ? tiparm(set, style) : nullptr;
+    WriteAll(kOutputFd,
+             sequence != nullptr ? std::string(sequence) : "\x1b[" + std::to_string(style) + " q");
+    styleShown_ = memory_.cursorShape;
+    cursorStyleSent_ = true;
+  }
+}
+
+void NcursesTerminal::DrawNotice() {
+  erase();
+  // Word-wrapped to the width there is.
+  std::string_view rest = kNoticeText;
+  int row = 0;
+  const int width = std::max(COLS, 1);
+  while (!rest.empty() && row < LINES) {
+    std::size_t take = rest.size();
+    if (take > static_cast<std::size_t>(width)) {
+      take = rest.rfind(' ', width);
+      if (take == std::string_view::npos || take == 0) take = width;
+    }
+    mvaddnstr(row++, 0, rest.data(), static_cast<int>(take));
+    rest.remove_prefix(take);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  if (visibility_ != 0) {
+    curs_set(0);
+    visibility_ = 0;
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  noticeShown_ = true;
+  redrawAll_ = true;
+}
+
+void NcursesTerminal::PutCell(int index) {
+  const Cell cell = memory_.cells[index];
+  const CellLook look = LookOf(cell.attr, colours_);
+  attr_t attributes = A_NORMAL;
+  if (look.bold) attributes |= A_BOLD;
+  if (look.blink) attributes |= A_BLINK;
+  if (look.reverse) attributes |= A_REVERSE;
+  const short pair = colours_ > 0 ? PairFor(look.foreground, look.background) : 0;
+  const int row = index / kColumns;
+  const int column = index % kColumns;
+  const std::uint8_t ch = look.blank ? ' ' : cell.ch;
+  // The bottom right cell reports an error on a terminal of exactly 80x25 (the cursor cannot
+  // move past it), but the cell is drawn.
+  if (UnicodeScreen()) {
+    const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
+    cchar_t wide{};
+    setcchar(&wide, text, attributes, pair, nullptr);
+    mvadd_wch(row, column, &wide);
+  } else {
+    const Cp437Fallback fallback = FallbackOf(ch);
+    const chtype narrow = fallback.lineDrawing != 0
+                              ? NCURSES_ACS(fallback.lineDrawing)
+                              : static_cast<chtype>(static_cast<unsigned char>(fallback.ascii));
+    mvaddch(row, column, narrow | attributes | COLOR_PAIR(pair));
+  }
+}
+
+// Pairs are made as colours are first used: the screen uses at most 128 combinations. Where the
+// terminal has fewer pairs, a combination past them takes one with its background.
+short NcursesTerminal::PairFor(int foreground, int background) {
+  short& pair = pairs_[foreground * 8 + background];
+  if (pair != 0) return pair;
+  if (nextPair_ < COLOR_PAIRS &&
+      init_pair(static_cast<short>(nextPair_), foreground, background) == OK) {
+    pair = static_cast<short>(nextPair_++);
+    return pair;
+  }
+  for (int other = 0; other < 16; ++other)
+    if (pairs_[other * 8 + background] != 0) return pair = pairs_[other * 8 + background];
+  return 0;
+}
+
+void NcursesTerminal::PlaceCursor() {
+  const bool onScreen = memory_.cursorRow >= 0 && memory_.cursorRow < kRows &&
+                        memory_.cursorColumn >= 0 && memory_.cursorColumn < kColumns;
+  int visibility = 0;
+  if (onScreen && memory_.cursorShape != CursorShape::Hidden) {
+    move(memory_.cursorRow, memory_.cursorColumn);
+    // Without cursor-style sequences the shape is the terminal's normal and very visible cursor.
+    visibility = (!cursorStyleSequences_ && memory_.cursorShape == CursorShape::Block) ? 2 : 1;
+  }
+  if (visibility != visibility_) {
+    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    visibility_ = visibility;
+  }
+}
+
+bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
+  if (EndRequested() || gone_) return false;
+  const long long deadline = NowMs() + std::max(timeoutMs, 0);
+  std::vector<KeyCode> keys;
+  for (;;) {
+    const long long now = NowMs();
+    if (decoder_.Holding() && now >= lastInputMs_ + escapeDelayMs_) decoder_.Flush(keys);
+    long long until = keys.empty() ? deadline : now;
+    if (decoder_.Holding()) until = std::min(until, lastInputMs_ + escapeDelayMs_);
+    const int wait = static_cast<int>(std::clamp(until - now, 0LL, 1LL << 30));
+
+    pollfd fds[3] = {};
+    int count = 0;
+    const int endFd = EndRequestFd();
+    fds[count++] = {endFd, POLLIN, 0};
+    fds[count++] = {entered_ ? kInputFd : -1, POLLIN, 0};
+    fds[count++] = {entered_ ? resizePipe[0] : -1, POLLIN, 0};
+    const int ready = poll(fds, count, wait);
+    if (ready < 0 && errno != EINTR) break;
+    if (EndRequested() || (fds[0].revents & POLLIN)) return false;
+    if (ready > 0 && (fds[2].revents & POLLIN)) {
+      TakeResize();
+      Draw();
+    }
+    if (ready > 0 && fds[1].revents != 0) {
+      if (!ReadInput(keys)) {
+        gone_ = true;
+        RequestEnd();
+        return false;
+      }
+      continue;
+    }
+    if (ready == 0 && (!keys.empty() || NowMs() >= deadline) &&
+        !(decoder_.Holding() && NowMs() >= lastInputMs_ + escapeDelayMs_))
+      break;
+  }
+  for (KeyCode key : keys) queue.Push(key);
+  return !keys.empty();
+}
+
+// Reads what the terminal sent into the decoder. False when the terminal went away (end of
+// file, an I/O error, a hang-up).
+bool NcursesTerminal::ReadInput(std::vector<KeyCode>& keys) {
+  char buffer[512];
+  ssize_t got;
+  do {
+    got = read(kInputFd, buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (got <= 0) return false;
+  lastInputMs_ = NowMs();
+  decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys);
+  return true;
+}
+
+void NcursesTerminal::Tone(unsigned hz) {
+  if (HasSpeaker()) speaker_.Tone(hz);
+}
+
+void NcursesTerminal::Bell() {
+  if (entered_) {
+    beep();
+  } else {
+    WriteAll(kOutputFd, "\a");
+  }
+}
+
+bool NcursesTerminal::HasSpeaker() {
+  if (!speakerChecked_) {
+    speakerChecked_ = true;
+    const char* term = std::getenv("TERM");
+    if (StartsWith(term, "linux") && isatty(kInputFd)) speaker_.Open(kInputFd);
+  }
+  return speaker_.Present();
+}
+
+void NcursesTerminal::PrintOnNormalScreen(const Cell* cells, int count) {
+  const bool unicode = UnicodeScreen();
+  // Before the terminal was ever entered its colours are unknown: the colour codes are harmless.
+  const int colours = screen_ != nullptr ? colours_ : 16;
+  std::string out;
+  for (int start = 0; start < count; start += kColumns) {
+    int attribute = -1;
+    for (int i = start; i < std::min(count, start + kColumns); ++i) {
+      if (cells[i].attr != attribute) {
+        attribute = cells[i].attr;
+        out += SelectGraphicRendition(cells[i].attr, colours);
+      }
+      if (unicode) {
+        AppendUtf8(out, Cp437ToUnicode(cells[i].ch));
+      } else {
+        out += FallbackOf(cells[i].ch).ascii;
+      }
+    }
+    out += "\x1b[0m\n";
+  }
+  std::fflush(stdout);
+  WriteAll(kOutputFd, out);
+}
+
+}  // namespace host

@@ -1,0 +1,75 @@
+// The real terminal: the text memory shown full-screen through ncursesw, keys read raw from the
+// terminal and decoded by the program itself, and the Linux console's speaker.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "host/console_speaker.h"
+#include "host/key_decoder.h"
+#include "host/terminal.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace host {
+
+class NcursesTerminal : public Terminal {
+ public:
+  NcursesTerminal() = default;
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+  ~NcursesTerminal() override;
+
+  // False when standard input and output are not one usable terminal.
+  bool Enter() override;
+  void Leave() override;
+  bool HasColours() override { return colours_ > 0; }
+  // Draws the cells that changed since the last showing; on a terminal smaller than 80x25 it
+  // shows a notice instead and keeps the memory for when the terminal is large enough.
+  void Show(const TextMemory& memory) override;
+  // Blocks on the terminal and on the end request; a resize redraws the screen. When the
+  // terminal goes away the end is requested and the result is false.
+  bool Poll(KeyQueue& queue, int timeoutMs) override;
+  void Tone(unsigned hz) override;
+  void Bell() override;
+  bool HasSpeaker() override;
+  void PrintOnNormalScreen(const Cell* cells, int count) override;
+
+ private:
+  bool Start();
+  void LearnTerminal();
+  void TakeResize();
+  void Draw();
+  void DrawNotice();
+  void PutCell(int index);
+  short PairFor(int foreground, int background);
+  void PlaceCursor();
+  bool ReadInput(std::vector<KeyCode>& keys);
+
+  screen* screen_ = nullptr;
+  bool entered_ = false;
+  bool gone_ = false;
+  int colours_ = 0;
+  std::array<short, 16 * 8> pairs_{};  // by foreground * 8 + background; 0 when not made yet
+  int nextPair_ = 1;
+
+  TextMemory memory_{};
+  std::array<Cell, kCells> shown_{};
+  bool redrawAll_ = true;
+  bool noticeShown_ = false;
+
+  bool cursorStyleSequences_ = false;
+  bool cursorStyleSent_ = false;
+  CursorShape styleShown_ = CursorShape::Hidden;
+  int visibility_ = -1;
+
+  KeyDecoder decoder_;
+  int escapeDelayMs_ = 25;
+  long long lastInputMs_ = 0;
+
+  ConsoleSpeaker speaker_;
+  bool speakerChecked_ = false;
+};
+
+}  // namespace host
