@@ -1,0 +1,177 @@
+// Job 998: the register takes records from the PC.
+#include <map>
+#include <string>
+
+#include "sim_jobs.h"
+
+namespace {
+
+using sim::Line;
+
+struct Download {
+  const SimOptions& options;
+  sim::DumpWriter* writer;
+  Line& line;
+  SimReport& report;
+  std::map<long, int> naksGiven;  // injected NAKs per block
+
+  bool Fail(const std::string& why) {
+    report.result = why;
+    return false;
+  }
+
+  bool Answer(char answer) {
+    if (answer == sim::kNak) ++report.naks;
+    return line.Send(std::string(1, answer));
+  }
+
+  // Waits for "0296" ENQ and answers it; a PC that lets go of the line may come back.
+  bool Header() {
+    const long long deadline = sim::MsFromNow(options.answerTimeoutMs);
+    std::string last;
+    for (;;) {
+      if (!line.WaitForPc(deadline)) return Fail("the PC did not open the line");
+      const int b = line.ReadByte(deadline);
+      if (b == Line::kClosed) {
+        last.clear();
+        continue;
+      }
+      if (b == Line::kTimeout) return Fail("no header block came");
+      last.push_back(static_cast<char>(b));
+      if (last.size() > 5) last.erase(0, last.size() - 5);
+      if (b != sim::kEnq) continue;
+      if (last != sim::HeaderBlock()) {
+        report.remarks.push_back("a wrong header block came and was answered with NAK");
+        Answer(sim::kNak);
+        continue;
+      }
+      if (options.mute) {
+        report.faults.push_back("header block not answered (--mute)");
+        line.WaitForPcToLeave(deadline);
+        return Fail("muted: header block not answered");
+      }
+      if (options.badHeader) {
+        report.faults.push_back("header block answered with NAK (--bad-header)");
+        Answer(sim::kNak);
+        return Fail("header block refused");
+      }
+      return Answer(sim::kAck) || Fail("the PC closed the line after its header block");
+    }
+  }
+
+  // The 140 bytes after a block's STX; false when the job ends.
+  bool BlockBody(std::string& block, const std::string& name) {
+    const long long deadline = sim::MsFromNow(options.replyTimeoutMs);
+    while (block.size() < sim::kBlockSize) {
+      const int b = line.ReadByte(deadline);
+      if (b == Line::kClosed) return Fail("the PC closed the line within " + name);
+      if (b == Line::kTimeout) return Fail("timeout within " + name);
+      block.push_back(static_cast<char>(b));
+    }
+    return true;
+  }
+
+  // The faults due when the block after `taken` good ones has come; false when the job ends.
+  bool Faults(long taken) {
+    const std::string after = " after " + std::to_string(taken) + " blocks";
+    if (options.garbageAfter == taken) {
+      report.faults.push_back(std::to_string(options.garbageBytes) + " random bytes" + after +
+                              " (--garbage-after)");
+      line.Send(sim::GarbageBytes(options.garbageBytes, options.seed));
+      line.WaitForPcToLeave(sim::MsFromNow(options.answerTimeoutMs));
+      return Fail("sent garbage" + after);
+    }
+    if (options.stallAfter == taken) {
+      report.faults.push_back("stopped answering" + after + " (--stall-after)");
+      line.WaitForPcToLeave(sim::MsFromNow(options.answerTimeoutMs));
+      return Fail("stalled" + after);
+    }
+    return true;
+  }
+
+  bool HangUpAfter(long taken) {
+    if (options.hangupAfter != taken) return true;
+    report.faults.push_back("line closed after " + std::to_string(taken) +
+                            " blocks (--hangup-after)");
+    line.PullPlug();
+    return Fail("hung up after " + std::to_string(taken) + " blocks");
+  }
+
+  void Run() {
+    if (!Header() || !HangUpAfter(0)) return;
+    long taken = 0;
+    long noise = 0;
+    for (;;) {
+      const int start = line.ReadByte(sim::MsFromNow(options.replyTimeoutMs));
+      if (start == Line::kClosed) {
+        Fail("the PC closed the line after " + std::to_string(taken) + " blocks");
+        break;
+      }
+      if (start == Line::kTimeout) {
+        Fail("no block or EOT after " + std::to_string(taken) + " blocks");
+        break;
+      }
+      if (start == sim::kEot) {
+        report.completed = true;
+        report.result = "completed";
+        break;
+      }
+      if (start != sim::kStx) {
+        ++noise;
+        continue;
+      }
+      const std::string name = "block " + std::to_string(taken + 1);
+      std::string block(1, sim::kStx);
+      if (!BlockBody(block, name)) break;
+      ++report.blocks;
+      if (!Faults(taken)) break;
+      sim::Record record;
+      const sim::BlockFault fault = sim::CheckBlock(block, sim::SequenceCharacter(taken), record);
+      if (fault != sim::BlockFault::None) {
+        ++report.badBlocks;
+        report.remarks.push_back(name + ": " + sim::BlockFaultText(fault));
+        if (!Answer(sim::kNak)) break;
+        continue;
+      }
+      if (options.nak.count(taken + 1) != 0 && naksGiven[taken + 1] < options.nakTimes) {
+        if (naksGiven[taken + 1]++ == 0) {
+          report.faults.push_back(
+              "NAK for " + name +
+              (options.nakTimes == 1
+                   ? std::string(" (first reception)")
+                   : " (first " + std::to_string(options.nakTimes) + " receptions)"));
+        }
+        if (!Answer(sim::kNak)) break;
+        continue;
+      }
+      if (writer != nullptr && !writer->Append(record)) {
+        Fail("cannot write the dump file");
+        break;
+      }
+      ++taken;
+      ++report.records;
+      if (!Answer(sim::kAck)) {
+        Fail("the PC closed the line at " + name);
+        break;
+      }
+      if (!HangUpAfter(taken)) break;
+    }
+    if (noise > 0) {
+      report.remarks.push_back(std::to_string(noise) + " bytes between blocks were not STX");
+    }
+  }
+};
+
+}  // namespace
+
+void RunDownload(const SimOptions& options, sim::DumpWriter* writer, sim::Line& line,
+                 SimReport& report) {
+  Download{options, writer, line, report, {}}.Run();
+  if (writer != nullptr && !writer->Finish() && report.completed) {
+    report.completed = false;
+    report.result = "cannot write the dump file";
+  }
+  if (report.result.rfind("hung up", 0) != 0) {
+    line.WaitForPcToLeave(sim::MsFromNow(options.lingerMs));
+  }
+}

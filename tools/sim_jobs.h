@@ -1,0 +1,29 @@
+// The register's two jobs over the line: 996 sends the register's records to the PC, 998 takes
+// them from the PC, each with the faults the options ask for, and what each did.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim_blocks.h"
+#include "sim_line.h"
+#include "sim_options.h"
+
+struct SimReport {
+  bool completed = false;
+  std::string result;                // "completed", or why the job ended
+  long records = 0;                  // 996: records acknowledged; 998: records taken and kept
+  long blocks = 0;                   // blocks sent (996) or received (998), repeats included
+  long naks = 0;                     // NAKs received (996) or sent (998)
+  long badBlocks = 0;                // 998: blocks that failed their checks
+  std::vector<std::string> faults;   // what was injected
+  std::vector<std::string> remarks;  // what the PC did wrong, as the register saw it
+};
+
+// Job 996 with these records.
+void RunUpload(const SimOptions& options, const std::vector<sim::Record>& records, sim::Line& line,
+               SimReport& report);
+// Job 998; records taken go to the writer when it is given.
+void RunDownload(const SimOptions& options, sim::DumpWriter* writer, sim::Line& line,
+                 SimReport& report);
+void PrintReport(const SimOptions& options, const SimReport& report);

@@ -1,0 +1,167 @@
+#include "sim_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace sim {
+namespace {
+
+constexpr long long kPollNs = 5'000'000;  // how often a closed line is looked at again
+
+void SleepUntil(long long deadlineNs) {
+  const timespec at{static_cast<time_t>(deadlineNs / 1'000'000'000LL),
+                    static_cast<long>(deadlineNs % 1'000'000'000LL)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+int MsUntil(long long deadlineNs) {
+  const long long left = deadlineNs - NowNs();
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min<long long>((left + 999'999) / 1'000'000, 1'000'000));
+}
+
+void MakeRaw(int fd) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return;
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+}
+
+}  // namespace
+
+long long NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+long long MsFromNow(long ms) { return NowNs() + static_cast<long long>(ms) * 1'000'000LL; }
+
+Line::~Line() { PullPlug(); }
+
+bool Line::Create(std::string& error) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    error = "cannot create a pseudo-terminal";
+    return false;
+  }
+  const char* name = ptsname(master_);
+  if (name == nullptr) {
+    error = "the pseudo-terminal has no name";
+    return false;
+  }
+  name_ = name;
+  MakeRaw(master_);
+  // Opening the slave once leaves it raw for a PC that reads before it sets the line up, and
+  // once it is closed the master reports a hang-up for as long as the PC does not hold it.
+  const int slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) {
+    error = "cannot open " + name_;
+    return false;
+  }
+  MakeRaw(slave);
+  close(slave);
+  return true;
+}
+
+bool Line::PcHoldsLine() {
+  if (master_ < 0) return false;
+  pollfd p{master_, 0, 0};
+  return poll(&p, 1, 0) >= 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+bool Line::WaitForPc(long long deadlineNs) {
+  while (!PcHoldsLine()) {
+    if (master_ < 0 || NowNs() >= deadlineNs) return false;
+    SleepUntil(std::min(NowNs() + kPollNs, deadlineNs));
+  }
+  return true;
+}
+
+bool Line::HeldFor(long ms) {
+  const long long deadline = MsFromNow(ms);
+  while (NowNs() < deadline) {
+    if (!PcHoldsLine()) return false;
+    SleepUntil(std::min(NowNs() + kPollNs, deadline));
+  }
+  return PcHoldsLine();
+}
+
+void Line::WaitForPcToLeave(long long deadlineNs) {
+  while (PcHoldsLine() && NowNs() < deadlineNs) {
+    // Whatever the PC still sends is read and dropped, so its writes never block.
+    ReadByte(std::min(NowNs() + kPollNs, deadlineNs));
+  }
+}
+
+int Line::ReadByte(long long deadlineNs) {
+  while (unreadAt_ >= unread_.size()) {
+    unread_.clear();
+    unreadAt_ = 0;
+    if (master_ < 0) return kClosed;
+    pollfd p{master_, POLLIN, 0};
+    const int ready = poll(&p, 1, MsUntil(deadlineNs));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return kTimeout;
+    if ((p.revents & POLLIN) == 0) return kClosed;
+    char chunk[512];
+    const ssize_t n = read(master_, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return kClosed;
+    unread_.assign(chunk, static_cast<std::size_t>(n));
+    unreadSinceNs_ = NowNs();
+  }
+  const int value = static_cast<unsigned char>(unread_[unreadAt_++]);
+  if (characterNs_ > 0) {
+    // The PC's bytes reach the pseudo-terminal at once; on the cable each takes its time.
+    receiveFreeNs_ = std::max(receiveFreeNs_, unreadSinceNs_) + characterNs_;
+    SleepUntil(receiveFreeNs_);
+  }
+  return value;
+}
+
+bool Line::Send(std::string_view bytes) {
+  for (char c : bytes) {
+    if (master_ < 0) return false;
+    if (characterNs_ > 0) {
+      sendFreeNs_ = std::max(sendFreeNs_, NowNs()) + characterNs_;
+      SleepUntil(sendFreeNs_);
+    }
+    for (;;) {
+      const ssize_t n = write(master_, &c, 1);
+      if (n == 1) break;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        pollfd p{master_, POLLOUT, 0};
+        poll(&p, 1, 100);
+        if ((p.revents & (POLLHUP | POLLERR)) != 0) return false;
+        continue;
+      }
+      return false;  // EIO: the PC closed the line
+    }
+  }
+  return true;
+}
+
+void Line::Discard() {
+  unread_.clear();
+  unreadAt_ = 0;
+  char chunk[512];
+  while (master_ >= 0 && read(master_, chunk, sizeof chunk) > 0) {
+  }
+}
+
+void Line::PullPlug() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+}  // namespace sim

@@ -1,0 +1,69 @@
+// kavella-sim: a simulated Sharp type-I cash register on a pseudo-terminal, the peer of the
+// demo and of the end-to-end tests. See --help.
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim_blocks.h"
+#include "sim_jobs.h"
+#include "sim_line.h"
+#include "sim_options.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+long long CharacterNs(const SimOptions& o) {
+  const long bits = 1 + o.dataBits + (o.parity == 'N' ? 0 : 1) + o.stopBits;
+  return bits * 1'000'000'000LL / o.baud;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  SimOptions options;
+  std::string error;
+  if (!ParseSimOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "kavella-sim: %s\n", error.c_str());
+    return kUsageError;
+  }
+  if (options.help) {
+    std::fputs(SimHelpText(), stdout);
+    return 0;
+  }
+  std::vector<sim::Record> records;
+  if (options.job == 996) {
+    if (options.file.empty()) {
+      records = sim::GeneratedRecords(options.records, options.seed);
+    } else if (!sim::ReadDumpRecords(options.file, records, error)) {
+      std::fprintf(stderr, "kavella-sim: %s\n", error.c_str());
+      return kUsageError;
+    }
+  }
+  sim::DumpWriter writer;
+  if (options.job == 998 && !options.out.empty() && !writer.Create(options.out, error)) {
+    std::fprintf(stderr, "kavella-sim: %s\n", error.c_str());
+    return kUsageError;
+  }
+  sim::Line line;
+  if (!line.Create(error)) {
+    std::fprintf(stderr, "kavella-sim: %s\n", error.c_str());
+    return kUsageError;
+  }
+  std::printf("%s\n", line.DeviceName().c_str());
+  std::fflush(stdout);
+  line.SetCharacterTime(options.paced ? CharacterNs(options) : 0);
+
+  SimReport report;
+  if (options.job == 996) {
+    RunUpload(options, records, line, report);
+  } else {
+    RunDownload(options, options.out.empty() ? nullptr : &writer, line, report);
+  }
+  line.PullPlug();
+  PrintReport(options, report);
+  return report.completed ? 0 : 1;
+}

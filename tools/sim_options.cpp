@@ -1,0 +1,189 @@
+#include "sim_options.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool ParseNumber(const char* text, long low, long high, long& value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  const long parsed = std::strtol(text, &end, 10);
+  if (*end != '\0' || parsed < low || parsed > high) return false;
+  value = parsed;
+  return true;
+}
+
+bool ParseList(const char* text, std::set<long>& values) {
+  if (text == nullptr) return false;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string item(rest.substr(0, comma));
+    long value = 0;
+    if (!ParseNumber(item.c_str(), 1, 1000000000, value)) return false;
+    values.insert(value);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return !values.empty();
+}
+
+}  // namespace
+
+bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    long number = 0;
+    bool ok = true;
+    bool takesValue = true;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+      takesValue = false;
+    } else if (arg == "--unpaced") {
+      o.paced = false;
+      takesValue = false;
+    } else if (arg == "--stall-partial") {
+      o.stallPartial = true;
+      takesValue = false;
+    } else if (arg == "--mute") {
+      o.mute = true;
+      takesValue = false;
+    } else if (arg == "--bad-header") {
+      o.badHeader = true;
+      takesValue = false;
+    } else if (arg == "--job") {
+      ok = ParseNumber(value, 996, 998, number) && number != 997;
+      o.job = static_cast<int>(number);
+    } else if (arg == "--file") {
+      ok = value != nullptr;
+      if (ok) o.file = value;
+    } else if (arg == "--out") {
+      ok = value != nullptr;
+      if (ok) o.out = value;
+    } else if (arg == "--records") {
+      ok = ParseNumber(value, 0, 10000000, o.records);
+    } else if (arg == "--baud") {
+      ok = ParseNumber(value, 50, 4000000, o.baud);
+    } else if (arg == "--data-bits") {
+      ok = ParseNumber(value, 5, 8, number);
+      o.dataBits = static_cast<int>(number);
+    } else if (arg == "--parity") {
+      ok = value != nullptr && std::strlen(value) == 1 && std::strchr("NOEMSnoems", *value);
+      if (ok) o.parity = static_cast<char>(*value & ~0x20);
+    } else if (arg == "--stop-bits") {
+      ok = ParseNumber(value, 1, 2, number);
+      o.stopBits = static_cast<int>(number);
+    } else if (arg == "--answer-timeout") {
+      ok = ParseNumber(value, 0, 86400, number);
+      o.answerTimeoutMs = number * 1000;
+    } else if (arg == "--reply-timeout") {
+      ok = ParseNumber(value, 0, 86400, number);
+      o.replyTimeoutMs = number * 1000;
+    } else if (arg == "--start-delay") {
+      ok = ParseNumber(value, 0, 3600000, o.startDelayMs);
+    } else if (arg == "--linger") {
+      ok = ParseNumber(value, 0, 3600000, o.lingerMs);
+    } else if (arg == "--bad-check") {
+      ok = ParseList(value, o.badCheck);
+    } else if (arg == "--bad-check-sends") {
+      ok = ParseNumber(value, 1, 4, number);
+      o.badCheckSends = static_cast<int>(number);
+    } else if (arg == "--nak") {
+      ok = ParseList(value, o.nak);
+    } else if (arg == "--nak-times") {
+      ok = ParseNumber(value, 1, 1000, number);
+      o.nakTimes = static_cast<int>(number);
+    } else if (arg == "--stall-after") {
+      ok = ParseNumber(value, 0, 1000000000, o.stallAfter);
+    } else if (arg == "--garbage-after") {
+      ok = ParseNumber(value, 0, 1000000000, o.garbageAfter);
+    } else if (arg == "--garbage-bytes") {
+      ok = ParseNumber(value, 1, 1000000, o.garbageBytes);
+    } else if (arg == "--hangup-after") {
+      ok = ParseNumber(value, 0, 1000000000, o.hangupAfter);
+    } else if (arg == "--seed") {
+      ok = ParseNumber(value, 0, 2147483647, number);
+      o.seed = static_cast<unsigned long>(number);
+    } else {
+      error = "unknown option " + std::string(arg) + " (see --help)";
+      return false;
+    }
+    if (!ok) {
+      error = "bad or missing value for " + std::string(arg) + " (see --help)";
+      return false;
+    }
+    if (takesValue) ++i;
+  }
+  if (o.help) return true;
+  if (o.job == 996 && !o.file.empty() && o.records >= 0) {
+    error = "--file and --records exclude each other";
+    return false;
+  }
+  if (o.job == 996 && o.file.empty() && o.records < 0) o.records = 10;
+  if (o.job == 998 && (!o.file.empty() || o.records >= 0 || !o.badCheck.empty())) {
+    error = "--file, --records and --bad-check belong to job 996";
+    return false;
+  }
+  if (o.job == 996 && (!o.out.empty() || !o.nak.empty())) {
+    error = "--out and --nak belong to job 998";
+    return false;
+  }
+  return true;
+}
+
+const char* SimHelpText() {
+  return R"(kavella-sim: a simulated Sharp type-I cash register on a pseudo-terminal.
+
+It prints the name of its device alone on the first line of standard output; give it to
+Kavella as KAVELLA_COM1 (or COM2..4). Once the job has ended it prints what it did and exits
+with 0 when the job completed, 1 when it did not, 2 on bad arguments or files.
+
+Jobs (as entered in the register's service mode):
+  --job 996        upload: the register sends. Once the PC has opened the line (and
+                   --start-delay later) it sends the header block "0296" ENQ and waits up to
+                   --answer-timeout for the answer (the user starts the upload with F10).
+                   Should the PC close the line before answering, the header block goes again
+                   when it opens the line anew. After ACK it sends one data block per record
+                   (STX, sequence "0".."9", 136 upper-case hex digits, 2 check digits, CR),
+                   sends a block again on NAK (at most four sends), and ends with EOT.
+  --job 998        download: the register receives. It answers the header block "0296" ENQ
+                   with ACK, then checks every block (STX, sequence character, upper-case hex,
+                   check digits, CR), answers ACK and keeps the record, or NAK; EOT ends it.
+Records:
+  --file PATH      job 996: the records of this dump file (its 144-byte header is skipped)
+  --records N      job 996: N generated records (default 10)
+  --out PATH       job 998: write the received records to this dump file (with a header)
+  --seed S         seed of the generated records and of the garbage (default 1)
+Line:
+  --baud B         pace the bytes at B baud (default 9600)
+  --data-bits D    with D data bits (default 7)
+  --parity P       N, O, E, M or S, one bit unless N (default O)
+  --stop-bits S    and S stop bits (default 1): 9600 7O1 is 10 bits a character
+  --unpaced        send and take bytes as fast as the device does
+Timing:
+  --answer-timeout SEC  wait for the PC's first answer or header block (default 120)
+  --reply-timeout SEC   wait for every later answer or block (default 15)
+  --start-delay MS      job 996: delay from the PC opening the line to the header (default 300)
+  --linger MS           once done, keep the line until the PC closes it, at most MS (default
+                        3000); after a stall or garbage it waits up to --answer-timeout
+Faults (blocks are counted from 1; "after N" means after N blocks were taken, 0 = right after
+the header block):
+  --bad-check N[,M..]   job 996: send these blocks with wrong check digits ...
+  --bad-check-sends K   ... on their first K sends (default 1: the first send only; 4: every
+                        send, so the PC gives up after four NAKs)
+  --nak N[,M..]         job 998: answer these blocks with NAK ...
+  --nak-times K         ... the first K times they come (default 1; 4: the PC gives up)
+  --stall-after N       stop after N blocks: job 996 sends nothing more, job 998 answers
+                        nothing more
+  --stall-partial       job 996 with --stall-after: send the first half of the next block first
+  --garbage-after N     after N blocks send random bytes (never EOT, ACK or NAK) in place of the
+                        next block (996) or answer (998), then stall
+  --garbage-bytes K     how many (default 300, more than the PC's receive ring)
+  --hangup-after N      after N blocks close the line: the plug is pulled
+  --mute                job 996 sends no header block; job 998 does not answer it
+  --bad-header          job 996 sends "0297" ENQ; job 998 answers the header with NAK
+  --help                this text
+)";
+}
