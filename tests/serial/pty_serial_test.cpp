@@ -10,27 +10,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include "host/serial_device.h"
 #include "serial/serial_port.h"
+#include "tests/serial/real_time.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Polls `done` until it holds or a generous limit passes; the limit only keeps a broken
-// build from hanging, it is no timing check.
-bool Eventually(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + 5s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 class PtySerialTest : public ::testing::Test {
  protected:

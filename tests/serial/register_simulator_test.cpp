@@ -1,0 +1,168 @@
+// The register simulator, spoken to by hand through the driver: it must talk the link exactly
+// as the register does, and say what it did.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/serial_device.h"
+#include "serial/serial_port.h"
+#include "tests/serial/real_time.h"
+
+namespace {
+
+constexpr char kAck = 0x06;
+constexpr char kNak = 0x15;
+constexpr char kEot = 0x04;
+
+using Record = std::array<std::uint8_t, 68>;
+
+Record MakeRecord(int first) {
+  Record r{};
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(first + 37 * i);
+  return r;
+}
+
+std::string Hex(std::uint8_t b) {
+  static const char digits[] = "0123456789ABCDEF";
+  return {digits[b >> 4], digits[b & 15]};
+}
+
+// STX, sequence, the record in upper-case hex, the two check digits, CR.
+std::string Block(char sequence, const Record& r, int checkOffset = 0) {
+  std::string body(1, sequence);
+  for (std::uint8_t b : r) body += Hex(b);
+  unsigned sum = 0;
+  for (char c : body) sum += static_cast<std::uint8_t>(c);
+  return "\x02" + body + Hex(static_cast<std::uint8_t>(-sum + checkOffset)) + "\r";
+}
+
+class RegisterSimulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::UseSerialPorts(host::SystemSerialPorts());
+    ResetSerialPorts();
+  }
+  void TearDown() override {
+    ResetSerialPorts();
+    if (sim_ != nullptr) pclose(sim_);
+    unsetenv("KAVELLA_COM1");
+  }
+
+  // Starts the simulator and puts COM1 on its line.
+  void Start(const std::string& arguments) {
+    const std::string command = std::string(KAVELLA_BUILD_DIR) +
+                                "/kavella-sim --unpaced --answer-timeout 5 --reply-timeout 5 " +
+                                arguments;
+    sim_ = popen(command.c_str(), "r");
+    ASSERT_NE(sim_, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, sim_), nullptr);
+    std::string device(line);
+    ASSERT_FALSE(device.empty());
+    ASSERT_EQ(device.back(), '\n');
+    device.pop_back();
+    ASSERT_EQ(device.rfind("/dev/", 0), 0u) << device;
+    setenv("KAVELLA_COM1", device.c_str(), 1);
+    ASSERT_TRUE(OpenPort(1, 256, 256));
+    SetLineParams(1, 9600, 7, 'O', 1);
+  }
+  // The report it prints when it ends, and its exit code.
+  int Finish(std::string& report) {
+    ClosePort(1);
+    char chunk[512];
+    std::size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, sim_)) > 0) report.append(chunk, n);
+    const int status = pclose(sim_);
+    sim_ = nullptr;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Receive(std::uint16_t count) {
+    std::string got;
+    if (!Eventually([&] { return BytesInBuffer(1, 'I') >= count; })) return got;
+    for (int i = 0; i < count; ++i) got.push_back(static_cast<char>(GetByte(1)));
+    return got;
+  }
+
+  FILE* sim_ = nullptr;
+};
+
+TEST_F(RegisterSimulatorTest, Job998AnswersAndStoresGoodBlocks) {
+  char out[] = "/tmp/kavella-sim-out-XXXXXX";
+  close(mkstemp(out));
+  Start(std::string("--job 998 --out ") + out);
+  PutString(1, "0296\x05");
+  EXPECT_EQ(Receive(1), std::string(1, kAck));
+  PutString(1, Block('0', MakeRecord(1)));
+  EXPECT_EQ(Receive(1), std::string(1, kAck));
+  PutString(1, Block('1', MakeRecord(2), 1));  // check digits one off
+  EXPECT_EQ(Receive(1), std::string(1, kNak));
+  std::string lower = Block('1', MakeRecord(2));
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
+  PutString(1, lower);
+  EXPECT_EQ(Receive(1), std::string(1, kNak));
+  PutString(1, Block('1', MakeRecord(2)));
+  EXPECT_EQ(Receive(1), std::string(1, kAck));
+  PutByte(1, kEot);
+
+  std::string report;
+  EXPECT_EQ(Finish(report), 0) << report;
+  EXPECT_NE(report.find("result: completed\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("records received: 2\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("naks sent: 2\n"), std::string::npos) << report;
+
+  std::ifstream file(out, std::ios::binary);
+  const std::string dump((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  unlink(out);
+  ASSERT_EQ(dump.size(), 144u + 2 * 68);
+  EXPECT_EQ(dump.substr(0, 29), std::string("\r\nKavella Data Dump File\r\n\x1a\x0a\x01"));
+  const Record first = MakeRecord(1);
+  const Record second = MakeRecord(2);
+  EXPECT_EQ(dump.substr(144, 68), std::string(first.begin(), first.end()));
+  EXPECT_EQ(dump.substr(212, 68), std::string(second.begin(), second.end()));
+}
+
+TEST_F(RegisterSimulatorTest, Job996SendsBlocksAndRepeatsOnNak) {
+  Start("--job 996 --records 12 --bad-check 2");
+  EXPECT_EQ(Receive(5), "0296\x05");
+  PutByte(1, kAck);
+  std::string sequence;
+  int naks = 0;
+  for (;;) {
+    const std::string start = Receive(1);
+    ASSERT_EQ(start.size(), 1u);
+    if (start[0] == kEot) break;
+    const std::string block = start + Receive(140);
+    ASSERT_EQ(block.size(), 141u);
+    ASSERT_EQ(block[0], 0x02);
+    ASSERT_EQ(block[140], '\r');
+    Record r{};
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      r[i] = static_cast<std::uint8_t>(std::stoi(block.substr(2 + 2 * i, 2), nullptr, 16));
+    }
+    if (block == Block(block[1], r)) {
+      sequence.push_back(block[1]);
+      PutByte(1, kAck);
+    } else {
+      ++naks;
+      PutByte(1, kNak);
+    }
+  }
+  EXPECT_EQ(sequence, "012345678901");
+  EXPECT_EQ(naks, 1);
+  std::string report;
+  EXPECT_EQ(Finish(report), 0) << report;
+  EXPECT_NE(report.find("records sent: 12\nblocks sent: 13\nnaks received: 1\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("fault: wrong check digits on block 2 (first send)"), std::string::npos)
+      << report;
+}
+
+}  // namespace
