@@ -41,7 +41,7 @@ struct Download {
       if (last.size() > 5) last.erase(0, last.size() - 5);
       if (b != sim::kEnq) continue;
       if (last != sim::HeaderBlock()) {
-        report.remarks.push_back("a wrong header block came and was answered with NAK");
+        report.Remark("a wrong header block came and was answered with NAK");
         Answer(sim::kNak);
         continue;
       }
@@ -73,7 +73,7 @@ struct Download {
 
   // The faults due when the block after `taken` good ones has come; false when the job ends.
   bool Faults(long taken) {
-    const std::string after = " after " + std::to_string(taken) + " blocks";
+    const std::string after = " after " + Blocks(taken);
     if (options.garbageAfter == taken) {
       report.faults.push_back(std::to_string(options.garbageBytes) + " random bytes" + after +
                               " (--garbage-after)");
@@ -91,10 +91,9 @@ struct Download {
 
   bool HangUpAfter(long taken) {
     if (options.hangupAfter != taken) return true;
-    report.faults.push_back("line closed after " + std::to_string(taken) +
-                            " blocks (--hangup-after)");
+    report.faults.push_back("line closed after " + Blocks(taken) + " (--hangup-after)");
     line.PullPlug();
-    return Fail("hung up after " + std::to_string(taken) + " blocks");
+    return Fail("hung up after " + Blocks(taken));
   }
 
   void Run() {
@@ -104,11 +103,11 @@ struct Download {
     for (;;) {
       const int start = line.ReadByte(sim::MsFromNow(options.replyTimeoutMs));
       if (start == Line::kClosed) {
-        Fail("the PC closed the line after " + std::to_string(taken) + " blocks");
+        Fail("the PC closed the line after " + Blocks(taken));
         break;
       }
       if (start == Line::kTimeout) {
-        Fail("no block or EOT after " + std::to_string(taken) + " blocks");
+        Fail("no block or EOT after " + Blocks(taken));
         break;
       }
       if (start == sim::kEot) {
@@ -129,7 +128,7 @@ struct Download {
       const sim::BlockFault fault = sim::CheckBlock(block, sim::SequenceCharacter(taken), record);
       if (fault != sim::BlockFault::None) {
         ++report.badBlocks;
-        report.remarks.push_back(name + ": " + sim::BlockFaultText(fault));
+        report.Remark(name + ": " + sim::BlockFaultText(fault));
         if (!Answer(sim::kNak)) break;
         continue;
       }
@@ -157,7 +156,7 @@ struct Download {
       if (!HangUpAfter(taken)) break;
     }
     if (noise > 0) {
-      report.remarks.push_back(std::to_string(noise) + " bytes between blocks were not STX");
+      report.Remark(std::to_string(noise) + " bytes between blocks were not STX");
     }
   }
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim_blocks.h"
@@ -11,14 +12,20 @@
 
 struct SimReport {
   bool completed = false;
-  std::string result;                // "completed", or why the job ended
-  long records = 0;                  // 996: records acknowledged; 998: records taken and kept
-  long blocks = 0;                   // blocks sent (996) or received (998), repeats included
-  long naks = 0;                     // NAKs received (996) or sent (998)
-  long badBlocks = 0;                // 998: blocks that failed their checks
-  std::vector<std::string> faults;   // what was injected
-  std::vector<std::string> remarks;  // what the PC did wrong, as the register saw it
+  std::string result;               // "completed", or why the job ended
+  long records = 0;                 // 996: records acknowledged; 998: records taken and kept
+  long blocks = 0;                  // blocks sent (996) or received (998), repeats included
+  long naks = 0;                    // NAKs received (996) or sent (998)
+  long badBlocks = 0;               // 998: blocks that failed their checks
+  std::vector<std::string> faults;  // what was injected
+  // What the PC did wrong, as the register saw it, each with how often in a row.
+  std::vector<std::pair<std::string, int>> remarks;
+
+  void Remark(const std::string& text);
 };
+
+// "1 block", "2 blocks".
+std::string Blocks(long count);
 
 // Job 996 with these records.
 void RunUpload(const SimOptions& options, const std::vector<sim::Record>& records, sim::Line& line,

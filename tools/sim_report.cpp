@@ -3,6 +3,18 @@
 
 #include "sim_jobs.h"
 
+void SimReport::Remark(const std::string& text) {
+  if (!remarks.empty() && remarks.back().first == text) {
+    ++remarks.back().second;
+  } else {
+    remarks.emplace_back(text, 1);
+  }
+}
+
+std::string Blocks(long count) {
+  return std::to_string(count) + (count == 1 ? " block" : " blocks");
+}
+
 void PrintReport(const SimOptions& options, const SimReport& report) {
   const bool upload = options.job == 996;
   std::printf("job: %d\n", options.job);
@@ -14,6 +26,12 @@ void PrintReport(const SimOptions& options, const SimReport& report) {
   if (!upload && !options.out.empty()) std::printf("stored in: %s\n", options.out.c_str());
   if (report.faults.empty()) std::printf("faults: none\n");
   for (const std::string& fault : report.faults) std::printf("fault: %s\n", fault.c_str());
-  for (const std::string& remark : report.remarks) std::printf("remark: %s\n", remark.c_str());
+  for (const auto& [text, times] : report.remarks) {
+    if (times == 1) {
+      std::printf("remark: %s\n", text.c_str());
+    } else {
+      std::printf("remark: %s (%d times)\n", text.c_str(), times);
+    }
+  }
   std::fflush(stdout);
 }

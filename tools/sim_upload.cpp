@@ -51,7 +51,7 @@ struct Upload {
 
   // The faults due once `done` blocks were acknowledged; false when the job ends here.
   bool Faults(long done) {
-    const std::string after = " after " + std::to_string(done) + " blocks";
+    const std::string after = " after " + Blocks(done);
     if (options.hangupAfter == done) {
       report.faults.push_back("line closed" + after + " (--hangup-after)");
       line.PullPlug();
@@ -98,15 +98,15 @@ struct Upload {
       if (answer == Line::kClosed) return Fail("the PC closed the line at " + name);
       if (answer == Line::kTimeout) return Fail("no answer to " + name);
       if (answer == sim::kAck) {
-        if (wrong) report.remarks.push_back("the PC acknowledged " + name + " with bad digits");
+        if (wrong) report.Remark("the PC acknowledged " + name + " with bad digits");
         return true;
       }
       if (answer == sim::kNak) {
         ++report.naks;
       } else {
-        report.remarks.push_back(name + " answered with " + Byte(answer));
+        report.Remark(name + " answered with " + Byte(answer));
       }
-      if (!wrong) report.remarks.push_back("the PC refused the good " + name);
+      if (!wrong) report.Remark("the PC refused the good " + name);
       if (sends == kMostSends) return Fail(name + " refused four times");
     }
   }
