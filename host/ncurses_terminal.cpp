@@ -187,7 +187,6 @@ bool NcursesTerminal::Start() {
   noecho();
   nonl();
   keypad(stdscr, FALSE);
-  meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
@@ -347,6 +346,8 @@ void NcursesTerminal::PlaceCursor() {
   const bool onScreen = memory_.cursorRow >= 0 && memory_.cursorRow < kRows &&
                         memory_.cursorColumn >= 0 && memory_.cursorColumn < kColumns;
   int visibility = 0;
+  // A terminal that cannot hide its cursor keeps it out of the way in the bottom right corner.
+  move(kRows - 1, kColumns - 1);
   if (onScreen && memory_.cursorShape != CursorShape::Hidden) {
     move(memory_.cursorRow, memory_.cursorColumn);
     // Without cursor-style sequences the shape is the terminal's normal and very visible cursor.
