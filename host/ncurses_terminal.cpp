@@ -262,7 +262,7 @@ void NcursesTerminal::Draw() {
   doupdate();
   const bool visible = visibility_ > 0;
   if (cursorStyleSequences_ && visible &&
-      (!cursorStyleSent_ || styleShown_ != memory_.cursorShape)) {
+      (cursorStyleStale_ || styleShown_ != memory_.cursorShape)) {
     // DECSCUSR: 1 blinking block, 3 blinking underline, as the PC's cursor blinks.
     const int style = memory_.cursorShape == CursorShape::Block ? 1 : 3;
     const char* set = tigetstr("Ss");
@@ -271,6 +271,7 @@ void NcursesTerminal::Draw() {
              sequence != nullptr ? std::string(sequence) : "\x1b[" + std::to_string(style) + " q");
     styleShown_ = memory_.cursorShape;
     cursorStyleSent_ = true;
+    cursorStyleStale_ = false;
   }
 }
 
@@ -356,6 +357,7 @@ void NcursesTerminal::PlaceCursor() {
   if (visibility != visibility_) {
     if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
     visibility_ = visibility;
+    cursorStyleStale_ = true;  // xterm's normal cursor (cnorm) stops the blinking
   }
 }
 

@@ -61,6 +61,8 @@ class NcursesTerminal : public Terminal {
 
   bool cursorStyleSequences_ = false;
   bool cursorStyleSent_ = false;
+  // The style to send again: the shape changed, or showing the cursor reset its blinking.
+  bool cursorStyleStale_ = true;
   CursorShape styleShown_ = CursorShape::Hidden;
   int visibility_ = -1;
 
