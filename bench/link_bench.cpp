@@ -85,9 +85,10 @@ class LoggedPorts : public host::SerialPorts {
   ByteLog& log_;
 };
 
-double CpuSeconds() {
+// The whole program's processor time, or only the calling thread's.
+double CpuSeconds(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   auto seconds = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
   };
@@ -129,27 +130,53 @@ bool WriteRecords(const std::string& name, const std::vector<DumpRecord>& record
   return file.Close();
 }
 
-// The PC's answer times: from the moment the last byte of each block came in to the next byte
-// the PC sent (its ACK), or from each ACK that came in to the first byte of the next block.
-std::vector<double> Turnarounds(bool upload, const ByteLog& log, std::size_t blocks) {
-  std::vector<double> times;
-  for (std::size_t k = 0; k < blocks; ++k) {
+struct Spread {
+  double median = 0;
+  double worst = 0;
+  double total = 0;
+  std::size_t count = 0;
+};
+
+Spread SpreadOf(std::vector<double> times) {
+  Spread spread;
+  std::sort(times.begin(), times.end());
+  spread.count = times.size();
+  for (double t : times) spread.total += t;
+  if (!times.empty()) {
+    spread.median = times[times.size() / 2];
+    spread.worst = times.back();
+  }
+  return spread;
+}
+
+// The gaps of a whole exchange, read off the byte log. Block k (from 0) takes the bytes from
+// 5 + 141 k on in the direction of the data; the answer to the header is answer 0 and the
+// answer to block k is answer k + 1 in the other direction.
+struct Gaps {
+  Spread pc;       // from the last byte of a block to the PC's ACK (upload), or from an ACK to
+                   // the PC's next block (download)
+  Spread peer;     // from the PC's ACK to the register's next block (upload), or from the last
+                   // byte of a block to the register's ACK (download, line time included)
+  Spread blockIn;  // first to last byte of each block as it came in (upload)
+};
+
+Gaps GapsOf(bool upload, const ByteLog& log, std::size_t blocks) {
+  const std::vector<double>& data = upload ? log.in : log.out;
+  const std::vector<double>& answers = upload ? log.out : log.in;
+  auto first = [](std::size_t k) { return kHeaderBlock.size() + k * kDataBlockSize; };
+  auto last = [&](std::size_t k) { return first(k + 1) - 1; };
+  std::vector<double> pc, peer, blockIn;
+  for (std::size_t k = 0; k < blocks && last(k) < data.size() && k + 1 < answers.size(); ++k) {
     if (upload) {
-      const std::size_t lastIn = kHeaderBlock.size() + (k + 1) * kDataBlockSize - 1;
-      const std::size_t ack = k + 1;
-      if (lastIn < log.in.size() && ack < log.out.size()) {
-        times.push_back(log.out[ack] - log.in[lastIn]);
-      }
-    } else if (k + 1 < blocks) {
-      const std::size_t ackIn = k + 1;
-      const std::size_t nextOut = kHeaderBlock.size() + (k + 1) * kDataBlockSize;
-      if (ackIn < log.in.size() && nextOut < log.out.size()) {
-        times.push_back(log.out[nextOut] - log.in[ackIn]);
-      }
+      pc.push_back(answers[k + 1] - data[last(k)]);
+      peer.push_back(data[first(k)] - answers[k]);
+      blockIn.push_back(data[last(k)] - data[first(k)]);
+    } else {
+      pc.push_back(data[first(k)] - answers[k]);
+      peer.push_back(answers[k + 1] - data[last(k)]);
     }
   }
-  std::sort(times.begin(), times.end());
-  return times;
+  return {SpreadOf(pc), SpreadOf(peer), SpreadOf(blockIn)};
 }
 
 int Usage() {
@@ -200,6 +227,7 @@ int main(int argc, char** argv) {
   SetLineParams(kPort, baud, 8, 'N', 1);
 
   const double cpuBefore = CpuSeconds();
+  const double mainBefore = CpuSeconds(RUSAGE_THREAD);
   LinkOutcome outcome;
   std::size_t next = 0;
   if (upload) {
@@ -226,6 +254,7 @@ int main(int argc, char** argv) {
     };
     outcome = SendDump(kPort, operations);
   }
+  const double mainCpu = CpuSeconds(RUSAGE_THREAD) - mainBefore;
   ClosePort(kPort);
   const double cpu = CpuSeconds() - cpuBefore;
   host::UseSerialPorts(host::SystemSerialPorts());
@@ -245,17 +274,34 @@ int main(int argc, char** argv) {
   const std::size_t bytes = log.in.size() + log.out.size();
   const double elapsed = last - first + charSeconds;
   const double lineSeconds = static_cast<double>(bytes) * charSeconds;
-  const std::vector<double> turns = Turnarounds(upload, log, upload ? records.size() : next);
-  const double median = turns.empty() ? 0 : turns[turns.size() / 2];
-  const double worst = turns.empty() ? 0 : turns.back();
-  std::printf(
-      "%s: %s, %zu records, %zu bytes\n"
-      "  time %.3f s, line %.3f s, rate %.4f of the line\n"
-      "  cpu %.3f s (%.2f%%)\n"
-      "  PC turnaround (%s): median %.3f ms, worst %.3f ms over %zu blocks\n",
-      mode.c_str(), OutcomeName(outcome), upload ? records.size() : next, bytes, elapsed,
-      lineSeconds, lineSeconds / elapsed, cpu, 100.0 * cpu / elapsed,
-      upload ? "last byte of block to ACK" : "ACK to next block", median * 1e3, worst * 1e3,
-      turns.size());
+  const std::size_t blocks = upload ? records.size() : next;
+  const Gaps gaps = GapsOf(upload, log, blocks);
+  std::printf("%s: %s, %zu records, %zu bytes\n", mode.c_str(), OutcomeName(outcome), blocks,
+              bytes);
+  std::printf("  time %.3f s, line %.3f s, rate %.4f of the line\n", elapsed, lineSeconds,
+              lineSeconds / elapsed);
+  std::printf("  cpu %.3f s (%.2f%%), of which the exchange's own thread %.3f s\n", cpu,
+              100.0 * cpu / elapsed, mainCpu);
+  // The line stands idle while the PC makes up its answer; the rest of the time beyond the
+  // line's own is the register's.
+  std::printf("  rate with only the PC's answer times added to the line's: %.4f\n",
+              lineSeconds / (lineSeconds + gaps.pc.total));
+  auto show = [](const char* what, const Spread& spread) {
+    if (spread.count == 0) return;
+    std::printf("  %s: median %.3f ms, worst %.3f ms (%zu blocks)\n", what, spread.median * 1e3,
+                spread.worst * 1e3, spread.count);
+  };
+  if (upload) {
+    show("PC, last byte of a block to its ACK", gaps.pc);
+    show("register, ACK to its next block", gaps.peer);
+    // From the first byte's arrival to the last's: 140 character times.
+    char what[96];
+    std::snprintf(what, sizeof what, "register, one block on the line (it needs %.3f ms)",
+                  1e3 * charSeconds * (kDataBlockSize - 1));
+    show(what, gaps.blockIn);
+  } else {
+    show("PC, ACK to the next block", gaps.pc);
+    show("register, last byte of a block handed over to its ACK", gaps.peer);
+  }
   return outcome == LinkOutcome::Completed ? 0 : 1;
 }
