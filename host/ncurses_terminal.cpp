@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
+constexpr int kMostReadsAfterKeys = 16;
 
 // SIGWINCH wakes the wait through this pipe, so that a resize is never missed between a check
 // and the poll that follows it.
@@ -365,6 +366,7 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
   if (EndRequested() || gone_) return false;
   const long long deadline = NowMs() + std::max(timeoutMs, 0);
   std::vector<KeyCode> keys;
+  int reads = 0;
   for (;;) {
     const long long now = NowMs();
     if (decoder_.Holding() && now >= lastInputMs_ + escapeDelayMs_) decoder_.Flush(keys);
@@ -391,11 +393,15 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
         RequestEnd();
         return false;
       }
-      continue;
+      ++reads;
     }
-    if (ready == 0 && (!keys.empty() || NowMs() >= deadline) &&
-        !(decoder_.Holding() && NowMs() >= lastInputMs_ + escapeDelayMs_))
-      break;
+    // A held Esc that has become due is flushed at the top; otherwise the wait ends at its
+    // limit, or once keys came and what else had arrived with them is read (a flood of input
+    // does not hold the wait beyond that).
+    const long long after = NowMs();
+    if (decoder_.Holding() && after >= lastInputMs_ + escapeDelayMs_) continue;
+    if (after >= deadline) break;
+    if (!keys.empty() && (ready == 0 || reads >= kMostReadsAfterKeys)) break;
   }
   for (KeyCode key : keys) queue.Push(key);
   return !keys.empty();
