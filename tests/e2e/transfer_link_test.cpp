@@ -1,0 +1,226 @@
+// A whole transfer over a real pseudo-terminal with the register simulator at the other end:
+// 1000 records go up into a dump file, are read back from it in groups and go down again, and
+// what the register stores is what it sent, byte for byte.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/memory_terminal.h"
+#include "host/real_clock.h"
+#include "host/seams.h"
+#include "host/serial_device.h"
+#include "host/virtual_clock.h"
+#include "serial/serial_port.h"
+#include "transfer/dump_file.h"
+#include "transfer/link_protocol.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::uint8_t kPort = 1;
+constexpr int kRecords = 1000;
+
+DumpRecord RecordNumbered(int k) {
+  DumpRecord record{};
+  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
+    record.bytes[i] = static_cast<std::uint8_t>((k * 131 + static_cast<int>(i) * 17) ^ (k >> 8));
+  }
+  return record;
+}
+
+std::string Body(const std::string& name) {
+  host::File file = host::File::OpenRead(name);
+  const long long size = file.Size();
+  std::string bytes(static_cast<std::size_t>(std::max(size, 0LL)), '\0');
+  if (size < 0 || file.Read(bytes.data(), bytes.size()) != size) return "";
+  return bytes.size() < kDumpHeaderSize ? "" : bytes.substr(kDumpHeaderSize);
+}
+
+class TransferThroughSimulator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kavella-transfer-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    // The exchange runs on real time; the screen stays in memory.
+    host::UseClock(clock_);
+    host::UseTerminal(terminal_);
+    host::UseSerialPorts(host::SystemSerialPorts());
+    ResetSerialPorts();
+  }
+  void TearDown() override {
+    ClosePort(kPort);
+    if (sim_ != nullptr) pclose(sim_);
+    unsetenv("KAVELLA_COM1");
+    host::UseClock(idleClock_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  std::string PathOf(const char* name) const { return (directory_ / name).string(); }
+
+  static void WriteSource(const std::string& name) {
+    host::File file = host::File::Create(name);
+    ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "", "", "")));
+    for (int k = 0; k < kRecords; ++k) {
+      const DumpRecord record = RecordNumbered(k);
+      ASSERT_TRUE(WriteRecordGroup(file, &record, 1));
+    }
+  }
+
+  // Starts the unpaced simulator and puts COM1 on its line, as the transfer screens do.
+  void StartRegister(const std::string& arguments) {
+    const std::string command = std::string(KAVELLA_BUILD_DIR) +
+                                "/kavella-sim --unpaced --answer-timeout 5 --reply-timeout 5 " +
+                                arguments;
+    sim_ = popen(command.c_str(), "r");
+    ASSERT_NE(sim_, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, sim_), nullptr);
+    std::string device(line);
+    ASSERT_EQ(device.rfind("/dev/", 0), 0u) << device;
+    device.pop_back();
+    setenv("KAVELLA_COM1", device.c_str(), 1);
+    ASSERT_TRUE(OpenPort(kPort, 256, 256));
+    SetLineParams(kPort, 9600, 7, 'O', 1);
+  }
+  // Closes the line and gives the simulator's exit code once it has ended, with its report.
+  int FinishRegister(std::string& report) {
+    ClosePort(kPort);
+    char chunk[512];
+    while (fgets(chunk, sizeof chunk, sim_) != nullptr) report += chunk;
+    const int status = pclose(sim_);
+    sim_ = nullptr;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::filesystem::path directory_;
+  host::RealClock clock_;
+  host::VirtualClock screenClock_;
+  host::VirtualClock idleClock_;
+  host::MemoryTerminal terminal_{screenClock_};
+  FILE* sim_ = nullptr;
+};
+
+TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) {
+  const std::string source = PathOf("SOURCE.DMP");
+  const std::string uploaded = PathOf("UPLOAD.DMP");
+  const std::string returned = PathOf("RETURNED.DMP");
+  WriteSource(source);
+
+  // Up: the records are kept in groups of 512 and written after the header, the rest at EOT.
+  StartRegister("--job 996 --file " + source);
+  host::File file = host::File::Create(uploaded);
+  ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "", "", "")));
+  ASSERT_TRUE(SeekFirstRecord(file));
+  auto group = std::make_unique<RecordGroup>();
+  std::size_t held = 0;
+  std::vector<std::size_t> written;
+  auto writeGroup = [&] {
+    written.push_back(held);
+    const bool ok = WriteRecordGroup(file, group->data(), held);
+    held = 0;
+    return ok;
+  };
+  const ReceiveOperations store{
+      [] {},
+      [](std::uint32_t) {},
+      [&](const DumpRecord& record) {
+        (*group)[held++] = record;
+        return held < kRecordsPerGroup || writeGroup();
+      },
+      writeGroup,
+  };
+  EXPECT_EQ(ReceiveDump(kPort, store), LinkOutcome::Completed);
+  ASSERT_TRUE(file.Close());
+  std::string report;
+  EXPECT_EQ(FinishRegister(report), 0) << report;
+  EXPECT_EQ(written, (std::vector<std::size_t>{512, 488}));
+  EXPECT_EQ(std::filesystem::file_size(uploaded), kDumpHeaderSize + kRecords * kDumpRecordSize);
+  EXPECT_EQ(Body(uploaded), Body(source));
+
+  // Down: the file is read ahead in groups of 512 until a read brings nothing.
+  StartRegister("--job 998 --out " + returned);
+  file = host::File::OpenRead(uploaded);
+  DumpHeader header{};
+  ASSERT_TRUE(ReadDumpHeaderBytes(file, header));
+  ASSERT_TRUE(HasDumpSignature(header));
+  std::vector<int> reads;
+  int read = 0;
+  std::size_t index = 0;
+  const SendOperations reader{
+      [] {},
+      [](std::uint32_t) {},
+      [&] {
+        NextRecordResult next;
+        if (index == static_cast<std::size_t>(read) || read == 0) {
+          read = ReadRecordGroup(file, *group);
+          reads.push_back(read);
+          index = 0;
+          next.ok = read >= 0;
+        }
+        next.present = next.ok && index < static_cast<std::size_t>(read);
+        if (next.present) next.record = (*group)[index++];
+        return next;
+      },
+  };
+  EXPECT_EQ(SendDump(kPort, reader), LinkOutcome::Completed);
+  report.clear();
+  EXPECT_EQ(FinishRegister(report), 0) << report;
+  EXPECT_EQ(reads, (std::vector<int>{512, 488, 0}));
+  EXPECT_EQ(Body(returned), Body(source));
+}
+
+// The register's plug pulled in the middle: the exchange ends at once with the time-out of the
+// step it was in, and the upload has kept exactly the blocks that came whole and checked.
+TEST_F(TransferThroughSimulator, HangUpInTheMiddleEndsTheExchange) {
+  const std::string source = PathOf("SOURCE.DMP");
+  WriteSource(source);
+  StartRegister("--job 996 --hangup-after 300 --file " + source);
+  std::vector<DumpRecord> stored;
+  const ReceiveOperations store{
+      [] {},
+      [](std::uint32_t) {},
+      [&](const DumpRecord& record) {
+        stored.push_back(record);
+        return true;
+      },
+      [] { return true; },
+  };
+  EXPECT_EQ(ReceiveDump(kPort, store), LinkOutcome::BlockStartTimeout);
+  std::string report;
+  FinishRegister(report);
+  ASSERT_EQ(stored.size(), 300u) << report;
+  for (int k = 0; k < 300; ++k) ASSERT_EQ(stored[k], RecordNumbered(k)) << "record " << k;
+
+  StartRegister("--job 998 --hangup-after 100 --out " + PathOf("RETURNED.DMP"));
+  int sent = 0;
+  std::uint32_t acknowledged = 0;
+  const SendOperations reader{
+      [] {},
+      [&](std::uint32_t total) { acknowledged = total; },
+      [&] {
+        NextRecordResult next;
+        next.present = true;
+        next.record = RecordNumbered(sent++);
+        return next;
+      },
+  };
+  EXPECT_EQ(SendDump(kPort, reader), LinkOutcome::AckTimeout);
+  FinishRegister(report);
+  // The register acknowledges its 100th block as it hangs up; whether that ACK still reaches
+  // the PC, and a 101st block goes out unanswered, is a race of the line's closing.
+  EXPECT_TRUE(acknowledged == 99 * kDumpRecordSize || acknowledged == 100 * kDumpRecordSize)
+      << acknowledged << "\n"
+      << report;
+  EXPECT_EQ(static_cast<std::size_t>(sent), acknowledged / kDumpRecordSize + 1);
+}
+
+}  // namespace
+}  // namespace e2e
