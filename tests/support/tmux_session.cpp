@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,7 +117,7 @@ TmuxSession::TmuxSession(TmuxOptions options) {
   directory_ = pattern;
   socket_ = directory_ + "/socket";
   // A configuration of our own: the pane's TERM, no status line (the pane is the whole
-  // window), and a dead pane kept so that its exit status can be read.
+  // window), and a dead pane kept so that its last screen can be read.
   const std::string config = directory_ + "/tmux.conf";
   std::ofstream(config) << "set -g default-terminal \"" << options.term << "\"\n"
                         << "set -g status off\n"
@@ -131,7 +132,10 @@ TmuxSession::TmuxSession(TmuxOptions options) {
     arguments.push_back("-e");
     arguments.push_back(name + "=" + value);
   }
-  arguments.push_back(options.command);
+  // tmux itself loses a dead pane's status now and then (the pane's terminal can close
+  // before the child is collected), so the pane's shell writes it down.
+  statusFile_ = directory_ + "/status";
+  arguments.push_back("(" + options.command + "\n); echo $? > " + ShellQuote(statusFile_));
   started_ = Tmux(arguments) == 0;
   if (!started_) startError_ = "tmux new-session failed";
 }
@@ -148,13 +152,6 @@ int TmuxSession::Tmux(const std::vector<std::string>& arguments, std::string* ou
   std::vector<std::string> all{"-S", socket_};
   all.insert(all.end(), arguments.begin(), arguments.end());
   return RunTmux(all, output);
-}
-
-std::string TmuxSession::Query(const std::string& format) {
-  std::string output;
-  Tmux({"display-message", "-p", "-t", "kavella", format}, &output);
-  while (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
 }
 
 bool TmuxSession::SendKeys(const std::vector<std::string>& keys) {
@@ -204,9 +201,13 @@ bool TmuxSession::Resize(int columns, int rows) {
 std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   for (;;) {
-    const std::string state = Query("#{pane_dead} #{pane_dead_status}");
-    if (state.starts_with("1 ")) return std::stoi(state.substr(2));
-    if (state.starts_with("1")) return -1;  // ended by a signal: no status
+    std::ifstream file(statusFile_);
+    std::string line;
+    int status = 0;
+    if (std::getline(file, line) && !file.eof()) {
+      const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), status);
+      if (error == std::errc() && end != line.data()) return status;
+    }
     if (Clock::now() >= deadline) return std::nullopt;
     poll(nullptr, 0, 50);
   }

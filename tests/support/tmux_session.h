@@ -14,7 +14,9 @@
 namespace e2e {
 
 struct TmuxOptions {
-  std::string command;  // a shell command line; ShellQuote builds one from a path
+  // A shell command line (ShellQuote quotes a path for it); it runs in a subshell, and the
+  // pane's shell records its exit status after it.
+  std::string command;
   int columns = 80;
   int rows = 25;
   std::string term = "xterm-256color";  // the pane's TERM (tmux's default-terminal)
@@ -55,18 +57,19 @@ class TmuxSession {
 
   bool Resize(int columns, int rows);
 
-  // The pane's command stays on view after it ends; this waits for that and gives its exit
-  // code, or nullopt when it was still running at the limit.
+  // Waits for the command to end and gives its exit status as the shell reports it (128 +
+  // the signal after a signal), or nullopt when it was still running at the limit. The pane
+  // stays on view after the end.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(15));
 
  private:
   // Runs tmux with the session's socket; its exit code (-1 when it could not run or took
   // too long) and its standard output.
   int Tmux(const std::vector<std::string>& arguments, std::string* output = nullptr);
-  std::string Query(const std::string& format);
 
   std::string directory_;
   std::string socket_;
+  std::string statusFile_;
   bool started_ = false;
   std::string startError_;
 };

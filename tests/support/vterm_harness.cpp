@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -470,5 +471,62 @@ long long VtermHarness::CpuTicks() const {
 }
 
 long VtermHarness::TicksPerSecond() { return sysconf(_SC_CLK_TCK); }
+
+std::string CompareRegion(const VtermHarness& terminal, int column, int row,
+                          const std::vector<std::string>& characters,
+                          const std::vector<std::string>& attributes,
+                          const std::map<char, std::uint8_t>& legend) {
+  std::ostringstream differences;
+  for (std::size_t line = 0; line < characters.size(); ++line) {
+    const int y = row + static_cast<int>(line);
+    const std::string& text = characters[line];
+    int x = column;
+    for (std::size_t at = 0; at < text.size(); ++x) {
+      // One code point of the picture per cell.
+      std::size_t length = 1;
+      const auto lead = static_cast<unsigned char>(text[at]);
+      if (lead >= 0xF0) {
+        length = 4;
+      } else if (lead >= 0xE0) {
+        length = 3;
+      } else if (lead >= 0xC0) {
+        length = 2;
+      }
+      const std::string expected = text.substr(at, length);
+      at += length;
+      const ScreenCell cell = terminal.CellAt(x, y);
+      if (expected != "?" && cell.text != expected) {
+        differences << "(" << x << "," << y << ") shows '" << cell.text << "', expected '"
+                    << expected << "'\n";
+      }
+      const std::size_t index = static_cast<std::size_t>(x - column);
+      if (line < attributes.size() && index < attributes[line].size()) {
+        const auto wanted = legend.find(attributes[line][index]);
+        if (wanted != legend.end() && cell.PcAttribute() != wanted->second) {
+          char message[96];
+          std::snprintf(message, sizeof message, "(%d,%d) has attribute %02Xh, expected %02Xh\n", x,
+                        y, cell.PcAttribute(), wanted->second);
+          differences << message;
+        }
+      }
+    }
+  }
+  return differences.str();
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+std::string WaitForRegion(VtermHarness& terminal, int column, int row,
+                          const std::vector<std::string>& characters,
+                          const std::vector<std::string>& attributes,
+                          const std::map<char, std::uint8_t>& legend,
+                          std::chrono::milliseconds limit) {
+  terminal.WaitUntil(
+      [&] { return CompareRegion(terminal, column, row, characters, attributes, legend).empty(); },
+      limit);
+  return CompareRegion(terminal, column, row, characters, attributes, legend);
+}
 
 }  // namespace e2e

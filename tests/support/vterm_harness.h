@@ -183,4 +183,20 @@ class VtermHarness {
   bool alternateScreen_ = false;
 };
 
+// Compares the region whose top-left cell is (column, row) with a picture: one UTF-8 string
+// of characters per row ("?" stands for any character), and as many strings of attribute
+// letters looked up in `legend` (no attribute strings: characters only). Gives "" when they match,
+// otherwise one line per differing cell, so that EXPECT_EQ(CompareRegion(...), "") names them.
+std::string CompareRegion(const VtermHarness& terminal, int column, int row,
+                          const std::vector<std::string>& characters,
+                          const std::vector<std::string>& attributes = {},
+                          const std::map<char, std::uint8_t>& legend = {});
+// Reads output until the region matches the picture or the limit passes (a screen arrives in
+// pieces); gives the differences left, "" when it matched.
+std::string WaitForRegion(VtermHarness& terminal, int column, int row,
+                          const std::vector<std::string>& characters,
+                          const std::vector<std::string>& attributes = {},
+                          const std::map<char, std::uint8_t>& legend = {},
+                          std::chrono::milliseconds limit = kWaitLimit);
+
 }  // namespace e2e

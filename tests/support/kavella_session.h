@@ -1,0 +1,25 @@
+// The steps every end-to-end test of the program takes on a VtermHarness: past the start-up
+// banner (whose first seconds drop keys) and out through the quit menu.
+#pragma once
+
+#include <string_view>
+
+#include "tests/support/vterm_harness.h"
+
+namespace e2e {
+
+// The banner's title as the terminal shows it (CP437 FEh, E1h, E7h as Unicode).
+inline constexpr std::string_view kBannerTitle = "Kavella ■ v1.10ßτ";
+// The Upload item's description on the status line: the main menu is running.
+inline constexpr std::string_view kMainMenuHint = "Transfer data from the cash register";
+inline constexpr std::string_view kQuitMenuAbout = "About...";
+
+// Waits for the banner, then types F10 (which the main menu ignores) about once a second
+// until the banner has gone. False when the banner never showed or never went.
+bool PassBanner(VtermHarness& terminal);
+
+// From the main menu: Esc opens the quit menu, Y answers Yes. False when the quit menu did
+// not show; the caller then checks WaitForExit.
+bool QuitFromMainMenu(VtermHarness& terminal);
+
+}  // namespace e2e
