@@ -1,0 +1,97 @@
+// Smoke tests inside tmux under each TERM a user may have: the program starts, draws its
+// screen, and reads the keys that tmux sends whatever the pane's TERM says (F10, Enter, F1,
+// Esc, letters), which is where the xterm fallbacks of the key decoder count.
+#include <gtest/gtest.h>
+
+#include "tests/support/kavella_session.h"
+#include "tests/support/program_copy.h"
+#include "tests/support/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+// The 1-based column (in characters, not bytes) where text starts in a captured row; 0 when
+// it is not there.
+int ColumnOf(const std::string& row, std::string_view text) {
+  const auto at = row.find(text);
+  if (at == std::string::npos) return 0;
+  int column = 1;
+  for (std::size_t i = 0; i < at; ++i) {
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+std::string RowOf(TmuxSession& session, int row) {
+  const std::vector<std::string> rows = session.Rows();
+  return row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)] : "";
+}
+
+bool Shows(const std::string& screen, std::string_view text) {
+  return screen.find(text) != std::string::npos;
+}
+
+class UnderTmux : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnderTmux, StartsShowsTheMessageBoxAndAnswersKeys) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  ProgramCopy program;
+  ASSERT_TRUE(program.Ready());
+  // 150 bytes with a wrong check byte: "Configuration file is corrupted" after the banner.
+  ASSERT_TRUE(program.WriteFile("KAVELLA.CFG", std::string(150, 'K')));
+
+  TmuxOptions options;
+  options.command = TmuxSession::ShellQuote(program.Path());
+  options.term = GetParam();
+  TmuxSession session(options);
+  ASSERT_TRUE(session.Started()) << session.StartError();
+  ASSERT_TRUE(session.WaitForText(std::string(kBannerTitle))) << session.Capture();
+  EXPECT_EQ(ColumnOf(RowOf(session, 11), kBannerTitle), 22) << session.Capture();
+
+  // The banner drops keys for its first seconds: F10 until it has gone.
+  bool passed = false;
+  for (int attempt = 0; attempt < 15 && !passed; ++attempt) {
+    ASSERT_TRUE(session.SendKeys({"F10"}));
+    passed =
+        session.WaitUntil([](const std::string& screen) { return !Shows(screen, kBannerTitle); },
+                          std::chrono::seconds(1));
+  }
+  ASSERT_TRUE(passed) << session.Capture();
+  const std::string corrupted = "Configuration file is corrupted";
+  ASSERT_TRUE(session.WaitForText("Press any key to continue")) << session.Capture();
+  EXPECT_EQ(ColumnOf(RowOf(session, 11), corrupted), 25) << session.Capture();
+  EXPECT_EQ(ColumnOf(RowOf(session, 9), "█▀▀▀"), 19) << session.Capture();
+  EXPECT_EQ(ColumnOf(RowOf(session, 13), "█───"), 19) << session.Capture();
+
+  ASSERT_TRUE(session.SendKeys({"Enter"}));
+  ASSERT_TRUE(session.WaitUntil([&](const std::string& screen) {
+    return !Shows(screen, corrupted) && Shows(screen, kMainMenuHint);
+  })) << session.Capture();
+
+  ASSERT_TRUE(session.SendKeys({"F1"}));
+  ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
+    return ColumnOf(RowOf(session, 3), " Help ") == 8;
+  })) << session.Capture();
+  ASSERT_TRUE(session.SendKeys({"Escape"}));
+  ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
+    return ColumnOf(RowOf(session, 3), " Help ") == 0;
+  })) << session.Capture();
+
+  ASSERT_TRUE(session.SendKeys({"Escape"}));
+  ASSERT_TRUE(session.WaitForText(std::string(kQuitMenuAbout))) << session.Capture();
+  ASSERT_TRUE(session.SendKeys({"y"}));
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Capture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, UnderTmux,
+                         testing::Values("xterm-256color", "tmux-256color", "screen", "linux"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace e2e
