@@ -214,6 +214,7 @@ TEST_F(MainMenuTest, F1OpensHelpOnTheMenusPages) {
   EXPECT_EQ(TextOf(script.Before(1), 25, 6, 30), "Welcome to the Kavella system.");
   EXPECT_TRUE(Same(script.Before(2), mainScreen));
   EXPECT_EQ(TextOf(quitMenu, 66, 3, 12), "\xB3 Yes      \xB3");
+  EXPECT_EQ(Highlighted(quitMenu), 4);  // Esc from Upload highlights Quit
   EXPECT_EQ(TextOf(script.Before(4), 12, 14, 34), "Esc               quit the program");
   EXPECT_TRUE(Same(script.Before(5), quitMenu));
 }
