@@ -83,7 +83,7 @@ std::string Words(std::string_view bytes) {
       words += bytes[i + 1];
       i += kDataBlockSize;
     } else {
-      static const char* const kNames[] = {"00", "01", "02", "03", "EOT", "ENQ", "ACK"};
+      static const char* const kNames[] = {"00", "01", "STX", "03", "EOT", "ENQ", "ACK"};
       const auto b = static_cast<std::uint8_t>(bytes[i++]);
       if (b < 7) {
         words += kNames[b];
