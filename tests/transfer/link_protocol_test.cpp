@@ -97,6 +97,18 @@ std::string Words(std::string_view bytes) {
   return words;
 }
 
+// The records of the blocks the PC sent, a block sent again counted once.
+std::vector<DumpRecord> SentRecords(std::string_view bytes) {
+  std::vector<DumpRecord> records;
+  for (std::size_t at = bytes.find(kStx);
+       at != std::string_view::npos && at + kDataBlockSize <= bytes.size();
+       at = bytes.find(kStx, at + kDataBlockSize)) {
+    const DumpRecord record = RecordFromHex(BlockBodyPayload(bytes.substr(at + 1, kBlockBodySize)));
+    if (records.empty() || !(records.back() == record)) records.push_back(record);
+  }
+  return records;
+}
+
 DumpRecord Record(int k) {
   DumpRecord record{};
   for (std::size_t i = 0; i < record.bytes.size(); ++i) {
@@ -238,6 +250,8 @@ class LinkFixture : public ScreenTest {
 
 class LinkTest : public LinkFixture, public ::testing::WithParamInterface<LinkScript> {};
 
+using O = LinkOutcome;
+
 TEST_P(LinkTest, EndsAsScripted) {
   const LinkScript& s = GetParam();
   s.script(*this);
@@ -246,16 +260,22 @@ TEST_P(LinkTest, EndsAsScripted) {
   EXPECT_EQ(screens.boxes, s.boxes);
   EXPECT_GE(elapsed, s.endsFrom);
   EXPECT_LE(elapsed, s.endsBy);
-  if (s.direction == LinkDirection::Upload) {
+  const bool upload = s.direction == LinkDirection::Upload;
+  EXPECT_EQ(established, s.outcome == O::HeaderTimeout || s.outcome == O::EnquiryFailed ? 0 : 1);
+  EXPECT_EQ(finishes, upload && (s.outcome == O::Completed || finishFails) ? 1 : 0);
+  if (upload) {
     ASSERT_EQ(static_cast<int>(stored.size()), s.records);
     for (int k = 0; k < s.records; ++k) EXPECT_EQ(stored[k], Record(k)) << "record " << k;
+  } else {
+    const std::vector<DumpRecord> sent = SentRecords(reg->Heard());
+    ASSERT_LE(sent.size(), source.size());
+    for (std::size_t k = 0; k < sent.size(); ++k) EXPECT_EQ(sent[k], source[k]) << "block " << k;
   }
   std::vector<std::uint32_t> expectedTotals;
   for (int k = 1; k <= s.records; ++k) expectedTotals.push_back(68u * k);
   EXPECT_EQ(totals, expectedTotals);
 }
 
-using O = LinkOutcome;
 constexpr LinkDirection kUp = LinkDirection::Upload;
 constexpr LinkDirection kDown = LinkDirection::Download;
 
