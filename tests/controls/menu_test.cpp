@@ -331,8 +331,10 @@ int idleCalls = 0;
 
 TEST_F(MenuTest, TheIdleProcedureRunsWhileTheMenuWaits) {
   idleCalls = 0;
-  CreateMenu(MenuKind::Bar, 0, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription,
-             [] { ++idleCalls; });
+  CreateMenu(MenuKind::Bar, 0, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription, [] {
+    ++idleCalls;
+    PutCell('*', 1, 10, 0x07);
+  });
   AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
   DrawMenu();
   TypeAt(50, {kKeyEnter});
@@ -341,6 +343,8 @@ TEST_F(MenuTest, TheIdleProcedureRunsWhileTheMenuWaits) {
   RunMenu(item, key);
   EXPECT_EQ(key, kKeyEnter);
   EXPECT_GE(idleCalls, 10);
+  // What it drew reached the terminal while the menu waited.
+  EXPECT_EQ(terminal.shown().cells[9 * host::kColumns].ch, '*');
 }
 
 // The address space of a child is limited a little above what it uses, so that the heap runs
