@@ -1,6 +1,7 @@
 #include "serial/serial_port.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -16,6 +17,9 @@ constexpr int kPortCount = 4;
 constexpr std::size_t kPumpChunk = 256;
 // Idle pump wake-ups, so that line-error counters are looked at without traffic.
 constexpr int kIdleWaitMs = 1000;
+// After the pump has taken bytes in it rests this long (unless something is queued to send):
+// the callers take what arrives meanwhile themselves, so the pump need not wake for every byte.
+constexpr auto kPumpRest = std::chrono::milliseconds(10);
 // How long closing waits beyond the time the queued bytes need on the line.
 constexpr auto kDrainMargin = std::chrono::milliseconds(250);
 
@@ -26,6 +30,8 @@ struct Port {
   std::mutex lock;
   std::unique_ptr<host::SerialDevice> device;
   std::thread pump;
+  std::condition_variable kick;  // ends the pump's rest
+  bool kicked = false;
   bool gone = false;      // the device failed; nothing touches it any more
   bool closing = false;   // the pump sends what is queued, then stops
   bool stopping = false;  // the pump stops at once
@@ -41,18 +47,27 @@ Port* OpenPortNumbered(std::uint8_t port) {
   return p.record.IsOpen ? &p : nullptr;
 }
 
-// Moves bytes between the device and the rings: everything that has arrived (a full receive
-// ring drops it), then as much of the transmit ring as the device takes.
-void Service(Port& p) {
-  if (p.gone || !p.device) return;
-  host::SerialDevice& device = *p.device;
+// Takes what has arrived into the receive ring (a full ring drops it); gives how many bytes.
+std::size_t TakeArrived(Port& p) {
+  if (p.gone || !p.device) return 0;
   const SerialRing rx = ReceiveRing(p.record);
   std::uint8_t chunk[kPumpChunk];
+  std::size_t received = 0;
   for (;;) {
-    const std::size_t n = device.Receive(chunk, sizeof chunk);
+    const std::size_t n = p.device->Receive(chunk, sizeof chunk);
     for (std::size_t i = 0; i < n; ++i) StoreByte(rx, chunk[i]);
+    received += n;
     if (n < sizeof chunk) break;
   }
+  return received;
+}
+
+// Moves bytes between the device and the rings: everything that has arrived, then as much of
+// the transmit ring as the device takes; then looks at the line. Gives how many bytes arrived.
+std::size_t Service(Port& p) {
+  const std::size_t received = TakeArrived(p);
+  if (p.gone || !p.device) return received;
+  host::SerialDevice& device = *p.device;
   const SerialRing tx = TransmitRing(p.record);
   while ((p.record.RingStatus & TxEmpty) == 0) {
     // The contiguous run of queued bytes after the tail.
@@ -68,13 +83,24 @@ void Service(Port& p) {
   const std::uint8_t errors = device.LineErrors();
   if (errors != 0) p.record.LineStatus = errors;
   if (device.Gone()) p.gone = true;
+  return received;
+}
+
+// Before a caller looks at the receive ring: a device without a pump is serviced whole; with
+// a pump, what has arrived is taken in at once, so the pump can rest while bytes stream in.
+void CatchUp(Port& p) {
+  if (p.pump.joinable()) {
+    TakeArrived(p);
+  } else {
+    Service(p);
+  }
 }
 
 // The background pump of a device that is not pumped by its callers.
 void Pump(Port& p) {
   std::unique_lock<std::mutex> held(p.lock);
   for (;;) {
-    Service(p);
+    const std::size_t received = Service(p);
     const bool queued = (p.record.RingStatus & TxEmpty) == 0;
     if (p.gone || p.stopping) return;
     int timeoutMs = kIdleWaitMs;
@@ -82,6 +108,10 @@ void Pump(Port& p) {
       const auto left = p.drainDeadline - Steady::now();
       if (!queued || left <= Steady::duration::zero()) return;
       timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    } else if (received > 0 && !queued) {
+      p.kick.wait_for(held, kPumpRest, [&] { return p.kicked; });
+      p.kicked = false;
+      continue;
     }
     host::SerialDevice& device = *p.device;
     held.unlock();
@@ -90,14 +120,21 @@ void Pump(Port& p) {
   }
 }
 
+// Ends the pump's rest and its wait on the device; called without the lock held, after the
+// reason was set under it.
+void KickPump(Port& p) {
+  p.kick.notify_one();
+  p.device->Wake();
+}
+
 // Stops the pump and lets the device go without waiting for anything queued.
 void Release(Port& p) {
   if (p.pump.joinable()) {
     {
       std::lock_guard<std::mutex> held(p.lock);
-      p.stopping = true;
+      p.stopping = p.kicked = true;
     }
-    p.device->Wake();
+    KickPump(p);
     p.pump.join();
   }
   p.device.reset();
@@ -186,13 +223,13 @@ void ClosePort(std::uint8_t port) {
   {
     std::lock_guard<std::mutex> held(p->lock);
     p->record.IsOpen = false;
-    p->closing = true;
+    p->closing = p->kicked = true;
     p->drainDeadline =
         Steady::now() + LineTime(p->line, HeldBytes(TransmitRing(p->record))) + kDrainMargin;
     if (!p->pump.joinable()) Service(*p);
   }
   if (p->pump.joinable()) {
-    p->device->Wake();
+    KickPump(*p);
     p->pump.join();
   }
   p->device->Close();
@@ -207,7 +244,7 @@ std::uint8_t GetByte(std::uint8_t port) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return 0;
   std::lock_guard<std::mutex> held(p->lock);
-  if (!p->pump.joinable()) Service(*p);
+  CatchUp(*p);
   std::uint8_t value = 0;
   TakeByte(ReceiveRing(p->record), value);
   return value;
@@ -225,9 +262,10 @@ void PutByte(std::uint8_t port, std::uint8_t value) {
       Service(*p);
       wake = false;
     }
+    p->kicked = p->kicked || wake;
   }
   // The pump waits for output room only while something is queued.
-  if (wake) p->device->Wake();
+  if (wake) KickPump(*p);
 }
 
 void PutString(std::uint8_t port, const ShortString& text) {
@@ -238,7 +276,7 @@ std::uint16_t BytesInBuffer(std::uint8_t port, char selector) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return 0;
   std::lock_guard<std::mutex> held(p->lock);
-  if (!p->pump.joinable()) Service(*p);
+  CatchUp(*p);
   switch (Upper(selector)) {
     case 'I':
       return HeldBytes(ReceiveRing(p->record));
@@ -254,7 +292,7 @@ void FlushBuffers(std::uint8_t port, char selector) {
   if (p == nullptr) return;
   const char which = Upper(selector);
   std::lock_guard<std::mutex> held(p->lock);
-  if (!p->pump.joinable()) Service(*p);
+  CatchUp(*p);
   if (which == 'I' || which == 'B') EmptyRing(ReceiveRing(p->record));
   if (which == 'O' || which == 'B') EmptyRing(TransmitRing(p->record));
 }
@@ -263,7 +301,7 @@ std::uint8_t LastLineStatus(std::uint8_t port) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return 0;
   std::lock_guard<std::mutex> held(p->lock);
-  if (!p->pump.joinable()) Service(*p);
+  Service(*p);
   return p->record.LineStatus;
 }
 
@@ -271,6 +309,7 @@ bool DeviceGone(std::uint8_t port) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return false;
   std::lock_guard<std::mutex> held(p->lock);
+  // A pump of its own notices a failure at once; waits call this often, so it reads nothing.
   if (!p->pump.joinable()) Service(*p);
   return p->gone;
 }

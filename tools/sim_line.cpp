@@ -129,11 +129,14 @@ int Line::ReadByte(long long deadlineNs) {
 }
 
 bool Line::Send(std::string_view bytes) {
+  // The bytes of one send follow each other on the line without a gap, so each one's moment is
+  // reckoned from the start of the send, not from when the one before it was written.
+  long long at = std::max(sendFreeNs_, NowNs());
   for (char c : bytes) {
     if (master_ < 0) return false;
     if (characterNs_ > 0) {
-      sendFreeNs_ = std::max(sendFreeNs_, NowNs()) + characterNs_;
-      SleepUntil(sendFreeNs_);
+      at += characterNs_;
+      SleepUntil(at);
     }
     for (;;) {
       const ssize_t n = write(master_, &c, 1);
@@ -148,6 +151,7 @@ bool Line::Send(std::string_view bytes) {
       return false;  // EIO: the PC closed the line
     }
   }
+  sendFreeNs_ = at;
   return true;
 }
 

@@ -1,6 +1,7 @@
 // kavella-sim: a simulated Sharp type-I cash register on a pseudo-terminal, the peer of the
 // demo and of the end-to-end tests. See --help.
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <cstdio>
 #include <string>
@@ -24,6 +25,8 @@ long long CharacterNs(const SimOptions& o) {
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  // Pacing sleeps to the microsecond; the default slack of 50 us a wake-up would add up.
+  prctl(PR_SET_TIMERSLACK, 1UL);
   SimOptions options;
   std::string error;
   if (!ParseSimOptions(argc, argv, options, error)) {
