@@ -282,6 +282,10 @@ int main(int argc, char** argv) {
               lineSeconds / elapsed);
   std::printf("  cpu %.3f s (%.2f%%), of which the exchange's own thread %.3f s\n", cpu,
               100.0 * cpu / elapsed, mainCpu);
+  // Ground truth whatever the pump's timing: how long the line stood idle at each turn, both
+  // sides' answer times together (the header's turn and each block's).
+  std::printf("  line idle per turn, both sides together: %.3f ms\n",
+              1e3 * (elapsed - lineSeconds) / static_cast<double>(blocks + 1));
   // The line stands idle while the PC makes up its answer; the rest of the time beyond the
   // line's own is the register's.
   std::printf("  rate with only the PC's answer times added to the line's: %.4f\n",
