@@ -33,7 +33,7 @@ std::string SoundConfiguration() {
   return image;
 }
 
-enum class Beside { Nothing, File, Directory, UnreadableFile };
+enum class Beside { Nothing, File, Directory, UnreadableFile, Fifo };
 
 struct ConfigCase {
   const char* name;
@@ -68,6 +68,8 @@ std::vector<ConfigCase> ConfigCases() {
       {"OneByteChanged", Beside::File, CorruptedConfiguration(), kCorrupted},
       {"Directory", Beside::Directory, "", kLoadError},
       {"UnreadableFile", Beside::UnreadableFile, SoundConfiguration(), kLoadError},
+      // Nothing ever writes into it: opening it must not wait for a writer.
+      {"Fifo", Beside::Fifo, "", kLoadError},
   };
 }
 
@@ -87,6 +89,9 @@ TEST_P(ConfigurationAtStartUp, ShowsItsMessageOverTheMainScreenAndGoesOnAfterAKe
   }
   if (c.beside == Beside::UnreadableFile) {
     ASSERT_EQ(chmod((program.Directory() + "KAVELLA.CFG").c_str(), 0), 0);
+  }
+  if (c.beside == Beside::Fifo) {
+    ASSERT_EQ(mkfifo((program.Directory() + "KAVELLA.CFG").c_str(), 0644), 0);
   }
   if (c.beside == Beside::Directory) {
     ASSERT_TRUE(program.MakeDirectory("KAVELLA.CFG"));

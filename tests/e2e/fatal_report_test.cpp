@@ -2,7 +2,7 @@
 // with FatalStop(230); the block must stay on the normal screen and the exit code be 230.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
@@ -64,9 +64,14 @@ TEST(FatalErrorReport, StaysOnTheNormalScreenWithTheErrorCode) {
   };
   EXPECT_EQ(CompareRegion(terminal, 4, top, block, attributes, {{'B', 0x0F}, {'N', 0x07}}), "")
       << terminal.ScreenDump();
-  EXPECT_TRUE(std::regex_match(terminal.Text(10, top + 2, static_cast<int>(addressLine.size())),
-                               std::regex(R"(.*\[ [0-9A-F]{4} : [0-9A-F]{4} \])")))
-      << terminal.RowText(top + 2);
+  // Segment and offset in four upper-case hexadecimal digits each.
+  const std::string shown = terminal.Text(10, top + 2, static_cast<int>(addressLine.size()));
+  for (std::size_t i = 0; i < addressLine.size(); ++i) {
+    if (addressLine[i] != '?') continue;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(shown[i])) ||
+                (shown[i] >= 'A' && shown[i] <= 'F'))
+        << shown;
+  }
   // Outside the 73 columns of the block the rows stay blank.
   for (int row = top; row <= top + 6; ++row) {
     EXPECT_EQ(terminal.Text(1, row, 3) + terminal.Text(77, row, 4), "       ") << "row " << row;
