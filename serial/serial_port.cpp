@@ -166,7 +166,7 @@ void ResetSerialPorts() {
   for (Port& p : ports) {
     Release(p);
     p.record = SerialPort{};
-    p.gone = p.closing = p.stopping = false;
+    p.gone = p.closing = p.stopping = p.kicked = false;
   }
 }
 
@@ -198,7 +198,7 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     EmptyRing(ReceiveRing(r));
     EmptyRing(TransmitRing(r));
     r.IsOpen = true;
-    p.gone = p.closing = p.stopping = false;
+    p.gone = p.closing = p.stopping = p.kicked = false;
     p.line = host::LineSettings{};
     p.device = std::move(device);
   }

@@ -59,9 +59,9 @@ bool Line::Create(std::string& error) {
     return false;
   }
   name_ = name;
-  MakeRaw(master_);
-  // Opening the slave once leaves it raw for a PC that reads before it sets the line up, and
-  // once it is closed the master reports a hang-up for as long as the PC does not hold it.
+  // Opening the slave once leaves it raw for a PC that reads before it sets the line up (the
+  // master has no settings of its own), and once it is closed the master reports a hang-up for
+  // as long as the PC does not hold it.
   const int slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (slave < 0) {
     error = "cannot open " + name_;

@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,11 +29,9 @@ class PtySerialTest : public ::testing::Test {
     ASSERT_GE(master_, 0);
     ASSERT_EQ(grantpt(master_), 0);
     ASSERT_EQ(unlockpt(master_), 0);
+    // The slave starts cooked (echo, line editing, CR and LF translated); only the driver's
+    // own settings make it raw.
     slave_ = ptsname(master_);
-    termios raw{};
-    tcgetattr(master_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master_, TCSANOW, &raw);
     setenv("KAVELLA_COM1", slave_.c_str(), 1);
   }
   void TearDown() override {
