@@ -65,14 +65,22 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-int ColourIndex(const VTermColor& colour, bool foreground) {
+int ColourIndex(VTermState* state, const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
     return -1;
   }
   if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-  // An RGB colour: the nearest of the sixteen xterm colours is not needed by any test yet;
-  // report it as the default so that a mismatch shows up in the attribute.
-  return -1;
+  // A colour given as RGB counts as the one of the sixteen that it equals.
+  for (int index = 0; index < 16; ++index) {
+    VTermColor entry{};
+    vterm_state_get_palette_color(state, index, &entry);
+    vterm_state_convert_color_to_rgb(state, &entry);
+    if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green &&
+        entry.rgb.blue == colour.rgb.blue) {
+      return index;
+    }
+  }
+  return 255;  // none of them: no PC colour, so the attribute shows the mismatch
 }
 
 // The terminal's colour order (ANSI) against the PC's: blue and red, cyan and yellow swap.
@@ -359,8 +367,9 @@ ScreenCell VtermHarness::CellAt(int column, int row) const {
       AppendUtf8(result.text, cell.chars[i]);
     }
   }
-  result.foreground = ColourIndex(cell.fg, true);
-  result.background = ColourIndex(cell.bg, false);
+  VTermState* state = vterm_obtain_state(vterm_);
+  result.foreground = ColourIndex(state, cell.fg, true);
+  result.background = ColourIndex(state, cell.bg, false);
   result.bold = cell.attrs.bold;
   result.blink = cell.attrs.blink;
   result.reverse = cell.attrs.reverse;

@@ -82,7 +82,9 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 struct ScreenCell {
   std::string text = " ";     // the character as UTF-8; an empty cell is one blank
   char32_t character = U' ';  // its first code point
-  int foreground = -1;        // palette index in the terminal's order (0-15), -1 the default
+  // Palette index in the terminal's order (0-15, 16-255 beyond the sixteen, 255 also for an
+  // RGB colour that is none of them), -1 for the terminal's default colour.
+  int foreground = -1;
   int background = -1;
   bool bold = false;
   bool blink = false;
@@ -91,7 +93,8 @@ struct ScreenCell {
   // The PC attribute byte this cell shows: the terminal's colour order mapped back (red and
   // blue, yellow and cyan swap), default colours as light grey on black, bold on a colour
   // 0-7 as its bright form (how 8-colour terminals show them), reverse as swapped colours
-  // (the monochrome 70h), blink as bit 7.
+  // (the monochrome 70h), blink as bit 7. A colour beyond the sixteen has no PC form (its
+  // low four bits are used); compare `foreground` itself where such colours can occur.
   std::uint8_t PcAttribute() const;
 };
 
