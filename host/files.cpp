@@ -19,9 +19,12 @@ std::string& OverriddenDirectory() {
 
 int OpenRetrying(const std::string& name, int flags, OpenError* error) {
   int fd;
+  // Opened without waiting, so that a FIFO or a device in a file's place never blocks the
+  // program; reads and writes then wait as usual.
   do {
-    fd = open(name.c_str(), flags | O_CLOEXEC, 0644);
+    fd = open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (error) {
     *error = fd >= 0 ? OpenError::None : errno == ENOENT ? OpenError::NotFound : OpenError::Other;
   }
