@@ -10,6 +10,7 @@
 #include "host/run_time.h"
 #include "host/seams.h"
 #include "screen/colour_scheme.h"
+#include "screen/country_info.h"
 #include "screen/dos_services.h"
 #include "screen/sound.h"
 #include "screen/video.h"
@@ -56,6 +57,7 @@ void StartUp() {
     host::Halt(1);
   }
   ChooseColourScheme();
+  CreateCountryInfo();
   SoundEffects = OptionGiven("/S");
   SnowCheck = OptionGiven("/C") && !IsMonoScreen();
   ShowBanner();
@@ -66,6 +68,7 @@ void StartUp() {
 void ShutDown() {
   DisposeMenu();
   SetPrintScreenLock(false);
+  ReleaseCountryInfo();
   ScreenDone();
 }
 

@@ -1,0 +1,53 @@
+#include "host/directory_search.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MatchesPattern, WildcardsIgnoreTheCaseOfLetters) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } rows[] = {
+      {"*.DMP", "kavella.dmp", true},  {"*.DMP", "KAVELLA.DMP", true},
+      {"*.DMP", "KAVELLA.DMPX", false}, {"*.DMP", ".DMP", true},
+      {"K?V*.D*", "kav.dump", true},   {"*", "", true},
+      {"A*B*C", "AxxBxxBxC", true},    {"A*B*C", "AxxBxxBx", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(host::MatchesPattern(row.pattern, row.name), row.matches)
+        << row.pattern << " ~ " << row.name;
+  }
+}
+
+TEST(FindFiles, ListsMatchingRegularFilesInNameOrder) {
+  const fs::path directory =
+      fs::temp_directory_path() / ("kavella-search-" + std::to_string(::getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory / "SUB.DMP");  // a directory is not listed
+  for (const char* name : {"b.dmp", "A.DMP", ".hidden.dmp", "notes.txt"}) {
+    std::ofstream(directory / name) << "x";
+  }
+  const auto records = host::FindFiles((directory / "*.DMP").string());
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].name, ".hidden.dmp");
+  EXPECT_EQ(records[1].name, "A.DMP");
+  EXPECT_EQ(records[2].name, "b.dmp");
+  EXPECT_EQ(records[1].size, 1u);
+  EXPECT_GE(records[1].time >> 25, 2020u - 1980u);  // packed year of a file made today
+  EXPECT_TRUE(host::FindFiles((directory / "missing" / "*.DMP").string()).empty());
+  fs::remove_all(directory);
+}
+
+TEST(PackDosTime, PacksDateHighAndTimeLow) {
+  EXPECT_EQ(host::PackDosTime(1994, 3, 21, 14, 5, 30), (0x1C75u << 16) | 0x70AFu);
+}
+
+}  // namespace
