@@ -64,6 +64,7 @@ class LoggedDevice : public host::SerialDevice {
   bool Gone() const override { return inner_->Gone(); }
   void Wait(bool wantWrite, int timeoutMs) override { inner_->Wait(wantWrite, timeoutMs); }
   void Wake() override { inner_->Wake(); }
+  void SetReceiveThreshold(std::size_t bytes) override { inner_->SetReceiveThreshold(bytes); }
   void Close() override { inner_->Close(); }
 
  private:

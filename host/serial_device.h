@@ -38,6 +38,10 @@ class SerialDevice {
   virtual void Wait(bool wantWrite, int timeoutMs) = 0;
   // Ends a Wait in progress; callable from any thread.
   virtual void Wake() = 0;
+  // From now on Wait reports input only once this many bytes have come (1 after Configure),
+  // so that a wait for a whole block is not woken for every byte. A device that cannot count
+  // them reports the first byte.
+  virtual void SetReceiveThreshold(std::size_t) {}
   // Lets the device's queued output go out for no longer than it needs at the line's speed
   // plus a margin, discards the rest, drops DTR and RTS and gives the device back.
   virtual void Close() = 0;

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -56,6 +57,8 @@ constexpr tcflag_t kParityMask = PARENB | PARODD | kStickParity;
 // What closing waits beyond the time the device's queued bytes need on the line.
 constexpr long long kDrainMarginNs = 250'000'000;
 constexpr long kDrainPollNs = 2'000'000;
+// The most bytes the line discipline can be told to wait for (VMIN is one byte).
+constexpr std::size_t kLargestThreshold = 255;
 
 speed_t NearestSpeed(long baud) {
   const Speed* best = &kSpeeds[0];
@@ -130,6 +133,7 @@ class TermiosDevice : public SerialDevice {
     cfsetispeed(&t, NearestSpeed(wanted.baud));
     cfsetospeed(&t, NearestSpeed(wanted.baud));
     tcsetattr(fd_, TCSANOW, &t);
+    threshold_ = 1;
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd_, TIOCMBIS, &lines);  // a pseudo-terminal has no modem lines
     tcflush(fd_, TCIOFLUSH);
@@ -210,9 +214,21 @@ class TermiosDevice : public SerialDevice {
     if (wake_ >= 0) eventfd_write(wake_, 1);
   }
 
+  // In raw mode the line discipline reports input to poll only once VMIN bytes are there; a
+  // non-blocking read still takes whatever has come.
+  void SetReceiveThreshold(std::size_t bytes) override {
+    const cc_t wanted = static_cast<cc_t>(std::clamp<std::size_t>(bytes, 1, kLargestThreshold));
+    if (gone_ || wanted == threshold_) return;
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return;
+    t.c_cc[VMIN] = wanted;
+    if (tcsetattr(fd_, TCSANOW, &t) == 0) threshold_ = wanted;
+  }
+
   void Close() override {
     if (fd_ < 0) return;
     if (!gone_) {
+      SetReceiveThreshold(1);  // the device is left as Configure set it
       DrainOutput();
       int lines = TIOCM_DTR | TIOCM_RTS;
       ioctl(fd_, TIOCMBIC, &lines);
@@ -251,6 +267,7 @@ class TermiosDevice : public SerialDevice {
   int wake_;
   std::atomic<bool> gone_{false};
   LineSettings line_{};
+  cc_t threshold_ = 1;
 #ifdef TIOCGICOUNT
   bool hasCounters_ = false;
   serial_icounter_struct seen_{};

@@ -6,6 +6,7 @@
 #include <new>
 #include <thread>
 
+#include "host/seams.h"
 #include "host/serial_device.h"
 #include "serial/serial_ring.h"
 
@@ -32,9 +33,12 @@ struct Port {
   std::thread pump;
   std::condition_variable kick;  // ends the pump's rest
   bool kicked = false;
-  bool gone = false;      // the device failed; nothing touches it any more
-  bool closing = false;   // the pump sends what is queued, then stops
-  bool stopping = false;  // the pump stops at once
+  std::condition_variable arrived;  // the awaited bytes are in, or the device has gone
+  std::uint16_t awaited = 0;        // bytes an AwaitBytes wants in the ring; 0: none waits
+  std::size_t threshold = 1;        // the bytes the pump's device wait asks for
+  bool gone = false;                // the device failed; nothing touches it any more
+  bool closing = false;             // the pump sends what is queued, then stops
+  bool stopping = false;            // the pump stops at once
   Steady::time_point drainDeadline{};
   host::LineSettings line{};
 };
@@ -96,24 +100,32 @@ void CatchUp(Port& p) {
   }
 }
 
-// The background pump of a device that is not pumped by its callers.
+// The background pump of a device that is not pumped by its callers. While a caller awaits
+// bytes the pump does not rest, so that the last of them reaches it as soon as it arrives.
 void Pump(Port& p) {
   std::unique_lock<std::mutex> held(p.lock);
   for (;;) {
     const std::size_t received = Service(p);
     const bool queued = (p.record.RingStatus & TxEmpty) == 0;
+    if (p.awaited != 0 && (p.gone || HeldBytes(ReceiveRing(p.record)) >= p.awaited)) {
+      p.arrived.notify_one();
+    }
     if (p.gone || p.stopping) return;
     int timeoutMs = kIdleWaitMs;
     if (p.closing) {
       const auto left = p.drainDeadline - Steady::now();
       if (!queued || left <= Steady::duration::zero()) return;
       timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-    } else if (received > 0 && !queued) {
-      p.kick.wait_for(held, kPumpRest, [&] { return p.kicked; });
+    } else if (received > 0 && !queued && p.awaited == 0) {
+      p.kick.wait_for(held, kPumpRest, [&] { return p.kicked || p.awaited != 0; });
       p.kicked = false;
       continue;
     }
     host::SerialDevice& device = *p.device;
+    // While a caller awaits bytes, the device wakes the pump only once the last of them is in.
+    const std::uint16_t ringHolds = HeldBytes(ReceiveRing(p.record));
+    p.threshold = p.awaited > ringHolds ? p.awaited - ringHolds : 1u;
+    device.SetReceiveThreshold(p.threshold);
     held.unlock();
     device.Wait(queued, timeoutMs);
     held.lock();
@@ -167,6 +179,7 @@ void ResetSerialPorts() {
     Release(p);
     p.record = SerialPort{};
     p.gone = p.closing = p.stopping = p.kicked = false;
+    p.threshold = 1;
   }
 }
 
@@ -199,6 +212,7 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     EmptyRing(TransmitRing(r));
     r.IsOpen = true;
     p.gone = p.closing = p.stopping = p.kicked = false;
+    p.threshold = 1;
     p.line = host::LineSettings{};
     p.device = std::move(device);
   }
@@ -295,6 +309,35 @@ void FlushBuffers(std::uint8_t port, char selector) {
   CatchUp(*p);
   if (which == 'I' || which == 'B') EmptyRing(ReceiveRing(p->record));
   if (which == 'O' || which == 'B') EmptyRing(TransmitRing(p->record));
+}
+
+bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr) return false;
+  if (!p->pump.joinable()) {
+    for (unsigned ms = 0; ms < timeoutMs; ++ms) {
+      host::TheClock().DelayMs(1);
+      if (BytesInBuffer(port, 'I') >= count) return true;
+      if (DeviceGone(port)) return false;
+    }
+    return false;
+  }
+  // Only the pump takes bytes from the device meanwhile, so that what it asks the device to
+  // wait for stays what is missing.
+  const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_lock<std::mutex> held(p->lock);
+  const SerialRing rx = ReceiveRing(p->record);
+  const auto done = [&] { return p->gone || HeldBytes(rx) >= count; };
+  if (!done()) {
+    p->awaited = count;
+    p->kick.notify_one();
+    // A device wait for more than is missing now (callers took bytes in themselves) starts
+    // again.
+    if (static_cast<std::size_t>(count - HeldBytes(rx)) < p->threshold) p->device->Wake();
+    p->arrived.wait_until(held, deadline, done);
+    p->awaited = 0;
+  }
+  return HeldBytes(rx) >= count;
 }
 
 std::uint8_t LastLineStatus(std::uint8_t port) {

@@ -1,5 +1,7 @@
 #include "transfer/link_protocol.h"
 
+#include <algorithm>
+
 #include "host/seams.h"
 #include "screen/keyboard.h"
 #include "screen/message_box.h"
@@ -11,8 +13,15 @@ namespace {
 
 // Keys left waiting during a wait for input, for the cancel check to look at.
 constexpr std::uint8_t kKeysKept = 5;
+// The longest stretch of a wait for input between two looks at the keys.
+constexpr unsigned kKeySliceMs = 10;
 // Bad receptions of one upload block, and sends of one download block, before giving up.
 constexpr int kBlockAttempts = 4;
+
+// Throws the oldest waiting keys away, so that no more than kKeysKept stay.
+void DropOldKeys() {
+  while (KeyBufferCount() > kKeysKept) ReadKeyCode();
+}
 
 ShortString TakeBytes(std::uint8_t port, std::size_t count) {
   ShortString bytes;
@@ -48,14 +57,20 @@ LinkOutcome SendBlock(std::uint8_t port, const ShortString& block) {
 
 bool WaitForInput(std::uint8_t port, std::uint16_t count) {
   host::ShowScreen();
-  for (int counter = kInputWaitMs;;) {
-    while (KeyBufferCount() > kKeysKept) ReadKeyCode();
-    --counter;
-    host::TheClock().DelayMs(1);
-    if (counter == 0) return false;
-    if (BytesInBuffer(port, 'I') >= count) return true;
+  // Every millisecond of the wait but the last ends with a look at the ring.
+  for (unsigned left = kInputWaitMs - 1; left > 0;) {
+    DropOldKeys();
+    const unsigned slice = std::min(left, kKeySliceMs);
+    if (AwaitBytes(port, count, slice)) {
+      DropOldKeys();
+      return true;
+    }
     if (DeviceGone(port)) return false;
+    left -= slice;
   }
+  DropOldKeys();
+  host::TheClock().DelayMs(1);
+  return false;
 }
 
 LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) {

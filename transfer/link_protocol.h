@@ -10,8 +10,8 @@
 #include "transfer/dump_file.h"
 #include "transfer/link_outcome.h"
 
-// Every wait for serial input lasts up to this many 1 ms delays.
-constexpr int kInputWaitMs = 10000;
+// Every wait for serial input lasts up to this many milliseconds.
+constexpr unsigned kInputWaitMs = 10000;
 
 // Waits until the port's receive ring holds at least count bytes: false after about 10
 // seconds, or at once when the port's device has gone. Keys typed meanwhile are kept for the

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -183,6 +184,36 @@ TEST_F(PtySerialTest, IdlePortTakesNoProcessorTime) {
   const double before = CpuSeconds();
   std::this_thread::sleep_for(200ms);
   EXPECT_LT(CpuSeconds() - before, 0.1);
+  ClosePort(1);
+}
+
+// The wait for bytes sleeps on the pump: it ends for bytes the peer writes meanwhile, gives up
+// when too few come (keeping those that did), and ends when the plug is pulled.
+TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
+  OpenOnLine();
+  EXPECT_FALSE(AwaitBytes(1, 1, 20));
+  const int master = master_;
+  auto later = [](std::function<void()> act) {
+    return std::thread([act = std::move(act)] {
+      std::this_thread::sleep_for(20ms);
+      act();
+    });
+  };
+  std::thread peer = later([master] { (void)write(master, "abc", 3); });
+  EXPECT_TRUE(AwaitBytes(1, 3, 5000));
+  peer.join();
+  EXPECT_EQ(Take(3), "abc");
+
+  WriteMaster("de");
+  EXPECT_FALSE(AwaitBytes(1, 3, 50));
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
+
+  std::thread plug = later([master] { close(master); });
+  EXPECT_FALSE(AwaitBytes(1, 3, 5000));
+  plug.join();
+  master_ = -1;
+  EXPECT_TRUE(DeviceGone(1));
+  EXPECT_EQ(Take(2), "de");
   ClosePort(1);
 }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 
 #include "host/loopback_serial.h"
+#include "host/seams.h"
 #include "host/virtual_clock.h"
 
 namespace {
@@ -17,10 +19,18 @@ std::string Bytes(int count, int first = 0) {
   return bytes;
 }
 
+host::VirtualClock& IdleClock() {
+  static host::VirtualClock idle;
+  return idle;
+}
+
 class SerialPortTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetSerialPorts(); }
-  void TearDown() override { ResetSerialPorts(); }
+  void TearDown() override {
+    ResetSerialPorts();
+    host::UseClock(IdleClock());
+  }
 
   void OpenOnLine(std::uint16_t rx = 256, std::uint16_t tx = 256) {
     ASSERT_TRUE(OpenPort(1, rx, tx));
@@ -248,6 +258,40 @@ TEST_F(SerialPortTest, PulledPlugEndsTheLineQuietly) {
   SetLineParams(1, 9600, 8, 'N', 1);
   ClosePort(1);
   EXPECT_FALSE(reg.IsOpen());
+}
+
+// The wait steps through 1 ms delays of the clock with a look at the ring after each, so the
+// register's bytes are found at the millisecond they come.
+TEST_F(SerialPortTest, AwaitBytesLooksAfterEveryMillisecondOfTheClock) {
+  host::UseClock(clock);
+  struct Row {
+    std::uint16_t count;
+    unsigned timeoutMs;
+    std::uint64_t bytesAt;  // "abc", from the row's start
+    std::uint64_t pulledAt;
+    bool result;
+    std::uint64_t endsAt;
+  };
+  constexpr std::uint64_t kNever = 1000;
+  const Row rows[] = {
+      {3, 10, 7, kNever, true, 7}, {3, 7, 7, kNever, true, 7},    {3, 6, 7, kNever, false, 6},
+      {2, 10, 0, kNever, true, 1}, {4, 20, 7, kNever, false, 20}, {3, 10, 7, 4, false, 4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
+    OpenOnLine();
+    const std::uint64_t start = clock.NowMs();
+    reg.SendAt(start + r.bytesAt, "abc");
+    reg.PullPlugAt(start + r.pulledAt);
+    EXPECT_EQ(AwaitBytes(1, r.count, r.timeoutMs), r.result);
+    EXPECT_EQ(clock.NowMs() - start, r.endsAt);
+    ClosePort(1);
+    reg.PullPlugAt(UINT64_MAX);
+    clock.AdvanceTo(clock.NowMs() + 100);  // what is left on the line arrives before the next row
+  }
+  const std::uint64_t closedAt = clock.NowMs();
+  EXPECT_FALSE(AwaitBytes(1, 1, 10));
+  EXPECT_EQ(clock.NowMs(), closedAt);
 }
 
 }  // namespace

@@ -506,6 +506,22 @@ const LinkScript kUploadScripts[] = {
      1,
      1000,
      1020},
+    {"SixKeysAsTheBlockEndsThrowTheEscAway",
+     kUp,
+     [](LinkFixture& t) {
+       // One byte a millisecond: the block's last byte comes at 1148.
+       t.reg->PaceBytes(1);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0), 1000);
+       t.reg->Answer(1, kEotByte);
+       t.KeysAt(1145, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
+     },
+     O::Completed,
+     "ACK ACK",
+     {"Data upload was successful"},
+     1,
+     1148,
+     1160},
     {"HangUpInTheMiddle",
      kUp,
      [](LinkFixture& t) {
