@@ -91,13 +91,12 @@ ShortString FormatDumpEntry(const host::SearchRecord& entry) {
   const int minute = (time >> 5) & 0x3F;
 
   ShortString name = NamePart(entry.name);
-  ShortString suffix;
+  const char* suffix = " ";
   if (info.TimeFormat() == 0) {
     suffix = hour < 12 ? "am" : "pm";
     if (hour > 12) hour -= 12;
   } else {
     name += ' ';
-    suffix = " ";
   }
   ShortString yearText = YearText(year);  // right-aligned in four characters
   if (yearText.size() < 4) yearText.insert(0, 4 - yearText.size(), ' ');
