@@ -2,9 +2,7 @@
 // 1000 records go up into a dump file, are read back from it in groups and go down again, and
 // what the register stores is what it sent, byte for byte.
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "serial/serial_port.h"
 #include "transfer/dump_file.h"
 #include "transfer/link_protocol.h"
+#include "tests/support/register_simulator.h"
 
 namespace e2e {
 namespace {
@@ -57,8 +56,6 @@ class TransferThroughSimulator : public ::testing::Test {
   }
   void TearDown() override {
     ClosePort(kPort);
-    if (sim_ != nullptr) pclose(sim_);
-    unsetenv("KAVELLA_COM1");
     host::UseClock(idleClock_);
     std::filesystem::remove_all(directory_);
   }
@@ -74,30 +71,16 @@ class TransferThroughSimulator : public ::testing::Test {
     }
   }
 
-  // Starts the unpaced simulator and puts COM1 on its line, as the transfer screens do.
+  // Starts the unpaced simulator and opens COM1 on its line, as the transfer screens do.
   void StartRegister(const std::string& arguments) {
-    const std::string command = std::string(KAVELLA_BUILD_DIR) +
-                                "/kavella-sim --unpaced --answer-timeout 5 --reply-timeout 5 " +
-                                arguments;
-    sim_ = popen(command.c_str(), "r");
-    ASSERT_NE(sim_, nullptr);
-    char line[256] = {};
-    ASSERT_NE(fgets(line, sizeof line, sim_), nullptr);
-    std::string device(line);
-    ASSERT_EQ(device.rfind("/dev/", 0), 0u) << device;
-    device.pop_back();
-    setenv("KAVELLA_COM1", device.c_str(), 1);
+    ASSERT_TRUE(simulator_.Start(arguments));
     ASSERT_TRUE(OpenPort(kPort, 256, 256));
     SetLineParams(kPort, 9600, 7, 'O', 1);
   }
   // Closes the line and gives the simulator's exit code once it has ended, with its report.
   int FinishRegister(std::string& report) {
     ClosePort(kPort);
-    char chunk[512];
-    while (fgets(chunk, sizeof chunk, sim_) != nullptr) report += chunk;
-    const int status = pclose(sim_);
-    sim_ = nullptr;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return simulator_.Finish(report);
   }
 
   std::filesystem::path directory_;
@@ -105,7 +88,7 @@ class TransferThroughSimulator : public ::testing::Test {
   host::VirtualClock screenClock_;
   host::VirtualClock idleClock_;
   host::MemoryTerminal terminal_{screenClock_};
-  FILE* sim_ = nullptr;
+  RegisterSimulator simulator_;
 };
 
 TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) {

@@ -1,9 +1,7 @@
 // The register simulator, spoken to by hand through the driver: it must talk the link exactly
 // as the register does, and say what it did.
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include "host/serial_device.h"
 #include "serial/serial_port.h"
 #include "tests/serial/real_time.h"
+#include "tests/support/register_simulator.h"
 
 namespace {
 
@@ -52,37 +51,18 @@ class RegisterSimulatorTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetSerialPorts();
-    if (sim_ != nullptr) pclose(sim_);
-    unsetenv("KAVELLA_COM1");
   }
 
-  // Starts the simulator and puts COM1 on its line.
+  // Starts the simulator and opens COM1 on its line.
   void Start(const std::string& arguments) {
-    const std::string command = std::string(KAVELLA_BUILD_DIR) +
-                                "/kavella-sim --unpaced --answer-timeout 5 --reply-timeout 5 " +
-                                arguments;
-    sim_ = popen(command.c_str(), "r");
-    ASSERT_NE(sim_, nullptr);
-    char line[256] = {};
-    ASSERT_NE(fgets(line, sizeof line, sim_), nullptr);
-    std::string device(line);
-    ASSERT_FALSE(device.empty());
-    ASSERT_EQ(device.back(), '\n');
-    device.pop_back();
-    ASSERT_EQ(device.rfind("/dev/", 0), 0u) << device;
-    setenv("KAVELLA_COM1", device.c_str(), 1);
+    ASSERT_TRUE(simulator_.Start(arguments));
     ASSERT_TRUE(OpenPort(1, 256, 256));
     SetLineParams(1, 9600, 7, 'O', 1);
   }
   // The report it prints when it ends, and its exit code.
   int Finish(std::string& report) {
     ClosePort(1);
-    char chunk[512];
-    std::size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, sim_)) > 0) report.append(chunk, n);
-    const int status = pclose(sim_);
-    sim_ = nullptr;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return simulator_.Finish(report);
   }
   std::string Receive(std::uint16_t count) {
     std::string got;
@@ -91,7 +71,7 @@ class RegisterSimulatorTest : public ::testing::Test {
     return got;
   }
 
-  FILE* sim_ = nullptr;
+  RegisterSimulator simulator_;
 };
 
 TEST_F(RegisterSimulatorTest, Job998AnswersAndStoresGoodBlocks) {

@@ -1,0 +1,26 @@
+// The register simulator as a child process for tests: started unpaced with short time-outs,
+// its device name read from its first line and put in KAVELLA_COM1, its report and exit code
+// collected when it ends.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class RegisterSimulator {
+ public:
+  RegisterSimulator() = default;
+  ~RegisterSimulator();
+  RegisterSimulator(const RegisterSimulator&) = delete;
+  RegisterSimulator& operator=(const RegisterSimulator&) = delete;
+
+  // Starts build/kavella-sim with the arguments (after "--unpaced --answer-timeout 5
+  // --reply-timeout 5") and points KAVELLA_COM1 at its device; false when it did not start.
+  bool Start(const std::string& arguments);
+  const std::string& device() const { return device_; }
+  // Reads the rest of its output (the report) and waits for it to end; its exit code, or -1.
+  int Finish(std::string& report);
+
+ private:
+  FILE* output_ = nullptr;
+  std::string device_;
+};
