@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "host/run_time.h"
 
 namespace {
@@ -50,3 +52,37 @@ TEST(FatalStopDeathTest, ANormalHaltKeepsItsCode) {
 }
 
 }  // namespace
+
+// The sanitizers keep the fault signals for their own reports.
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVELLA_FAULTS_REACH_THE_PROGRAM 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define KAVELLA_FAULTS_REACH_THE_PROGRAM 0
+#endif
+#endif
+#ifndef KAVELLA_FAULTS_REACH_THE_PROGRAM
+#define KAVELLA_FAULTS_REACH_THE_PROGRAM 1
+#endif
+
+volatile int zero = 0;
+volatile int hundred = 100;
+volatile int* volatile nowhere = nullptr;
+
+// Deeper without end while the stack lasts; the test stops it long before the limit would.
+int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return depth < (1 << 30) ? Recurse(depth + 1) + frame[0] : 0;
+}
+
+TEST(FaultDeathTest, FaultsEndWithTheirRunTimeCodes) {
+  if (!KAVELLA_FAULTS_REACH_THE_PROGRAM) GTEST_SKIP() << "the sanitizers take the fault signals";
+  const auto start = [] {
+    host::InstallFaultHandlers();
+    InstallFatalErrorReport();
+  };
+  EXPECT_EXIT((start(), std::printf("%d", hundred / zero)), ::testing::ExitedWithCode(200), "");
+  EXPECT_EXIT((start(), std::printf("%d", *nowhere)), ::testing::ExitedWithCode(204), "");
+  EXPECT_EXIT((start(), std::printf("%d", Recurse(0))), ::testing::ExitedWithCode(202), "");
+}
