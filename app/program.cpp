@@ -28,10 +28,6 @@ void CloseDown() {
   ScreenDone();
 }
 
-bool OptionGiven(const char* option) {
-  return FindText(option, UpperCase(host::CommandTail())) != 0;
-}
-
 }  // namespace
 
 void EnterProgram(int argc, char** argv) {
@@ -72,7 +68,7 @@ void ShutDown() {
   ScreenDone();
 }
 
-int RunProgram(int argc, char** argv) {
+void RunProgram(int argc, char** argv) {
   EnterProgram(argc, argv);
   StartUp();
   MainLoop();

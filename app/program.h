@@ -1,5 +1,4 @@
-// The program's frame: the entry point's steps, StartUp, ShutDown and the program-wide
-// switches that start-up sets.
+// The program's frame: the entry point's steps, StartUp and ShutDown.
 #pragma once
 
 // Steps 1 to 4 of the entry point: the real seams, the heap policy, the serial ports reset,
@@ -9,5 +8,5 @@ void EnterProgram(int argc, char** argv);
 void StartUp();
 void ShutDown();
 
-// The whole program: EnterProgram, StartUp, MainLoop, ShutDown; gives the exit code.
-int RunProgram(int argc, char** argv);
+// The whole program: EnterProgram, StartUp, MainLoop, ShutDown, then the normal end.
+[[noreturn]] void RunProgram(int argc, char** argv);

@@ -1,7 +1,5 @@
 #include "config/config_file.h"
 
-#include <cstring>
-
 #include "config/config_record.h"
 #include "host/files.h"
 #include "screen/dos_services.h"
@@ -48,8 +46,7 @@ void LoadConfiguration() {
     if (!missing) MessageBox("Error loading configuration from disk");
     return;
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-  if (CheckByte(bytes, kConfigRecordSize - 1) != record.checkByte) {
+  if (RecordCheckByte(record) != record.checkByte) {
     MessageBox("Configuration file is corrupted");
     return;
   }
@@ -59,8 +56,7 @@ void LoadConfiguration() {
 void SaveConfiguration() {
   PromptForDiskette(ConfigFileName());
   ConfigRecord& record = Configuration();
-  record.checkByte =
-      CheckByte(reinterpret_cast<const std::uint8_t*>(&record), kConfigRecordSize - 1);
+  record.checkByte = RecordCheckByte(record);
   if (!WriteRecord(ConfigFileName(), record)) {
     MessageBox("Error saving configuration to disk");
     return;

@@ -34,6 +34,10 @@ std::uint8_t CheckByte(const std::uint8_t* block, std::size_t count) {
   return static_cast<std::uint8_t>(-sum);
 }
 
+std::uint8_t RecordCheckByte(const ConfigRecord& record) {
+  return CheckByte(reinterpret_cast<const std::uint8_t*>(&record), kConfigRecordSize - 1);
+}
+
 ShortString StripTrailingBackslashes(const ShortString& path) {
   ShortString stripped = path;
   while (!stripped.empty() && stripped.back() == '/') stripped.pop_back();

@@ -36,6 +36,8 @@ ConfigRecord& Configuration();
 
 // The byte that makes the 8-bit sum of the count bytes plus itself zero.
 std::uint8_t CheckByte(const std::uint8_t* block, std::size_t count);
+// The check byte that the record's bytes 0 to 148 call for.
+std::uint8_t RecordCheckByte(const ConfigRecord& record);
 
 // Path without the path separators ("/" on this host) at its end.
 ShortString StripTrailingBackslashes(const ShortString& path);

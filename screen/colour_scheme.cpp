@@ -1,7 +1,6 @@
 #include "screen/colour_scheme.h"
 
-#include "host/command_line.h"
-#include "screen/text.h"
+#include "screen/dos_services.h"
 #include "screen/video.h"
 
 const ColourScheme kColourScheme = {
@@ -93,6 +92,6 @@ const ColourScheme kMonochromeScheme = {
 ColourScheme Scheme = kColourScheme;
 
 void ChooseColourScheme() {
-  const bool monochrome = IsMonoScreen() || FindText("/B", UpperCase(host::CommandTail())) != 0;
+  const bool monochrome = IsMonoScreen() || OptionGiven("/B");
   Scheme = monochrome ? kMonochromeScheme : kColourScheme;
 }

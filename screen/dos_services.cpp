@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "host/command_line.h"
 #include "host/files.h"
 #include "host/run_time.h"
 
@@ -12,6 +13,10 @@ void CheckDosVersion(std::uint8_t major, std::uint8_t minor) {
   if (major > 3 || (major == 3 && minor >= 30)) return;
   WriteStdout("\r\n\xFE Sorry, you need DOS 3.30 or later.\r\n");
   host::Halt(1);
+}
+
+bool OptionGiven(const ShortString& option) {
+  return FindText(option, UpperCase(host::CommandTail())) != 0;
 }
 
 void WriteStdout(const ShortString& text) {

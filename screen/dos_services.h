@@ -14,6 +14,9 @@ void CheckDosVersion();
 // ends with exit code 1.
 void CheckDosVersion(std::uint8_t major, std::uint8_t minor);
 
+// The command line holds option (such as "/B") anywhere, in any case.
+bool OptionGiven(const ShortString& option);
+
 // Writes the characters of text to standard output in one write and flushes them.
 void WriteStdout(const ShortString& text);
 

@@ -22,8 +22,8 @@ std::vector<std::uint8_t> SoundImage() {
   record.dumpPath.Set("/srv/dumps");
   record.serialPort = 3;
   record.baudRateIndex = 4;
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
-  record.checkByte = CheckByte(bytes, kConfigRecordSize - 1);
+  record.checkByte = RecordCheckByte(record);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
   return std::vector<std::uint8_t>(bytes, bytes + kConfigRecordSize);
 }
 
