@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace host {
@@ -61,8 +62,7 @@ CountrySettings CountryFromFormats(const std::string& dateFormat, const std::str
   CountrySettings settings;
   const auto day = date.find("%d");
   const auto month = date.find("%m");
-  const auto year = date.find_first_of("yY") == std::string::npos ? std::string::npos
-                                                                  : date.find_first_of("yY") - 1;
+  const auto year = std::min(date.find("%y"), date.find("%Y"));
   if (day != std::string::npos && month != std::string::npos) {
     if (year != std::string::npos && year < month && year < day) {
       settings.dateFormat = 2;

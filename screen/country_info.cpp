@@ -98,9 +98,7 @@ ShortString FormatDumpEntry(const host::SearchRecord& entry) {
   } else {
     name += ' ';
   }
-  ShortString yearText = YearText(year);  // right-aligned in four characters
-  if (yearText.size() < 4) yearText.insert(0, 4 - yearText.size(), ' ');
   return name + "  " + TwoDigitsBlank(static_cast<std::uint8_t>(hour)) + info.TimeSeparator() +
          TwoDigits(static_cast<std::uint8_t>(minute)) + suffix + Spaces(6) +
-         OrderedDate(info, yearText.substr(2, 2), month, day);
+         OrderedDate(info, YearText(year).substr(2, 2), month, day);  // 1980-2107: four digits
 }
