@@ -1,10 +1,10 @@
 #include "transfer/link_blocks.h"
 
+#include <algorithm>
+
 #include "config/config_record.h"
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::uint8_t DigitValue(char digit) {
   auto value = static_cast<std::uint8_t>(digit);
@@ -17,9 +17,10 @@ char PairValue(char high, char low) {
   return static_cast<char>(DigitValue(high) * 16 + DigitValue(low));
 }
 
-void AppendHex(ShortString& text, std::uint8_t byte) {
-  text += kHexDigits[byte >> 4];
-  text += kHexDigits[byte & 0x0F];
+std::string HexOf(const std::uint8_t* bytes, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += HexByte(bytes[i]);
+  return text;
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ std::uint8_t BlockCheck(std::string_view sequenceAndPayload) {
                    sequenceAndPayload.size());
 }
 
-ShortString HexToBytes(const ShortString& text) {
+ShortString HexToBytes(std::string_view text) {
   ShortString bytes;
   for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
     bytes += PairValue(text[i], text[i + 1]);
@@ -38,22 +39,17 @@ ShortString HexToBytes(const ShortString& text) {
 }
 
 ShortString BytesToHex(const ShortString& bytes) {
-  ShortString text;
-  for (char byte : bytes) AppendHex(text, static_cast<std::uint8_t>(byte));
-  return Short(std::move(text));
+  return Short(HexOf(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 ShortString RecordToHex(const DumpRecord& record) {
-  ShortString text;
-  for (std::uint8_t byte : record.bytes) AppendHex(text, byte);
-  return text;
+  return HexOf(record.bytes.data(), record.bytes.size());
 }
 
 DumpRecord RecordFromHex(std::string_view payload) {
   DumpRecord record{};
-  for (std::size_t i = 0; i < kDumpRecordSize && 2 * i + 1 < payload.size(); ++i) {
-    record.bytes[i] = static_cast<std::uint8_t>(PairValue(payload[2 * i], payload[2 * i + 1]));
-  }
+  const ShortString bytes = HexToBytes(payload.substr(0, kPayloadDigits));
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
   return record;
 }
 
@@ -61,16 +57,15 @@ ShortString DataBlock(char sequence, const DumpRecord& record) {
   ShortString block(1, kStx);
   block += sequence;
   block += RecordToHex(record);
-  AppendHex(block, BlockCheck(std::string_view(block).substr(1)));
+  block += HexByte(BlockCheck(std::string_view(block).substr(1)));
   block += kCr;
   return block;
 }
 
 bool BlockBodyChecks(std::string_view body) {
-  if (body.size() < kBlockBodySize) return false;
-  ShortString expected;
-  AppendHex(expected, BlockCheck(body.substr(0, 1 + kPayloadDigits)));
-  return body.substr(1 + kPayloadDigits, 2) == expected;
+  return body.size() >= kBlockBodySize &&
+         body.substr(1 + kPayloadDigits, 2) ==
+             HexByte(BlockCheck(body.substr(0, 1 + kPayloadDigits)));
 }
 
 std::string_view BlockBodyPayload(std::string_view body) { return body.substr(1, kPayloadDigits); }

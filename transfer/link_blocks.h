@@ -30,7 +30,7 @@ std::uint8_t BlockCheck(std::string_view sequenceAndPayload);
 
 // Each pair of characters gives one byte, the first the high half; a character above "9"
 // has 7 taken off before "0" is. No other check: the check digits guard the block.
-ShortString HexToBytes(const ShortString& text);
+ShortString HexToBytes(std::string_view text);
 // Two upper-case digits for each byte, high half first.
 ShortString BytesToHex(const ShortString& bytes);
 
