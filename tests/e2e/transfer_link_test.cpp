@@ -15,9 +15,9 @@
 #include "host/serial_device.h"
 #include "host/virtual_clock.h"
 #include "serial/serial_port.h"
+#include "tests/support/register_simulator.h"
 #include "transfer/dump_file.h"
 #include "transfer/link_protocol.h"
-#include "tests/support/register_simulator.h"
 
 namespace e2e {
 namespace {

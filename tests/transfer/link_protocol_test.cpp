@@ -186,6 +186,12 @@ class LinkFixture : public ScreenTest {
     for (int k = 0; k < blocks; ++k) reg->Answer(1, Block(k));
     reg->Answer(1, kEotByte);
   }
+  // As GoodUpload(1), with the block coming a second after the PC's ACK of the header.
+  void LateUpload() {
+    reg->Send(kHeaderBlock, 1);
+    reg->Answer(1, Block(0), 1000);
+    reg->Answer(1, kEotByte);
+  }
   // The register acknowledges the header and then every block.
   void GoodDownload() {
     reg->Answer(kHeaderBlock.size(), kAckByte);
@@ -457,9 +463,7 @@ const LinkScript kUploadScripts[] = {
     {"CancelBoxClosesAfterFiveSeconds",
      kUp,
      [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0), 1000);
-       t.reg->Answer(1, kEotByte);
+       t.LateUpload();
        t.KeysAt(500, {kKeyEsc, 'x'});
      },
      O::Completed,
@@ -481,9 +485,7 @@ const LinkScript kUploadScripts[] = {
     {"FiveKeysKeepTheEsc",
      kUp,
      [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0), 1000);
-       t.reg->Answer(1, kEotByte);
+       t.LateUpload();
        t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd'});
      },
      O::Completed,
@@ -495,9 +497,7 @@ const LinkScript kUploadScripts[] = {
     {"SixKeysThrowTheEscAway",
      kUp,
      [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0), 1000);
-       t.reg->Answer(1, kEotByte);
+       t.LateUpload();
        t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
      },
      O::Completed,
@@ -511,9 +511,7 @@ const LinkScript kUploadScripts[] = {
      [](LinkFixture& t) {
        // One byte a millisecond: the block's last byte comes at 1148.
        t.reg->PaceBytes(1);
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0), 1000);
-       t.reg->Answer(1, kEotByte);
+       t.LateUpload();
        t.KeysAt(1145, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
      },
      O::Completed,
