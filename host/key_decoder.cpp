@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "host/cp437.h"
+#include "host/key_codes.h"
 
 namespace host {
 namespace {
@@ -13,27 +15,6 @@ namespace {
 constexpr char kEsc = '\x1b';
 
 constexpr KeyCode kNone = 0;
-constexpr KeyCode kBackspace = 8;
-constexpr KeyCode kEnter = 13;
-constexpr KeyCode kEscape = 27;
-constexpr KeyCode kShiftTab = 143;
-constexpr KeyCode kF1 = 187;
-constexpr KeyCode kF9 = 195;
-constexpr KeyCode kF10 = 196;
-constexpr KeyCode kHome = 199;
-constexpr KeyCode kUp = 200;
-constexpr KeyCode kPgUp = 201;
-constexpr KeyCode kLeft = 203;
-constexpr KeyCode kRight = 205;
-constexpr KeyCode kEnd = 207;
-constexpr KeyCode kDown = 208;
-constexpr KeyCode kPgDn = 209;
-constexpr KeyCode kIns = 210;
-constexpr KeyCode kDel = 211;
-constexpr KeyCode kCtrlLeft = 243;
-constexpr KeyCode kCtrlRight = 244;
-constexpr KeyCode kCtrlEnd = 245;
-constexpr KeyCode kCtrlHome = 247;
 
 // Longer than any key's sequence: a sequence that grows past it is dropped.
 constexpr std::size_t kLongestSequence = 32;
@@ -60,13 +41,13 @@ KeyCode WithModifier(const Key& key, int modifier) {
   }
 }
 
-constexpr Key kUpKey = {kUp, kUp, kNone};
-constexpr Key kDownKey = {kDown, kDown, kNone};
-constexpr Key kRightKey = {kRight, kRight, kCtrlRight};
-constexpr Key kLeftKey = {kLeft, kLeft, kCtrlLeft};
-constexpr Key kHomeKey = {kHome, kHome, kCtrlHome};
-constexpr Key kEndKey = {kEnd, kEnd, kCtrlEnd};
-constexpr Key kF1Key = {kF1, kNone, kNone};
+constexpr Key kUpKey = {kKeyUp, kKeyUp, kNone};
+constexpr Key kDownKey = {kKeyDown, kKeyDown, kNone};
+constexpr Key kRightKey = {kKeyRight, kKeyRight, kKeyCtrlRight};
+constexpr Key kLeftKey = {kKeyLeft, kKeyLeft, kKeyCtrlLeft};
+constexpr Key kHomeKey = {kKeyHome, kKeyHome, kKeyCtrlHome};
+constexpr Key kEndKey = {kKeyEnd, kKeyEnd, kKeyCtrlEnd};
+constexpr Key kF1Key = {kKeyF1, kNone, kNone};
 
 // ESC [ number ~ (VT220 editing and function keys; 1/4 and 7/8 are Home/End of the Linux
 // console, screen and rxvt, 11 is PuTTY's and rxvt's F1).
@@ -76,16 +57,16 @@ struct NumberedKey {
 };
 constexpr NumberedKey kTildeKeys[] = {
     {1, kHomeKey},
-    {2, {kIns, kIns, kNone}},
-    {3, {kDel, kDel, kNone}},
+    {2, {kKeyIns, kKeyIns, kNone}},
+    {3, {kKeyDel, kKeyDel, kNone}},
     {4, kEndKey},
-    {5, {kPgUp, kPgUp, kNone}},
-    {6, {kPgDn, kPgDn, kNone}},
+    {5, {kKeyPgUp, kKeyPgUp, kNone}},
+    {6, {kKeyPgDn, kKeyPgDn, kNone}},
     {7, kHomeKey},
     {8, kEndKey},
     {11, kF1Key},
-    {20, {kF9, kNone, kNone}},
-    {21, {kF10, kNone, kNone}},
+    {20, {kKeyF9, kNone, kNone}},
+    {21, {kKeyF10, kNone, kNone}},
 };
 
 struct FinalKey {
@@ -93,37 +74,30 @@ struct FinalKey {
   Key key;
 };
 
-// ESC [ final, ESC [ 1 ; modifier final, and the older ESC [ modifier final.
-constexpr FinalKey kCsiKeys[] = {
-    {'A', kUpKey},
-    {'B', kDownKey},
-    {'C', kRightKey},
-    {'D', kLeftKey},
-    {'H', kHomeKey},
-    {'F', kEndKey},
-    {'P', kF1Key},
-    {'Z', {kShiftTab, kShiftTab, kNone}},
-    // rxvt's Shift-arrows.
-    {'a', {kUp, kUp, kNone}},
-    {'b', {kDown, kDown, kNone}},
-    {'c', {kRight, kRight, kNone}},
-    {'d', {kLeft, kLeft, kNone}},
+// The cursor keys, Home, End and F1 send the same final after ESC [ (normal cursor keys) as
+// after ESC O (application cursor keys, VT100 PF1).
+constexpr FinalKey kCursorKeys[] = {
+    {'A', kUpKey},   {'B', kDownKey}, {'C', kRightKey}, {'D', kLeftKey},
+    {'H', kHomeKey}, {'F', kEndKey},  {'P', kF1Key},
 };
 
-// ESC O final (application cursor keys, VT100 PF1, the numeric keypad in application mode)
-// and ESC O modifier final.
+// The other finals of ESC [ final, ESC [ 1 ; modifier final and the older ESC [ modifier final.
+constexpr FinalKey kCsiKeys[] = {
+    {'Z', {kKeyShiftTab, kKeyShiftTab, kNone}},
+    // rxvt's Shift-arrows.
+    {'a', {kKeyUp, kKeyUp, kNone}},
+    {'b', {kKeyDown, kKeyDown, kNone}},
+    {'c', {kKeyRight, kKeyRight, kNone}},
+    {'d', {kKeyLeft, kKeyLeft, kNone}},
+};
+
+// The other finals of ESC O final and ESC O modifier final (the numeric keypad in application
+// mode).
 constexpr FinalKey kSs3Keys[] = {
-    {'A', kUpKey},
-    {'B', kDownKey},
-    {'C', kRightKey},
-    {'D', kLeftKey},
-    {'H', kHomeKey},
-    {'F', kEndKey},
-    {'P', kF1Key},
     // rxvt's Ctrl-arrows.
-    {'c', {kCtrlRight, kNone, kNone}},
-    {'d', {kCtrlLeft, kNone, kNone}},
-    {'M', {kEnter, kEnter, kNone}},
+    {'c', {kKeyCtrlRight, kNone, kNone}},
+    {'d', {kKeyCtrlLeft, kNone, kNone}},
+    {'M', {kKeyEnter, kKeyEnter, kNone}},
     {'j', {'*', '*', kNone}},
     {'k', {'+', '+', kNone}},
     {'l', {',', ',', kNone}},
@@ -146,11 +120,16 @@ constexpr FinalKey kSs3Keys[] = {
 // The Linux console's ESC [ [ A to ESC [ [ E are F1 to F5.
 constexpr FinalKey kLinuxFunctionKeys[] = {{'A', kF1Key}};
 
-template <std::size_t N>
-const Key* FindFinal(const FinalKey (&table)[N], char final) {
-  auto found = std::find_if(std::begin(table), std::end(table),
+const Key* FindFinal(std::span<const FinalKey> table, char final) {
+  auto found = std::find_if(table.begin(), table.end(),
                             [final](const FinalKey& entry) { return entry.final == final; });
-  return found == std::end(table) ? nullptr : &found->key;
+  return found == table.end() ? nullptr : &found->key;
+}
+
+// A letter final: one of the cursor keys or one of the sequence's own.
+const Key* FindLetter(std::span<const FinalKey> ownKeys, char final) {
+  const Key* key = FindFinal(kCursorKeys, final);
+  return key != nullptr ? key : FindFinal(ownKeys, final);
 }
 
 const Key* FindNumbered(int number) {
@@ -206,7 +185,7 @@ KeyCode CsiKey(const Parameters& parameters, char final) {
     if (final == '$') return parameters.count == 1 ? key->shifted : kNone;  // rxvt: Shift
     return WithModifier(*key, parameters.count == 2 ? parameters.values[1] : 1);
   }
-  return LetterKey(FindFinal(kCsiKeys, final), parameters);
+  return LetterKey(FindLetter(kCsiKeys, final), parameters);
 }
 
 enum class Outcome { Key, Dropped, Incomplete };
@@ -260,17 +239,17 @@ Step SingleShiftStep(std::string_view input, bool final) {
   if (!IsFinalByte(last)) return {Outcome::Dropped, i};
   const auto parameters = ParseParameters(input.substr(2, i - 2));
   return KeyOrDropped(i + 1,
-                      parameters ? LetterKey(FindFinal(kSs3Keys, last), *parameters) : kNone);
+                      parameters ? LetterKey(FindLetter(kSs3Keys, last), *parameters) : kNone);
 }
 
 // Built-in escape forms. An Esc that starts none of them is the Esc key, and what follows it is
 // decoded on its own (Alt with a key sends Esc first).
 Step BuiltInEscapeStep(std::string_view input, bool final) {
   if (input.size() == 1)
-    return final ? Step{Outcome::Key, 1, kEscape} : Step{Outcome::Incomplete, 0};
+    return final ? Step{Outcome::Key, 1, kKeyEsc} : Step{Outcome::Incomplete, 0};
   if (input[1] == '[') return ControlSequenceStep(input, final);
   if (input[1] == 'O') return SingleShiftStep(input, final);
-  return {Outcome::Key, 1, kEscape};
+  return {Outcome::Key, 1, kKeyEsc};
 }
 
 // UTF-8 (RFC 3629): the lead byte gives the length and the range of the second byte, which
@@ -309,7 +288,7 @@ Step Utf8Step(std::string_view input, bool final) {
 
 // One ASCII byte: itself, except DEL (what most terminals send for Backspace) and NUL.
 KeyCode AsciiKey(unsigned char byte) {
-  if (byte == 0x7F) return kBackspace;
+  if (byte == 0x7F) return kKeyBackspace;
   return byte;
 }
 
@@ -338,11 +317,13 @@ Step EscapeStep(const std::vector<std::pair<std::string, KeyCode>>& added, std::
 }
 
 constexpr NamedKey kNamedKeys[] = {
-    {"kcuu1", kUp},        {"kcud1", kDown},     {"kcub1", kLeft},    {"kcuf1", kRight},
-    {"khome", kHome},      {"kend", kEnd},       {"kpp", kPgUp},      {"knp", kPgDn},
-    {"kich1", kIns},       {"kdch1", kDel},      {"kf1", kF1},        {"kf9", kF9},
-    {"kf10", kF10},        {"kcbt", kShiftTab},  {"kent", kEnter},    {"kLFT5", kCtrlLeft},
-    {"kRIT5", kCtrlRight}, {"kHOM5", kCtrlHome}, {"kEND5", kCtrlEnd},
+    {"kcuu1", kKeyUp},       {"kcud1", kKeyDown},      {"kcub1", kKeyLeft},
+    {"kcuf1", kKeyRight},    {"khome", kKeyHome},      {"kend", kKeyEnd},
+    {"kpp", kKeyPgUp},       {"knp", kKeyPgDn},        {"kich1", kKeyIns},
+    {"kdch1", kKeyDel},      {"kf1", kKeyF1},          {"kf9", kKeyF9},
+    {"kf10", kKeyF10},       {"kcbt", kKeyShiftTab},   {"kent", kKeyEnter},
+    {"kLFT5", kKeyCtrlLeft}, {"kRIT5", kKeyCtrlRight}, {"kHOM5", kKeyCtrlHome},
+    {"kEND5", kKeyCtrlEnd},
 };
 
 }  // namespace
