@@ -13,7 +13,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -374,13 +373,10 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
     if (decoder_.Holding()) until = std::min(until, lastInputMs_ + escapeDelayMs_);
     const int wait = static_cast<int>(std::clamp(until - now, 0LL, 1LL << 30));
 
-    pollfd fds[3] = {};
-    int count = 0;
-    const int endFd = EndRequestFd();
-    fds[count++] = {endFd, POLLIN, 0};
-    fds[count++] = {entered_ ? kInputFd : -1, POLLIN, 0};
-    fds[count++] = {entered_ ? resizePipe[0] : -1, POLLIN, 0};
-    const int ready = poll(fds, count, wait);
+    pollfd fds[] = {{EndRequestFd(), POLLIN, 0},
+                    {entered_ ? kInputFd : -1, POLLIN, 0},
+                    {entered_ ? resizePipe[0] : -1, POLLIN, 0}};
+    const int ready = poll(fds, std::size(fds), wait);
     if (ready < 0 && errno != EINTR) break;
     if (EndRequested() || (fds[0].revents & POLLIN)) return false;
     if (ready > 0 && (fds[2].revents & POLLIN)) {
