@@ -262,6 +262,8 @@ TEST(RealTerminal, EndRequestWakesTheWait) {
 std::pair<int, std::string> RunWithoutTerminal(int (*body)()) {
   int output[2];
   if (pipe(output) != 0) return {-1, ""};
+  // The child would otherwise write out what this program still holds in its buffer.
+  std::fflush(stdout);
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_RDONLY);
