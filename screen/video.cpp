@@ -135,7 +135,7 @@ void ClearBlock(std::uint16_t left, std::uint16_t top, std::uint16_t right, std:
 bool IsMonoScreen() { return !host::TheTerminal().HasColours(); }
 
 void SaveCells(std::uint16_t col, std::uint16_t row, std::uint16_t count) {
-  // Checked like the rectangles, with the same stop: the original left this unchecked.
+  // Checked like the rectangles, with the same stop.
   host::Cell* cells = NewArrayOrNull<host::Cell>(count);
   CellRun* run = cells ? NewOrNull<CellRun>(CellRun{count, cells, cellStack}) : nullptr;
   if (run == nullptr) {
