@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/vterm_harness.h"
@@ -16,8 +17,6 @@
 namespace e2e {
 namespace {
 
-// The title as the terminal shows it: code page 437's FEh, E1h and E7h as Unicode.
-constexpr std::string_view kTitle = "Kavella ■ v1.10ßτ";
 constexpr std::string_view kUploadHint = " Transfer data from the cash register to the computer.";
 constexpr std::string_view kQuitHint = " Exit the Kavella system and return to DOS.";
 
@@ -49,14 +48,6 @@ std::string Repeated(std::string_view text, int count) {
   return result;
 }
 
-// The banner drops keys for its first 2.5 seconds: F10, which the main menu ignores, is typed
-// until the banner has gone.
-bool PastTheBanner(VtermHarness& terminal) {
-  if (!terminal.WaitForText(kTitle)) return false;
-  return terminal.TypeUntil(
-      key::kF10, [&] { return !terminal.ScreenContains(kTitle); }, std::chrono::milliseconds(1000));
-}
-
 // A screen arrives in pieces: each check waits (within the harness's limit) for what it
 // expects.
 #define EXPECT_SHOWS(column, row, text)                                               \
@@ -79,8 +70,7 @@ class MainScreen : public testing::Test {
   }
 
   bool WaitFor(int column, int row, std::string_view text) {
-    return terminal().WaitUntil(
-        [&] { return terminal().Text(column, row, static_cast<int>(Length(text))) == text; });
+    return WaitForRegion(terminal(), column, row, {std::string(text)}).empty();
   }
   bool WaitForAttr(int column, int row, std::uint8_t attr) {
     return terminal().WaitUntil([&] { return Attr(column, row) == attr; });
@@ -91,23 +81,16 @@ class MainScreen : public testing::Test {
   std::uint8_t Attr(int column, int row) { return terminal().CellAt(column, row).PcAttribute(); }
   VtermHarness& terminal() { return *terminal_; }
 
-  // Characters, not bytes.
-  static std::size_t Length(std::string_view text) {
-    std::size_t count = 0;
-    for (char ch : text) count += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    return count;
-  }
-
  private:
   ProgramCopy program_;
   std::unique_ptr<VtermHarness> terminal_;
 };
 
 TEST_F(MainScreen, BannerMenusHelpAboutAndQuit) {
-  ASSERT_TRUE(terminal().WaitForText(kTitle)) << terminal().ScreenDump();
-  EXPECT_SHOWS(22, 11, kTitle);
+  ASSERT_TRUE(terminal().WaitForText(kBannerTitle)) << terminal().ScreenDump();
+  EXPECT_SHOWS(22, 11, kBannerTitle);
   EXPECT_SHOWS(1, 1, Repeated("░", 80));
-  ASSERT_TRUE(PastTheBanner(terminal())) << terminal().ScreenDump();
+  ASSERT_TRUE(PassBanner(terminal())) << terminal().ScreenDump();
 
   // The main screen.
   ASSERT_TRUE(WaitFor(10, 25, kUploadHint)) << terminal().ScreenDump();
@@ -214,42 +197,23 @@ TEST(MainScreenUnderTmux, StartsMenusAndQuits) {
   options.command = TmuxSession::ShellQuote(program.Path());
   TmuxSession session(options);
   ASSERT_TRUE(session.Started()) << session.StartError();
-  auto row = [&](int number) {
-    const std::vector<std::string> rows = session.Rows();
-    return number <= static_cast<int>(rows.size()) ? rows[number - 1] : std::string();
-  };
-  auto column = [](const std::string& text, std::string_view part) {
-    const std::size_t at = text.find(part);
-    if (at == std::string::npos) return 0;
-    int count = 1;
-    for (std::size_t i = 0; i < at; ++i)
-      count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    return count;
-  };
 
-  ASSERT_TRUE(session.WaitForText(std::string(kTitle))) << session.Capture();
-  EXPECT_EQ(column(row(11), kTitle), 22) << session.Capture();
-  bool passed = false;
-  for (int attempt = 0; attempt < 15 && !passed; ++attempt) {
-    ASSERT_TRUE(session.SendKeys({"F10"}));
-    passed = session.WaitUntil(
-        [](const std::string& screen) { return screen.find(kTitle) == std::string::npos; },
-        std::chrono::seconds(1));
-  }
-  ASSERT_TRUE(passed) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(std::string(kBannerTitle))) << session.Capture();
+  EXPECT_EQ(ColumnOf(session.Row(11), kBannerTitle), 22) << session.Capture();
+  ASSERT_TRUE(PassBanner(session)) << session.Capture();
   ASSERT_TRUE(session.WaitForText(std::string(kUploadHint))) << session.Capture();
-  const std::string bar = row(1);
-  EXPECT_EQ(column(bar, " Upload "), 6);
-  EXPECT_EQ(column(bar, " Download "), 27);
-  EXPECT_EQ(column(bar, " Setup "), 50);
-  EXPECT_EQ(column(bar, " Quit"), 70);
-  EXPECT_EQ(row(2), Repeated("░", 80));
-  EXPECT_EQ(row(25), " F1 Help " + std::string(kUploadHint)) << session.Capture();
+  const std::string bar = session.Row(1);
+  EXPECT_EQ(ColumnOf(bar, " Upload "), 6);
+  EXPECT_EQ(ColumnOf(bar, " Download "), 27);
+  EXPECT_EQ(ColumnOf(bar, " Setup "), 50);
+  EXPECT_EQ(ColumnOf(bar, " Quit"), 70);
+  EXPECT_EQ(session.Row(2), Repeated("░", 80));
+  EXPECT_EQ(session.Row(25), " F1 Help " + std::string(kUploadHint)) << session.Capture();
 
   ASSERT_TRUE(session.SendKeys({"Escape"}));
   ASSERT_TRUE(session.WaitForText("│ About... │")) << session.Capture();
-  EXPECT_EQ(column(row(6), "│ About... │"), 66);
-  EXPECT_EQ(column(row(5), "├──────────┤"), 66);
+  EXPECT_EQ(ColumnOf(session.Row(6), "│ About... │"), 66);
+  EXPECT_EQ(ColumnOf(session.Row(5), "├──────────┤"), 66);
   ASSERT_TRUE(session.SendKeys({"a"}));
   ASSERT_TRUE(session.WaitForText("About ═╝")) << session.Capture();
   ASSERT_TRUE(session.SendKeys({"Space"}));

@@ -10,23 +10,6 @@
 namespace e2e {
 namespace {
 
-// The 1-based column (in characters, not bytes) where text starts in a captured row; 0 when
-// it is not there.
-int ColumnOf(const std::string& row, std::string_view text) {
-  const auto at = row.find(text);
-  if (at == std::string::npos) return 0;
-  int column = 1;
-  for (std::size_t i = 0; i < at; ++i) {
-    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++column;
-  }
-  return column;
-}
-
-std::string RowOf(TmuxSession& session, int row) {
-  const std::vector<std::string> rows = session.Rows();
-  return row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)] : "";
-}
-
 bool Shows(const std::string& screen, std::string_view text) {
   return screen.find(text) != std::string::npos;
 }
@@ -46,22 +29,13 @@ TEST_P(UnderTmux, StartsShowsTheMessageBoxAndAnswersKeys) {
   TmuxSession session(options);
   ASSERT_TRUE(session.Started()) << session.StartError();
   ASSERT_TRUE(session.WaitForText(std::string(kBannerTitle))) << session.Capture();
-  EXPECT_EQ(ColumnOf(RowOf(session, 11), kBannerTitle), 22) << session.Capture();
-
-  // The banner drops keys for its first seconds: F10 until it has gone.
-  bool passed = false;
-  for (int attempt = 0; attempt < 15 && !passed; ++attempt) {
-    ASSERT_TRUE(session.SendKeys({"F10"}));
-    passed =
-        session.WaitUntil([](const std::string& screen) { return !Shows(screen, kBannerTitle); },
-                          std::chrono::seconds(1));
-  }
-  ASSERT_TRUE(passed) << session.Capture();
+  EXPECT_EQ(ColumnOf(session.Row(11), kBannerTitle), 22) << session.Capture();
+  ASSERT_TRUE(PassBanner(session)) << session.Capture();
   const std::string corrupted = "Configuration file is corrupted";
   ASSERT_TRUE(session.WaitForText("Press any key to continue")) << session.Capture();
-  EXPECT_EQ(ColumnOf(RowOf(session, 11), corrupted), 25) << session.Capture();
-  EXPECT_EQ(ColumnOf(RowOf(session, 9), "█▀▀▀"), 19) << session.Capture();
-  EXPECT_EQ(ColumnOf(RowOf(session, 13), "█───"), 19) << session.Capture();
+  EXPECT_EQ(ColumnOf(session.Row(11), corrupted), 25) << session.Capture();
+  EXPECT_EQ(ColumnOf(session.Row(9), "█▀▀▀"), 19) << session.Capture();
+  EXPECT_EQ(ColumnOf(session.Row(13), "█───"), 19) << session.Capture();
 
   ASSERT_TRUE(session.SendKeys({"Enter"}));
   ASSERT_TRUE(session.WaitUntil([&](const std::string& screen) {
@@ -70,11 +44,11 @@ TEST_P(UnderTmux, StartsShowsTheMessageBoxAndAnswersKeys) {
 
   ASSERT_TRUE(session.SendKeys({"F1"}));
   ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
-    return ColumnOf(RowOf(session, 3), " Help ") == 8;
+    return ColumnOf(session.Row(3), " Help ") == 8;
   })) << session.Capture();
   ASSERT_TRUE(session.SendKeys({"Escape"}));
   ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
-    return ColumnOf(RowOf(session, 3), " Help ") == 0;
+    return ColumnOf(session.Row(3), " Help ") == 0;
   })) << session.Capture();
 
   ASSERT_TRUE(session.SendKeys({"Escape"}));

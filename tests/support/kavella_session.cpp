@@ -1,5 +1,8 @@
 #include "tests/support/kavella_session.h"
 
+#include <chrono>
+#include <string>
+
 namespace e2e {
 
 bool PassBanner(VtermHarness& terminal) {
@@ -9,6 +12,19 @@ bool PassBanner(VtermHarness& terminal) {
   return terminal.TypeUntil(
       key::kF10, [&] { return !terminal.ScreenContains(kBannerTitle); },
       std::chrono::milliseconds(1000));
+}
+
+bool PassBanner(TmuxSession& session) {
+  const std::string title(kBannerTitle);
+  if (!session.WaitForText(title)) return false;
+  for (int attempt = 0; attempt < 15; ++attempt) {
+    if (!session.SendKeys({"F10"})) return false;
+    const auto gone = [&](const std::string& screen) {
+      return screen.find(title) == std::string::npos;
+    };
+    if (session.WaitUntil(gone, std::chrono::seconds(1))) return true;
+  }
+  return false;
 }
 
 bool QuitFromMainMenu(VtermHarness& terminal) {

@@ -1,9 +1,10 @@
-// The steps every end-to-end test of the program takes on a VtermHarness: past the start-up
-// banner (whose first seconds drop keys) and out through the quit menu.
+// The steps every end-to-end test of the program takes on a VtermHarness or in tmux: past the
+// start-up banner (whose first seconds drop keys) and out through the quit menu.
 #pragma once
 
 #include <string_view>
 
+#include "tests/support/tmux_session.h"
 #include "tests/support/vterm_harness.h"
 
 namespace e2e {
@@ -17,6 +18,8 @@ inline constexpr std::string_view kQuitMenuAbout = "About...";
 // Waits for the banner, then types F10 (which the main menu ignores) about once a second
 // until the banner has gone. False when the banner never showed or never went.
 bool PassBanner(VtermHarness& terminal);
+// The same in tmux, with at most 15 tries.
+bool PassBanner(TmuxSession& session);
 
 // From the main menu: Esc opens the quit menu, Y answers Yes. False when the quit menu did
 // not show; the caller then checks WaitForExit.

@@ -178,6 +178,13 @@ std::string TmuxSession::CaptureWithEscapes() {
 
 std::vector<std::string> TmuxSession::Rows() { return Lines(Capture()); }
 
+std::string TmuxSession::Row(int number) {
+  const std::vector<std::string> rows = Rows();
+  return number >= 1 && number <= static_cast<int>(rows.size())
+             ? rows[static_cast<std::size_t>(number - 1)]
+             : std::string();
+}
+
 bool TmuxSession::WaitUntil(const std::function<bool(const std::string&)>& predicate,
                             std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
@@ -211,6 +218,16 @@ std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds limit) {
     if (Clock::now() >= deadline) return std::nullopt;
     poll(nullptr, 0, 50);
   }
+}
+
+int ColumnOf(const std::string& row, std::string_view text) {
+  const std::size_t at = row.find(text);
+  if (at == std::string::npos) return 0;
+  int column = 1;
+  for (std::size_t i = 0; i < at; ++i) {
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
 }
 
 }  // namespace e2e

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace e2e {
@@ -46,6 +47,8 @@ class TmuxSession {
   // The pane's rows as text (UTF-8, trailing blanks removed); with escapes, the colours and
   // attributes as tmux would draw them.
   std::vector<std::string> Rows();
+  // Row number (1-based) as Rows gives it; "" past the last captured row.
+  std::string Row(int number);
   std::string Capture();
   std::string CaptureWithEscapes();
 
@@ -73,5 +76,9 @@ class TmuxSession {
   bool started_ = false;
   std::string startError_;
 };
+
+// The 1-based column (in characters, not bytes) where text starts in a captured row; 0 when it
+// is not there.
+int ColumnOf(const std::string& row, std::string_view text);
 
 }  // namespace e2e
