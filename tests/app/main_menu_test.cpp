@@ -9,7 +9,7 @@
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
 #include "screen/windows.h"
-#include "tests/help/key_script.h"
+#include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {

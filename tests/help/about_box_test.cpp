@@ -8,7 +8,7 @@
 
 #include "help/notice_lines.h"
 #include "screen/colour_scheme.h"
-#include "tests/help/key_script.h"
+#include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"
-#include "tests/help/key_script.h"
+#include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
