@@ -40,23 +40,6 @@ DumpHeaderCheck CheckDumpHeader(const DumpHeader& header) {
   return DumpHeaderCheck::Valid;
 }
 
-namespace {
-
-template <std::size_t Capacity>
-void Clamp(FixedString<Capacity>& field) {
-  field.length = static_cast<std::uint8_t>(std::min<std::size_t>(field.length, Capacity));
-}
-
-}  // namespace
-
-void ClampDumpHeaderTexts(DumpHeader& header) {
-  Clamp(header.EcrModel);
-  Clamp(header.SerialNumber);
-  Clamp(header.UploadDate);
-  Clamp(header.NotesLine1);
-  Clamp(header.NotesLine2);
-}
-
 bool WriteDumpHeader(host::File& file, const DumpHeader& header) {
   return file.Write(&header, sizeof header);
 }

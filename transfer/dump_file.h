@@ -69,9 +69,6 @@ enum class DumpHeaderCheck { Valid, Corrupted, IncorrectVersion };
 // The signature first, then the version (which only the download selection looks at).
 DumpHeaderCheck CheckDumpHeader(const DumpHeader& header);
 
-// Sets every text field's length byte that exceeds its capacity to the capacity.
-void ClampDumpHeaderTexts(DumpHeader& header);
-
 // The file rules. None of them shows anything: the operation that calls them reports.
 // Writes exactly the 144 header bytes at the file's current position (a new file's start).
 bool WriteDumpHeader(host::File& file, const DumpHeader& header);

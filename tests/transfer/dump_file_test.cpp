@@ -94,17 +94,15 @@ TEST(DumpHeaderTest, CheckLooksAtTheSignatureThenTheVersion) {
   EXPECT_EQ(DumpVersion(version265), 265);
 }
 
-TEST(DumpHeaderTest, LengthBytesAboveTheCapacityAreClampedToIt) {
+TEST(DumpHeaderTest, LengthBytesAboveTheCapacityAreShownAsTheCapacity) {
   DumpHeader header = MakeDumpHeader("0123456789", "S", "D", std::string(40, 'a'), "x");
   header.EcrModel.length = 200;
   header.NotesLine1.length = 41;
   header.NotesLine2.length = 255;
   EXPECT_EQ(header.EcrModel.Get(), "0123456789");
-  ClampDumpHeaderTexts(header);
-  EXPECT_EQ(header.EcrModel.length, 10);
-  EXPECT_EQ(header.SerialNumber.length, 1);
-  EXPECT_EQ(header.NotesLine1.length, 40);
-  EXPECT_EQ(header.NotesLine2.length, 40);
+  EXPECT_EQ(header.SerialNumber.Get(), "S");
+  EXPECT_EQ(header.NotesLine1.Get(), std::string(40, 'a'));
+  EXPECT_EQ(header.NotesLine2.Get(), "x" + std::string(39, '\0'));
 }
 
 TEST_F(TempDumpFile, HeaderGoesOutAndComesBackWhole) {
