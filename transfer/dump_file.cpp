@@ -1,18 +1,8 @@
 #include "transfer/dump_file.h"
 
-#include <algorithm>
-
 const std::array<std::uint8_t, 27> kDumpSignature = {
     0x0D, 0x0A, 'K', 'a', 'v', 'e', 'l', 'l', 'a', ' ', 'D',  'a',  't', 'a',
     ' ',  'D',  'u', 'm', 'p', ' ', 'F', 'i', 'l', 'e', 0x0D, 0x0A, 0x1A};
-
-DumpHeader& TheDumpHeader() {
-  static DumpHeader header{};
-  return header;
-}
-
-// Value-initialised, every byte is zero: the fields are all bytes, so there is no padding.
-void ClearDumpHeader(DumpHeader& header) { header = DumpHeader{}; }
 
 DumpHeader MakeDumpHeader(const ShortString& ecrModel, const ShortString& serialNumber,
                           const ShortString& uploadDate, const ShortString& notesLine1,

@@ -51,12 +51,6 @@ static_assert(sizeof(DumpRecord) == kDumpRecordSize);
 using RecordGroup = std::array<DumpRecord, kRecordsPerGroup>;
 static_assert(sizeof(RecordGroup) == 34816);
 
-// The one header buffer the upload dialog fills and the download selection and the
-// download read into.
-DumpHeader& TheDumpHeader();
-
-// All 144 bytes zero.
-void ClearDumpHeader(DumpHeader& header);
 // A cleared header with the signature, version 266 and the texts, each cut to its field.
 DumpHeader MakeDumpHeader(const ShortString& ecrModel, const ShortString& serialNumber,
                           const ShortString& uploadDate, const ShortString& notesLine1,
