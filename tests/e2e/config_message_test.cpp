@@ -97,9 +97,7 @@ TEST_P(ConfigurationAtStartUp, ShowsItsMessageOverTheMainScreenAndGoesOnAfterAKe
     ASSERT_TRUE(program.MakeDirectory("KAVELLA.CFG"));
   }
 
-  LaunchOptions options;
-  options.program = program.Path();
-  VtermHarness terminal(options);
+  VtermHarness terminal(ProgramIn(program));
   ASSERT_TRUE(terminal.Started()) << terminal.StartError();
   ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
   ASSERT_TRUE(terminal.WaitForText(kMainMenuHint)) << terminal.ScreenDump();
@@ -134,9 +132,7 @@ TEST(MessageBoxOnTheTerminal, CoversTheDesktopCellByCellAndRestoresIt) {
   ProgramCopy program;
   ASSERT_TRUE(program.Ready());
   ASSERT_TRUE(program.WriteFile("KAVELLA.CFG", CorruptedConfiguration()));
-  LaunchOptions options;
-  options.program = program.Path();
-  VtermHarness terminal(options);
+  VtermHarness terminal(ProgramIn(program));
   ASSERT_TRUE(terminal.Started()) << terminal.StartError();
   ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
   ASSERT_TRUE(terminal.WaitForText(kCorrupted)) << terminal.ScreenDump();

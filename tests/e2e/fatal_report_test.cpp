@@ -29,9 +29,7 @@ std::string InsideAttributes(std::size_t length) {
 TEST(FatalErrorReport, StaysOnTheNormalScreenWithTheErrorCode) {
   ProgramCopy program(KAVELLA_BUILD_DIR "/kavella-fatal-entry");
   ASSERT_TRUE(program.Ready());
-  LaunchOptions options;
-  options.program = program.Path();
-  VtermHarness terminal(options);
+  VtermHarness terminal(ProgramIn(program));
   ASSERT_TRUE(terminal.Started()) << terminal.StartError();
   ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
   const ExitStatus status = terminal.WaitForExit();

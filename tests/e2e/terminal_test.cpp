@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::string_view kTooSmall = "at least 80 columns wide and 25 rows high";
 
-LaunchOptions ProgramIn(const ProgramCopy& program) {
-  LaunchOptions options;
-  options.program = program.Path();
-  return options;
-}
-
 // The user's shell shows a line before the program and the terminal's modes after it: the
 // line must be back in view, and the modes the program changed (no canonical input, no echo,
 // no signal keys, no carriage-return translation) must be back on.

@@ -5,6 +5,12 @@
 
 namespace e2e {
 
+LaunchOptions ProgramIn(const ProgramCopy& program) {
+  LaunchOptions options;
+  options.program = program.Path();
+  return options;
+}
+
 bool PassBanner(VtermHarness& terminal) {
   if (!terminal.WaitForText(kBannerTitle)) return false;
   // A key in the banner's first quarter is dropped, so one is typed until one ends it; the

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "tests/support/program_copy.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/vterm_harness.h"
 
@@ -14,6 +15,9 @@ inline constexpr std::string_view kBannerTitle = "Kavella ■ v1.10ßτ";
 // The Upload item's description on the status line: the main menu is running.
 inline constexpr std::string_view kMainMenuHint = "Transfer data from the cash register";
 inline constexpr std::string_view kQuitMenuAbout = "About...";
+
+// Options that start the copied program (in the harness's own working directory).
+LaunchOptions ProgramIn(const ProgramCopy& program);
 
 // Waits for the banner, then types F10 (which the main menu ignores) about once a second
 // until the banner has gone. False when the banner never showed or never went.
