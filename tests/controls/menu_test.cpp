@@ -1,10 +1,8 @@
 #include "controls/menu.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "screen/keyboard.h"
 #include "screen/sound.h"
 #include "screen/video.h"
+#include "tests/support/address_limit.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -347,31 +346,8 @@ TEST_F(MenuTest, TheIdleProcedureRunsWhileTheMenuWaits) {
   EXPECT_EQ(terminal.shown().cells[9 * host::kColumns].ch, '*');
 }
 
-// The address space of a child is limited a little above what it uses, so that the heap runs
-// out; a sanitizer's allocator reserves far more than that and cannot run so.
-void LimitAddressSpace() {
-  std::ifstream statm("/proc/self/statm");
-  unsigned long pages = 0;
-  statm >> pages;
-  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16u << 20);
-  const rlimit address{limit, limit};
-  setrlimit(RLIMIT_AS, &address);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST(MenuMemoryDeathTest, ExhaustedMemoryStopsTheProgramWith231) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizer's allocator does not run out this way";
+  if (!kAddressLimitWorks) GTEST_SKIP() << "the sanitizer's allocator does not run out this way";
   EXPECT_EXIT(
       {
         LimitAddressSpace();

@@ -1,7 +1,6 @@
 #include "screen/windows.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "screen/keyboard.h"
 #include "screen/sound.h"
 #include "screen/video.h"
+#include "tests/support/address_limit.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -150,22 +150,12 @@ TEST_F(WindowsTest, ExplodeFrameNarrowerThanItsCentreStillEnds) {
   EXPECT_EQ(GetCell(10, 10).ch, 0xC9);
 }
 
-// A limit on the address space makes the saved area's allocation fail cheaply; the sanitizers
-// reserve far more address space than any such limit leaves.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressLimitWorks = false;
-#else
-constexpr bool kAddressLimitWorks = true;
-#endif
-
 TEST_F(WindowsTest, ExhaustedMemoryStopsWithError230) {
   if (!kAddressLimitWorks) GTEST_SKIP() << "address-space limit unusable under the sanitizer";
   EXPECT_EXIT(
       {
         host::InstallFaultHandlers();
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = rlim_t{2} << 30;
-        setrlimit(RLIMIT_AS, &limit);
+        LimitAddressSpace();
         SaveRect(1, 1, 65535, 65535);
         std::_Exit(99);
       },
