@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "host/allocation.h"
 #include "host/clock.h"
 #include "host/run_time.h"
 #include "host/seams.h"
-#include "screen/allocation.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
 #include "screen/video.h"
@@ -143,7 +143,7 @@ void CreateMenu(MenuKind kind, std::uint16_t itemWidth, std::uint16_t descriptio
                 std::uint16_t descriptionColumn, std::uint16_t descriptionRow,
                 std::uint8_t normalAttr, std::uint8_t hotAttr, std::uint8_t selectedAttr,
                 std::uint8_t selectedHotAttr, std::uint8_t descriptionAttr, IdleProc idle) {
-  Menu* menu = NewOrNull<Menu>();
+  Menu* menu = host::NewOrNull<Menu>();
   if (menu == nullptr) host::FatalStop(kMenuMemoryError);
   *menu = Menu{.firstItem = nullptr,
                .currentItem = nullptr,
@@ -167,7 +167,7 @@ void AddMenuItem(const ShortString& label, const ShortString& description,
                  std::uint16_t upItem, std::uint16_t downItem) {
   if (CurrentMenu == nullptr) return;
   Menu& menu = *CurrentMenu;
-  MenuItem* item = NewOrNull<MenuItem>();
+  MenuItem* item = host::NewOrNull<MenuItem>();
   if (item == nullptr) host::FatalStop(kMenuMemoryError);
 
   ShortString text = " " + label.substr(0, 40);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "host/allocation.h"
 #include "host/run_time.h"
 #include "host/seams.h"
-#include "screen/allocation.h"
 
 bool SnowCheck = false;
 
@@ -136,8 +136,8 @@ bool IsMonoScreen() { return !host::TheTerminal().HasColours(); }
 
 void SaveCells(std::uint16_t col, std::uint16_t row, std::uint16_t count) {
   // Checked like the rectangles, with the same stop.
-  host::Cell* cells = NewArrayOrNull<host::Cell>(count);
-  CellRun* run = cells ? NewOrNull<CellRun>(CellRun{count, cells, cellStack}) : nullptr;
+  host::Cell* cells = host::NewArrayOrNull<host::Cell>(count);
+  CellRun* run = cells ? host::NewOrNull<CellRun>(CellRun{count, cells, cellStack}) : nullptr;
   if (run == nullptr) {
     delete[] cells;
     host::FatalStop(kWindowSystemError);
@@ -156,9 +156,9 @@ void SaveRect(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::u
   if (right < left || bottom < top) return;
   const auto width = static_cast<std::uint16_t>(right - left + 1);
   const auto height = static_cast<std::uint16_t>(bottom - top + 1);
-  SavedRect* rect = NewOrNull<SavedRect>(SavedRect{width, height, nullptr, rectStack});
+  SavedRect* rect = host::NewOrNull<SavedRect>(SavedRect{width, height, nullptr, rectStack});
   if (rect == nullptr) host::FatalStop(kWindowSystemError);
-  rect->cells = NewArrayOrNull<host::Cell>(std::size_t{width} * height);
+  rect->cells = host::NewArrayOrNull<host::Cell>(std::size_t{width} * height);
   if (rect->cells == nullptr) {
     delete rect;
     host::FatalStop(kWindowSystemError);

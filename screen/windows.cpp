@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "host/allocation.h"
 #include "host/run_time.h"
 #include "host/seams.h"
-#include "screen/allocation.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
 #include "screen/text.h"
@@ -107,7 +107,7 @@ void OpenWindow(bool explode, std::uint8_t left, std::uint8_t top, std::uint8_t 
                 std::uint8_t frameAttr) {
   const auto col = static_cast<std::uint8_t>(left - 1);
   const auto row = static_cast<std::uint8_t>(top - 1);
-  WindowEntry* entry = NewOrNull<WindowEntry>(WindowEntry{col, row, windowStack});
+  WindowEntry* entry = host::NewOrNull<WindowEntry>(WindowEntry{col, row, windowStack});
   if (entry == nullptr) host::FatalStop(kWindowSystemError);
   SaveRect(col, row, right + 3, bottom + 2);
   SoundWindowOpen();

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+namespace host {
+
 // The run time's new handler turns exhausted memory into error 203; these allocations step
 // around it for the duration of the call.
 class NullOnExhaustion {
@@ -32,3 +34,5 @@ T* NewArrayOrNull(std::size_t count) {
   NullOnExhaustion policy;
   return new (std::nothrow) T[count]();
 }
+
+}  // namespace host
