@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace host {
 
@@ -14,6 +15,9 @@ char32_t Cp437ToUnicode(std::uint8_t ch);
 // The code-page-437 character whose glyph is `codePoint` (a few look-alikes too, such as Greek
 // beta for the sharp s); none when the code page lacks it.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
+
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t c);
 
 // What stands for a character on a terminal without Unicode: the VT100 line-drawing letter
 // ('q' horizontal line, 'l' upper left corner, ...; 0 when none fits) and the nearest

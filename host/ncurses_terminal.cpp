@@ -113,19 +113,6 @@ int EscapeDelayMs() {
   return static_cast<int>(value);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // SGR for an attribute on the normal screen. A bright foreground is given as bold, the
 // 8-colour code and the bright code (90-97) together: a terminal that lacks the bright codes
 // ignores them and shows bold.

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/cp437.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -46,24 +48,6 @@ namespace {
 
 constexpr VTermScreenCallbacks kScreenCallbacks = {
     nullptr, nullptr, nullptr, VtermCallbacks::TermProp, nullptr, nullptr, nullptr, nullptr};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 int ColourIndex(VTermState* state, const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
@@ -364,7 +348,7 @@ ScreenCell VtermHarness::CellAt(int column, int row) const {
     result.text.clear();
     result.character = cell.chars[0];
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      AppendUtf8(result.text, cell.chars[i]);
+      host::AppendUtf8(result.text, cell.chars[i]);
     }
   }
   VTermState* state = vterm_obtain_state(vterm_);
