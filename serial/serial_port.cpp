@@ -32,12 +32,9 @@ struct Port {
   std::unique_ptr<host::SerialDevice> device;
   std::thread pump;
   std::condition_variable kick;  // ends the pump's rest
-  bool kicked = false;
   std::condition_variable arrived;  // the awaited bytes are in, or the device has gone
   std::uint16_t awaited = 0;        // bytes an AwaitBytes wants in the ring; 0: none waits
-  std::size_t threshold = 1;        // the bytes the pump's device wait asks for
   bool gone = false;                // the device failed; nothing touches it any more
-  bool closing = false;             // the pump sends what is queued, then stops
   bool stopping = false;            // the pump stops at once
   Steady::time_point drainDeadline{};
   host::LineSettings line{};
@@ -102,6 +99,7 @@ void CatchUp(Port& p) {
 
 // The background pump of a device that is not pumped by its callers. While a caller awaits
 // bytes the pump does not rest, so that the last of them reaches it as soon as it arrives.
+// Once the port is closed it sends what is queued, then stops.
 void Pump(Port& p) {
   std::unique_lock<std::mutex> held(p.lock);
   for (;;) {
@@ -112,20 +110,22 @@ void Pump(Port& p) {
     }
     if (p.gone || p.stopping) return;
     int timeoutMs = kIdleWaitMs;
-    if (p.closing) {
+    if (!p.record.IsOpen) {
       const auto left = p.drainDeadline - Steady::now();
       if (!queued || left <= Steady::duration::zero()) return;
       timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     } else if (received > 0 && !queued && p.awaited == 0) {
-      p.kick.wait_for(held, kPumpRest, [&] { return p.kicked || p.awaited != 0; });
-      p.kicked = false;
+      // The rest ends for something to send, a caller awaiting bytes, closing or stopping.
+      p.kick.wait_for(held, kPumpRest, [&] {
+        return (p.record.RingStatus & TxEmpty) == 0 || p.awaited != 0 || !p.record.IsOpen ||
+               p.stopping;
+      });
       continue;
     }
     host::SerialDevice& device = *p.device;
     // While a caller awaits bytes, the device wakes the pump only once the last of them is in.
     const std::uint16_t ringHolds = HeldBytes(ReceiveRing(p.record));
-    p.threshold = p.awaited > ringHolds ? p.awaited - ringHolds : 1u;
-    device.SetReceiveThreshold(p.threshold);
+    device.SetReceiveThreshold(p.awaited > ringHolds ? p.awaited - ringHolds : 1u);
     held.unlock();
     device.Wait(queued, timeoutMs);
     held.lock();
@@ -144,7 +144,7 @@ void Release(Port& p) {
   if (p.pump.joinable()) {
     {
       std::lock_guard<std::mutex> held(p.lock);
-      p.stopping = p.kicked = true;
+      p.stopping = true;
     }
     KickPump(p);
     p.pump.join();
@@ -178,8 +178,7 @@ void ResetSerialPorts() {
   for (Port& p : ports) {
     Release(p);
     p.record = SerialPort{};
-    p.gone = p.closing = p.stopping = p.kicked = false;
-    p.threshold = 1;
+    p.gone = p.stopping = false;
   }
 }
 
@@ -211,8 +210,7 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     EmptyRing(ReceiveRing(r));
     EmptyRing(TransmitRing(r));
     r.IsOpen = true;
-    p.gone = p.closing = p.stopping = p.kicked = false;
-    p.threshold = 1;
+    p.gone = p.stopping = false;
     p.line = host::LineSettings{};
     p.device = std::move(device);
   }
@@ -237,7 +235,6 @@ void ClosePort(std::uint8_t port) {
   {
     std::lock_guard<std::mutex> held(p->lock);
     p->record.IsOpen = false;
-    p->closing = p->kicked = true;
     p->drainDeadline =
         Steady::now() + LineTime(p->line, HeldBytes(TransmitRing(p->record))) + kDrainMargin;
     if (!p->pump.joinable()) Service(*p);
@@ -251,16 +248,18 @@ void ClosePort(std::uint8_t port) {
   std::lock_guard<std::mutex> held(p->lock);
   p->record.RxBuffer.reset();
   p->record.TxBuffer.reset();
-  p->closing = false;
 }
 
 std::uint8_t GetByte(std::uint8_t port) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return 0;
   std::lock_guard<std::mutex> held(p->lock);
-  CatchUp(*p);
+  const SerialRing rx = ReceiveRing(p->record);
+  // What the ring holds came before anything the device has, so with a pump the device is
+  // read only once the ring has run dry, not once for every byte of a block.
+  if (!p->pump.joinable() || HeldBytes(rx) == 0) CatchUp(*p);
   std::uint8_t value = 0;
-  TakeByte(ReceiveRing(p->record), value);
+  TakeByte(rx, value);
   return value;
 }
 
@@ -276,7 +275,6 @@ void PutByte(std::uint8_t port, std::uint8_t value) {
       Service(*p);
       wake = false;
     }
-    p->kicked = p->kicked || wake;
   }
   // The pump waits for output room only while something is queued.
   if (wake) KickPump(*p);
@@ -317,8 +315,10 @@ bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
   if (!p->pump.joinable()) {
     for (unsigned ms = 0; ms < timeoutMs; ++ms) {
       host::TheClock().DelayMs(1);
-      if (BytesInBuffer(port, 'I') >= count) return true;
-      if (DeviceGone(port)) return false;
+      std::lock_guard<std::mutex> held(p->lock);
+      Service(*p);
+      if (HeldBytes(ReceiveRing(p->record)) >= count) return true;
+      if (p->gone) return false;
     }
     return false;
   }
@@ -330,10 +330,9 @@ bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
   const auto done = [&] { return p->gone || HeldBytes(rx) >= count; };
   if (!done()) {
     p->awaited = count;
+    // The pump's device wait starts again, for what is missing now.
     p->kick.notify_one();
-    // A device wait for more than is missing now (callers took bytes in themselves) starts
-    // again.
-    if (static_cast<std::size_t>(count - HeldBytes(rx)) < p->threshold) p->device->Wake();
+    p->device->Wake();
     p->arrived.wait_until(held, deadline, done);
     p->awaited = 0;
   }
