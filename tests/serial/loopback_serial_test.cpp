@@ -11,6 +11,7 @@
 #include "host/serial_device.h"
 #include "host/virtual_clock.h"
 #include "serial/serial_port.h"
+#include "tests/serial/port_steps.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ class LoopbackSerialTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSerialPorts();
-    ASSERT_TRUE(OpenPort(1, 256, 256));
-    SetLineParams(1, 9600, 7, 'O', 1);
+    OpenOnLine();
   }
   void TearDown() override { ResetSerialPorts(); }
 
@@ -32,11 +32,6 @@ class LoopbackSerialTest : public ::testing::Test {
       clock.DelayMs(1);
     }
     return static_cast<long>(clock.NowMs() - start);
-  }
-  std::string Take(int count) {
-    std::string taken;
-    for (int i = 0; i < count; ++i) taken.push_back(static_cast<char>(GetByte(1)));
-    return taken;
   }
 
   host::VirtualClock clock;

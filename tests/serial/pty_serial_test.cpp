@@ -15,6 +15,7 @@
 
 #include "host/serial_device.h"
 #include "serial/serial_port.h"
+#include "tests/serial/port_steps.h"
 #include "tests/serial/real_time.h"
 
 namespace {
@@ -42,10 +43,6 @@ class PtySerialTest : public ::testing::Test {
     unsetenv("KAVELLA_COM2");
   }
 
-  void OpenOnLine() {
-    ASSERT_TRUE(OpenPort(1, 256, 256));
-    SetLineParams(1, 9600, 7, 'O', 1);
-  }
   void WriteMaster(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -61,11 +58,6 @@ class PtySerialTest : public ::testing::Test {
       got.append(chunk, static_cast<std::size_t>(n));
     }
     return got;
-  }
-  std::string Take(int count) {
-    std::string taken;
-    for (int i = 0; i < count; ++i) taken.push_back(static_cast<char>(GetByte(1)));
-    return taken;
   }
 
   int master_ = -1;

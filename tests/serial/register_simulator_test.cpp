@@ -12,6 +12,7 @@
 
 #include "host/serial_device.h"
 #include "serial/serial_port.h"
+#include "tests/serial/port_steps.h"
 #include "tests/serial/real_time.h"
 #include "tests/support/register_simulator.h"
 
@@ -56,8 +57,7 @@ class RegisterSimulatorTest : public ::testing::Test {
   // Starts the simulator and opens COM1 on its line.
   void Start(const std::string& arguments) {
     ASSERT_TRUE(simulator_.Start(arguments));
-    ASSERT_TRUE(OpenPort(1, 256, 256));
-    SetLineParams(1, 9600, 7, 'O', 1);
+    OpenOnLine();
   }
   // The report it prints when it ends, and its exit code.
   int Finish(std::string& report) {
@@ -65,10 +65,8 @@ class RegisterSimulatorTest : public ::testing::Test {
     return simulator_.Finish(report);
   }
   std::string Receive(std::uint16_t count) {
-    std::string got;
-    if (!Eventually([&] { return BytesInBuffer(1, 'I') >= count; })) return got;
-    for (int i = 0; i < count; ++i) got.push_back(static_cast<char>(GetByte(1)));
-    return got;
+    if (!Eventually([&] { return BytesInBuffer(1, 'I') >= count; })) return "";
+    return Take(count);
   }
 
   RegisterSimulator simulator_;

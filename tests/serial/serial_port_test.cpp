@@ -10,6 +10,7 @@
 #include "host/loopback_serial.h"
 #include "host/seams.h"
 #include "host/virtual_clock.h"
+#include "tests/serial/port_steps.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ class SerialPortTest : public ::testing::Test {
     host::UseClock(IdleClock());
   }
 
-  void OpenOnLine(std::uint16_t rx = 256, std::uint16_t tx = 256) {
-    ASSERT_TRUE(OpenPort(1, rx, tx));
-    SetLineParams(1, 9600, 7, 'O', 1);
-  }
-  std::string Take(int count) {
-    std::string taken;
-    for (int i = 0; i < count; ++i) taken.push_back(static_cast<char>(GetByte(1)));
-    return taken;
-  }
 
   host::VirtualClock clock;
   host::LoopbackSerial reg{clock};

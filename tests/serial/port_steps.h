@@ -1,0 +1,21 @@
+// Steps the serial tests share: COM1 opened and set up as the link uses it, and bytes taken off
+// its receive ring one by one as the link takes them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "serial/serial_port.h"
+
+inline void OpenOnLine(std::uint16_t rx = 256, std::uint16_t tx = 256) {
+  ASSERT_TRUE(OpenPort(1, rx, tx));
+  SetLineParams(1, 9600, 7, 'O', 1);
+}
+
+inline std::string Take(int count) {
+  std::string taken;
+  for (int i = 0; i < count; ++i) taken.push_back(static_cast<char>(GetByte(1)));
+  return taken;
+}
