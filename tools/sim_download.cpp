@@ -74,13 +74,7 @@ struct Download {
   // The faults due when the block after `taken` good ones has come; false when the job ends.
   bool Faults(long taken) {
     const std::string after = " after " + Blocks(taken);
-    if (options.garbageAfter == taken) {
-      report.faults.push_back(std::to_string(options.garbageBytes) + " random bytes" + after +
-                              " (--garbage-after)");
-      line.Send(sim::GarbageBytes(options.garbageBytes, options.seed));
-      line.WaitForPcToLeave(sim::MsFromNow(options.answerTimeoutMs));
-      return Fail("sent garbage" + after);
-    }
+    if (options.garbageAfter == taken) return SendGarbage(options, after, line, report);
     if (options.stallAfter == taken) {
       report.faults.push_back("stopped answering" + after + " (--stall-after)");
       line.WaitForPcToLeave(sim::MsFromNow(options.answerTimeoutMs));
@@ -170,7 +164,5 @@ void RunDownload(const SimOptions& options, sim::DumpWriter* writer, sim::Line& 
     report.completed = false;
     report.result = "cannot write the dump file";
   }
-  if (report.result.rfind("hung up", 0) != 0) {
-    line.WaitForPcToLeave(sim::MsFromNow(options.lingerMs));
-  }
+  Linger(options, line, report);
 }

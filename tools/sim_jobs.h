@@ -34,3 +34,11 @@ void RunUpload(const SimOptions& options, const std::vector<sim::Record>& record
 void RunDownload(const SimOptions& options, sim::DumpWriter* writer, sim::Line& line,
                  SimReport& report);
 void PrintReport(const SimOptions& options, const SimReport& report);
+
+// Steps both jobs take alike.
+// --garbage-after: random bytes `after` so many blocks, then the register waits for the PC to
+// let go of the line. Gives false: the job ends with it.
+bool SendGarbage(const SimOptions& options, const std::string& after, sim::Line& line,
+                 SimReport& report);
+// After the job, unless the register hung up: the line stays a while for the PC to close it.
+void Linger(const SimOptions& options, sim::Line& line, const SimReport& report);

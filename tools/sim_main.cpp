@@ -16,6 +16,11 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "kavella-sim: %s\n", message.c_str());
+  return kUsageError;
+}
+
 long long CharacterNs(const SimOptions& o) {
   const long bits = 1 + o.dataBits + (o.parity == 'N' ? 0 : 1) + o.stopBits;
   return bits * 1'000'000'000LL / o.baud;
@@ -30,8 +35,7 @@ int main(int argc, char** argv) {
   SimOptions options;
   std::string error;
   if (!ParseSimOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "kavella-sim: %s\n", error.c_str());
-    return kUsageError;
+    return UsageError(error);
   }
   if (options.help) {
     std::fputs(SimHelpText(), stdout);
@@ -42,19 +46,16 @@ int main(int argc, char** argv) {
     if (options.file.empty()) {
       records = sim::GeneratedRecords(options.records, options.seed);
     } else if (!sim::ReadDumpRecords(options.file, records, error)) {
-      std::fprintf(stderr, "kavella-sim: %s\n", error.c_str());
-      return kUsageError;
+      return UsageError(error);
     }
   }
   sim::DumpWriter writer;
   if (options.job == 998 && !options.out.empty() && !writer.Create(options.out, error)) {
-    std::fprintf(stderr, "kavella-sim: %s\n", error.c_str());
-    return kUsageError;
+    return UsageError(error);
   }
   sim::Line line;
   if (!line.Create(error)) {
-    std::fprintf(stderr, "kavella-sim: %s\n", error.c_str());
-    return kUsageError;
+    return UsageError(error);
   }
   std::printf("%s\n", line.DeviceName().c_str());
   std::fflush(stdout);

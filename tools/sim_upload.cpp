@@ -57,13 +57,7 @@ struct Upload {
       line.PullPlug();
       return Fail("hung up" + after);
     }
-    if (options.garbageAfter == done) {
-      report.faults.push_back(std::to_string(options.garbageBytes) + " random bytes" + after +
-                              " (--garbage-after)");
-      line.Send(sim::GarbageBytes(options.garbageBytes, options.seed));
-      line.WaitForPcToLeave(sim::MsFromNow(options.answerTimeoutMs));
-      return Fail("sent garbage" + after);
-    }
+    if (options.garbageAfter == done) return SendGarbage(options, after, line, report);
     if (options.stallAfter == done) {
       std::string fault = "stalled" + after;
       if (options.stallPartial && done < static_cast<long>(records.size())) {
@@ -132,7 +126,5 @@ struct Upload {
 void RunUpload(const SimOptions& options, const std::vector<sim::Record>& records, sim::Line& line,
                SimReport& report) {
   Upload{options, records, line, report}.Run();
-  if (report.result.rfind("hung up", 0) != 0) {
-    line.WaitForPcToLeave(sim::MsFromNow(options.lingerMs));
-  }
+  Linger(options, line, report);
 }
