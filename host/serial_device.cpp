@@ -9,6 +9,10 @@ SerialPorts* current = nullptr;
 
 }  // namespace
 
+long CharacterBits(const LineSettings& line) {
+  return 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
+}
+
 SerialPorts& SystemSerialPorts() {
   static TermiosSerialPorts system;
   return system;

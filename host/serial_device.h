@@ -17,6 +17,9 @@ struct LineSettings {
   std::uint8_t stopBits = 1;
 };
 
+// Bits one character takes on the line: start bit, data bits, parity bit if any, stop bits.
+long CharacterBits(const LineSettings& line);
+
 class SerialDevice {
  public:
   virtual ~SerialDevice() = default;

@@ -248,7 +248,7 @@ class TermiosDevice : public SerialDevice {
   void DrainOutput() {
     int queued = 0;
     if (ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
-    const long bitsPerChar = 1 + line_.dataBits + (line_.parity == 'N' ? 0 : 1) + line_.stopBits;
+    const long bitsPerChar = CharacterBits(line_);
     const long baud = line_.baud > 0 ? line_.baud : 600;
     const long long deadline =
         MonotonicNs() + queued * bitsPerChar * 1'000'000'000LL / baud + kDrainMarginNs;

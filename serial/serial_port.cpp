@@ -153,7 +153,7 @@ void Release(Port& p) {
 }
 
 Steady::duration LineTime(const host::LineSettings& line, std::size_t bytes) {
-  const long bitsPerChar = 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
+  const long bitsPerChar = host::CharacterBits(line);
   const long baud = line.baud > 0 ? line.baud : 1;
   return std::chrono::microseconds(static_cast<long long>(bytes) * bitsPerChar * 1000000 / baud);
 }
