@@ -31,7 +31,7 @@ struct Port {
   std::mutex lock;
   std::unique_ptr<host::SerialDevice> device;
   std::thread pump;
-  std::condition_variable kick;  // ends the pump's rest
+  std::condition_variable kick;     // ends the pump's rest
   std::condition_variable arrived;  // the awaited bytes are in, or the device has gone
   std::uint16_t awaited = 0;        // bytes an AwaitBytes wants in the ring; 0: none waits
   bool gone = false;                // the device failed; nothing touches it any more
