@@ -3,9 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <new>
 #include <thread>
 
+#include "host/allocation.h"
 #include "host/seams.h"
 #include "host/serial_device.h"
 #include "serial/serial_ring.h"
@@ -192,8 +192,9 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
   if (!DetectUart(port)) return false;
   std::unique_ptr<host::SerialDevice> device = host::TheSerialPorts().Open(port);
   if (!device) return false;
-  std::unique_ptr<std::uint8_t[]> rx(new (std::nothrow) std::uint8_t[rxSize]);
-  std::unique_ptr<std::uint8_t[]> tx(new (std::nothrow) std::uint8_t[txSize]);
+  // Rings that cannot be had make OpenPort false, not a stop of the program.
+  std::unique_ptr<std::uint8_t[]> rx(host::NewArrayOrNull<std::uint8_t>(rxSize));
+  std::unique_ptr<std::uint8_t[]> tx(host::NewArrayOrNull<std::uint8_t>(txSize));
   if (!rx || !tx) {
     device->Close();
     return false;
