@@ -321,7 +321,8 @@ short NcursesTerminal::PairFor(int foreground, int background) {
   short& pair = pairs_[foreground * 8 + background];
   if (pair != 0) return pair;
   if (nextPair_ < COLOR_PAIRS &&
-      init_pair(static_cast<short>(nextPair_), foreground, background) == OK) {
+      init_pair(static_cast<short>(nextPair_), static_cast<short>(foreground),
+                static_cast<short>(background)) == OK) {
     pair = static_cast<short>(nextPair_++);
     return pair;
   }

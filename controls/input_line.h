@@ -1,0 +1,56 @@
+// InputLine: a one-line text field that shows a window of a fixed number of cells onto a text
+// that may be longer, scrolls sideways as the cursor moves, marks hidden text with arrows at
+// its edges and offers a small set of editing keys. It edits until a key it does not handle
+// itself, and gives that key back so that the dialog around it decides what follows.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+
+#include "host/key_codes.h"
+#include "host/text_memory.h"
+#include "screen/text.h"
+
+// A set of 8-bit characters: the characters that are typed into a field.
+using CharSet = std::bitset<256>;
+
+class InputLine {
+ public:
+  // Create the field once its window is on the screen: a scrolling field (width less than its
+  // maximum length) saves the cells just left and right of it.
+  InputLine(const ShortString& text, std::uint8_t col, std::uint8_t row, std::uint8_t maxLength,
+            std::uint8_t width, const CharSet& allowedChars, bool autoExit, bool upperCase,
+            std::uint8_t textAttr, std::uint8_t arrowAttr);
+  // Done: a scrolling field puts its edge cells back; the cursor is parked.
+  virtual ~InputLine();
+  InputLine(const InputLine&) = delete;
+  InputLine& operator=(const InputLine&) = delete;
+
+  // Called again and again while Edit waits for a key; does nothing here.
+  virtual void Idle();
+
+  // Writes the field and places the cursor.
+  void Draw();
+  // Edits until a key ends the edit, and gives that key.
+  void Edit(host::KeyCode& key);
+  ShortString GetText() const;
+  // Replaces the text (cut to the maximum length), cursor and view to the start; no redraw.
+  void SetText(const ShortString& text);
+
+ private:
+  ShortString text_;
+  std::uint8_t column_;
+  std::uint8_t row_;
+  std::uint8_t maxLength_;
+  std::uint8_t width_;
+  CharSet allowedChars_;
+  bool autoExit_;
+  bool upperCase_;
+  std::uint8_t textAttr_;
+  std::uint8_t arrowAttr_;
+  bool insertMode_ = true;
+  std::uint8_t cursorPosition_ = 1;
+  std::uint8_t firstVisible_ = 1;
+  host::Cell leftEdge_{};
+  host::Cell rightEdge_{};
+};

@@ -1,0 +1,4 @@
+#include "transfer/download_screen.h"
+
+// A stand-in that returns at once until the screen is built.
+void DownloadScreen() {}
