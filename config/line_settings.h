@@ -1,0 +1,22 @@
+// The serial line as the configuration asks for it. A value outside its range (a damaged file
+// that still passed its check byte) counts as the built-in default's, wherever it is
+// translated for the driver or shown, so no table is ever indexed past its end.
+#pragma once
+
+#include <cstdint>
+
+#include "config/config_record.h"
+
+struct LineSettings {
+  std::uint8_t port;      // 1-4
+  long baud;              // 9600, 4800, 2400, 1200, 600
+  std::uint8_t dataBits;  // 7 or 8
+  char parity;            // 'N', 'O' or 'E'
+  std::uint8_t stopBits;  // 1 or 2
+};
+
+// The record with each of its five line values in range (the default's where it is not).
+ConfigRecord LineValuesInRange(const ConfigRecord& record);
+// The driver's values for the record's line: baud rate index 1-5 to 9600-600, parity index
+// 1-3 to N, O, E, word length index + 6 data bits, the stop bits as they are.
+LineSettings TranslateLineSettings(const ConfigRecord& record);

@@ -1,0 +1,58 @@
+#include "config/line_settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ConfigRecord Line(std::uint8_t port, std::uint8_t baud, std::uint8_t parity,
+                  std::uint8_t wordLength, std::uint8_t stopBits) {
+  ConfigRecord record = DefaultConfigRecord();
+  record.serialPort = port;
+  record.baudRateIndex = baud;
+  record.parityIndex = parity;
+  record.wordLengthIndex = wordLength;
+  record.stopBits = stopBits;
+  return record;
+}
+
+struct TranslationCase {
+  ConfigRecord record;
+  LineSettings expected;
+};
+
+TEST(LineSettingsTest, TranslatesEachValueAndTakesTheDefaultForOneOutOfRange) {
+  const TranslationCase cases[] = {
+      {Line(1, 1, 1, 1, 1), {.port = 1, .baud = 9600, .dataBits = 7, .parity = 'N', .stopBits = 1}},
+      {Line(4, 5, 3, 2, 2), {.port = 4, .baud = 600, .dataBits = 8, .parity = 'E', .stopBits = 2}},
+      {Line(2, 3, 2, 1, 1), {.port = 2, .baud = 2400, .dataBits = 7, .parity = 'O', .stopBits = 1}},
+      // A file of zero bytes passes its check byte: every value is the default's.
+      {Line(0, 0, 0, 0, 0), {.port = 1, .baud = 9600, .dataBits = 7, .parity = 'O', .stopBits = 1}},
+      {Line(5, 6, 4, 3, 3), {.port = 1, .baud = 9600, .dataBits = 7, .parity = 'O', .stopBits = 1}},
+      {Line(255, 255, 255, 255, 255),
+       {.port = 1, .baud = 9600, .dataBits = 7, .parity = 'O', .stopBits = 1}},
+  };
+  for (const TranslationCase& row : cases) {
+    const LineSettings line = TranslateLineSettings(row.record);
+    SCOPED_TRACE(testing::Message() << "port " << int(row.record.serialPort) << " baud index "
+                                    << int(row.record.baudRateIndex));
+    EXPECT_EQ(line.port, row.expected.port);
+    EXPECT_EQ(line.baud, row.expected.baud);
+    EXPECT_EQ(line.dataBits, row.expected.dataBits);
+    EXPECT_EQ(line.parity, row.expected.parity);
+    EXPECT_EQ(line.stopBits, row.expected.stopBits);
+  }
+}
+
+TEST(LineSettingsTest, ValuesInRangeKeepTheRestOfTheRecord) {
+  ConfigRecord record = Line(0, 2, 9, 2, 0);
+  record.dumpPath.Set("/srv/dumps");
+  const ConfigRecord line = LineValuesInRange(record);
+  EXPECT_EQ(line.serialPort, 1);
+  EXPECT_EQ(line.baudRateIndex, 2);
+  EXPECT_EQ(line.parityIndex, 2);
+  EXPECT_EQ(line.wordLengthIndex, 2);
+  EXPECT_EQ(line.stopBits, 1);
+  EXPECT_EQ(line.dumpPath.Get(), "/srv/dumps");
+}
+
+}  // namespace
