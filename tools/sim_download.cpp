@@ -11,6 +11,7 @@ using sim::Line;
 struct Download {
   const SimOptions& options;
   sim::DumpWriter* writer;
+  std::vector<sim::Record>* kept;  // the records taken, when asked for
   Line& line;
   SimReport& report;
   std::map<long, int> naksGiven;  // injected NAKs per block
@@ -90,8 +91,9 @@ struct Download {
     return Fail("hung up after " + Blocks(taken));
   }
 
-  void Run() {
-    if (!Header() || !HangUpAfter(0)) return;
+  // The job; `header` false when the header block was already answered.
+  void Run(bool header) {
+    if ((header && !Header()) || !HangUpAfter(0)) return;
     long taken = 0;
     long noise = 0;
     for (;;) {
@@ -141,6 +143,7 @@ struct Download {
         Fail("cannot write the dump file");
         break;
       }
+      if (kept != nullptr) kept->push_back(record);
       ++taken;
       ++report.records;
       if (!Answer(sim::kAck)) {
@@ -155,14 +158,24 @@ struct Download {
   }
 };
 
-}  // namespace
-
-void RunDownload(const SimOptions& options, sim::DumpWriter* writer, sim::Line& line,
-                 SimReport& report) {
-  Download{options, writer, line, report, {}}.Run();
+void FinishDumpFile(sim::DumpWriter* writer, SimReport& report) {
   if (writer != nullptr && !writer->Finish() && report.completed) {
     report.completed = false;
     report.result = "cannot write the dump file";
   }
+}
+
+}  // namespace
+
+void RunDownload(const SimOptions& options, sim::DumpWriter* writer, sim::Line& line,
+                 SimReport& report) {
+  Download{options, writer, nullptr, line, report, {}}.Run(true);
+  FinishDumpFile(writer, report);
   Linger(options, line, report);
+}
+
+void TakeRecords(const SimOptions& options, sim::DumpWriter* writer, std::vector<sim::Record>& kept,
+                 sim::Line& line, SimReport& report) {
+  Download{options, writer, &kept, line, report, {}}.Run(false);
+  FinishDumpFile(writer, report);
 }

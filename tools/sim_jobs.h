@@ -33,7 +33,16 @@ void RunUpload(const SimOptions& options, const std::vector<sim::Record>& record
 // Job 998; records taken go to the writer when it is given.
 void RunDownload(const SimOptions& options, sim::DumpWriter* writer, sim::Line& line,
                  SimReport& report);
-void PrintReport(const SimOptions& options, const SimReport& report);
+// The jobs from their first block on, for a register that has exchanged the header block
+// already (the auto job); neither lingers afterwards. TakeRecords also keeps what it stores.
+void SendRecords(const SimOptions& options, const std::vector<sim::Record>& records,
+                 sim::Line& line, SimReport& report);
+void TakeRecords(const SimOptions& options, sim::DumpWriter* writer, std::vector<sim::Record>& kept,
+                 sim::Line& line, SimReport& report);
+
+// What job 996 or 998 did; the faults and remarks alone for a line opened without a job.
+void PrintReport(int job, const SimOptions& options, const SimReport& report);
+void PrintFaultsAndRemarks(const SimReport& report);
 
 // Steps both jobs take alike.
 // --garbage-after: random bytes `after` so many blocks, then the register waits for the PC to

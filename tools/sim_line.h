@@ -24,6 +24,8 @@ class Line {
   // Paces the line at this many nanoseconds a character; 0 sends and takes at once.
   void SetCharacterTime(long long ns) { characterNs_ = ns; }
 
+  // False once the plug was pulled.
+  bool Plugged() const { return master_ >= 0; }
   // True while the PC has the device open.
   bool PcHoldsLine();
   // Waits until the PC opens the device; false at the deadline.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_auto.h"
 #include "sim_blocks.h"
 #include "sim_jobs.h"
 #include "sim_line.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<sim::Record> records;
-  if (options.job == 996) {
+  if (options.job == 996 || options.job == kAutoJob) {
     if (options.file.empty()) {
       records = sim::GeneratedRecords(options.records, options.seed);
     } else if (!sim::ReadDumpRecords(options.file, records, error)) {
@@ -50,9 +51,11 @@ int main(int argc, char** argv) {
     }
   }
   sim::DumpWriter writer;
-  if (options.job == 998 && !options.out.empty() && !writer.Create(options.out, error)) {
+  if (options.job != 996 && !options.out.empty() && !writer.Create(options.out, error)) {
     return UsageError(error);
   }
+  // The auto job writes the file anew with every download; until then it holds no records.
+  if (options.job == kAutoJob) writer.Finish();
   sim::Line line;
   if (!line.Create(error)) {
     return UsageError(error);
@@ -61,6 +64,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   line.SetCharacterTime(options.paced ? CharacterNs(options) : 0);
 
+  if (options.job == kAutoJob) {
+    const int code = RunAutoJob(options, records, line);
+    line.PullPlug();
+    return code;
+  }
   SimReport report;
   if (options.job == 996) {
     RunUpload(options, records, line, report);
@@ -68,6 +76,6 @@ int main(int argc, char** argv) {
     RunDownload(options, options.out.empty() ? nullptr : &writer, line, report);
   }
   line.PullPlug();
-  PrintReport(options, report);
+  PrintReport(options.job, options, report);
   return report.completed ? 0 : 1;
 }

@@ -53,6 +53,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     } else if (arg == "--bad-header") {
       o.badHeader = true;
       takesValue = false;
+    } else if (arg == "--job" && value != nullptr && std::string_view(value) == "auto") {
+      o.job = kAutoJob;
     } else if (arg == "--job") {
       ok = ParseNumber(value, 996, 998, number) && number != 997;
       o.job = static_cast<int>(number);
@@ -85,6 +87,11 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       ok = ParseNumber(value, 0, 3600000, o.startDelayMs);
     } else if (arg == "--linger") {
       ok = ParseNumber(value, 0, 3600000, o.lingerMs);
+    } else if (arg == "--sessions") {
+      ok = ParseNumber(value, 1, 1000000000, o.sessions);
+    } else if (arg == "--idle-timeout") {
+      ok = ParseNumber(value, 1, 86400, number);
+      o.idleTimeoutMs = number * 1000;
     } else if (arg == "--bad-check") {
       ok = ParseList(value, o.badCheck);
     } else if (arg == "--bad-check-sends") {
@@ -117,11 +124,16 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     if (takesValue) ++i;
   }
   if (o.help) return true;
-  if (o.job == 996 && !o.file.empty() && o.records >= 0) {
+  const bool sends = o.job == 996 || o.job == kAutoJob;
+  if (sends && !o.file.empty() && o.records >= 0) {
     error = "--file and --records exclude each other";
     return false;
   }
-  if (o.job == 996 && o.file.empty() && o.records < 0) o.records = 10;
+  if (sends && o.file.empty() && o.records < 0) o.records = 10;
+  if (o.job != kAutoJob && (o.sessions > 0 || o.idleTimeoutMs > 0)) {
+    error = "--sessions and --idle-timeout belong to --job auto";
+    return false;
+  }
   if (o.job == 998 && (!o.file.empty() || o.records >= 0 || !o.badCheck.empty())) {
     error = "--file, --records and --bad-check belong to job 996";
     return false;
@@ -151,10 +163,27 @@ Jobs (as entered in the register's service mode):
   --job 998        download: the register receives. It answers the header block "0296" ENQ
                    with ACK, then checks every block (STX, sequence character, upper-case hex,
                    check digits, CR), answers ACK and keeps the record, or NAK; EOT ends it.
+  --job auto       the register as an operator works it, answering whichever job the PC asks
+                   for, again and again: each time the PC opens the line (and --start-delay
+                   later) it offers an upload with the header block "0296" ENQ. ACK runs job
+                   996; the PC's own header block runs job 998 instead (the PC throws the offer
+                   away before it sends its header). After the job, or when nothing came, it
+                   waits for the PC to let go of the line, then for the next opening. Faults
+                   apply to every job. Each opening is reported once the PC has let go of it
+                   ("session N: job 996", "... job 998" or "... no job" with why), and the run
+                   ends with a summary: after --sessions, after --idle-timeout, on SIGTERM, or
+                   when the plug was pulled. Exit code 0 when every job it began completed.
+  --sessions N     auto: end the run once the PC has opened the line N times (default: never)
+  --idle-timeout SEC  auto: end the run once it has waited SEC for the PC to open the line or
+                   to let go of it (default: never)
 Records:
-  --file PATH      job 996: the records of this dump file (its 144-byte header is skipped)
-  --records N      job 996: N generated records (default 10)
-  --out PATH       job 998: write the received records to this dump file (with a header)
+  --file PATH      job 996 and auto: the records of this dump file (its 144-byte header is
+                   skipped)
+  --records N      job 996 and auto: N generated records (default 10)
+  --out PATH       job 998: write the received records to this dump file (with a header);
+                   auto: every download writes it anew (it starts as a dump file without
+                   records), and each report says whether the records taken are those the
+                   register sends
   --seed S         seed of the generated records and of the garbage (default 1)
 Line:
   --baud B         pace the bytes at B baud (default 9600)
@@ -165,9 +194,11 @@ Line:
 Timing:
   --answer-timeout SEC  wait for the PC's first answer or header block (default 120)
   --reply-timeout SEC   wait for every later answer or block (default 15)
-  --start-delay MS      job 996: delay from the PC opening the line to the header (default 300)
+  --start-delay MS      job 996 and auto: delay from the PC opening the line to the header
+                        (default 300)
   --linger MS           once done, keep the line until the PC closes it, at most MS (default
-                        3000); after a stall or garbage it waits up to --answer-timeout
+                        3000); after a stall or garbage it waits up to --answer-timeout; auto
+                        waits for the PC to let go of the line instead (see --idle-timeout)
 Faults (blocks are counted from 1; "after N" means after N blocks were taken, 0 = right after
 the header block):
   --bad-check N[,M..]   job 996: send these blocks with wrong check digits ...
@@ -182,8 +213,10 @@ the header block):
                         next block (996) or answer (998), then stall
   --garbage-bytes K     how many (default 300, more than the PC's receive ring)
   --hangup-after N      after N blocks close the line: the plug is pulled
-  --mute                job 996 sends no header block; job 998 does not answer it
-  --bad-header          job 996 sends "0297" ENQ; job 998 answers the header with NAK
+  --mute                job 996 sends no header block; job 998 does not answer it; auto does
+                        neither
+  --bad-header          job 996 sends "0297" ENQ; job 998 answers the header with NAK; auto
+                        does both
   --help                this text
 )";
 }

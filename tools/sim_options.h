@@ -5,11 +5,14 @@
 #include <set>
 #include <string>
 
+// --job auto: the register answers whichever job the PC asks for, each time it opens the line.
+constexpr int kAutoJob = 0;
+
 struct SimOptions {
-  int job = 996;
-  std::string file;   // job 996: records from this dump file
-  long records = -1;  // job 996: generated records (-1: not asked for)
-  std::string out;    // job 998: dump file the received records go to
+  int job = 996;      // 996, 998 or kAutoJob
+  std::string file;   // job 996, auto: records from this dump file
+  long records = -1;  // job 996, auto: generated records (-1: not asked for)
+  std::string out;    // job 998, auto: dump file the received records go to
   long baud = 9600;
   int dataBits = 7;
   char parity = 'O';
@@ -17,8 +20,10 @@ struct SimOptions {
   bool paced = true;
   long answerTimeoutMs = 120000;  // first answer: as long as a user needs to press F10
   long replyTimeoutMs = 15000;    // every later answer or block
-  long startDelayMs = 300;        // job 996: from the PC opening the line to the header block
+  long startDelayMs = 300;        // 996, auto: from the PC opening the line to the header
   long lingerMs = 3000;           // after the job: how long the line stays for the PC to close it
+  long sessions = 0;              // auto: end after so many openings (0: never)
+  long idleTimeoutMs = 0;         // auto: end after waiting so long for the PC (0: never)
   std::set<long> badCheck;        // job 996: blocks sent with wrong check digits
   int badCheckSends = 1;          // ... on this many of their sends
   std::set<long> nak;             // job 998: blocks answered with NAK

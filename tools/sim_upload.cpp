@@ -105,8 +105,9 @@ struct Upload {
     }
   }
 
-  void Run() {
-    if (!Header() || !Faults(0)) return;
+  // The job; `header` false when the header block was already answered.
+  void Run(bool header) {
+    if ((header && !Header()) || !Faults(0)) return;
     for (long i = 0; i < static_cast<long>(records.size()); ++i) {
       if (!Block(i)) return;
       ++report.records;
@@ -125,6 +126,11 @@ struct Upload {
 
 void RunUpload(const SimOptions& options, const std::vector<sim::Record>& records, sim::Line& line,
                SimReport& report) {
-  Upload{options, records, line, report}.Run();
+  Upload{options, records, line, report}.Run(true);
   Linger(options, line, report);
+}
+
+void SendRecords(const SimOptions& options, const std::vector<sim::Record>& records,
+                 sim::Line& line, SimReport& report) {
+  Upload{options, records, line, report}.Run(false);
 }

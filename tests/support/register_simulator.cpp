@@ -23,8 +23,20 @@ bool RegisterSimulator::Start(const std::string& arguments) {
   return true;
 }
 
+bool RegisterSimulator::AwaitLine(const std::string& start) {
+  if (output_ == nullptr) return false;
+  char line[512];
+  while (fgets(line, sizeof line, output_) != nullptr) {
+    read_ += line;
+    if (std::string(line).rfind(start, 0) == 0) return true;
+  }
+  return false;
+}
+
 int RegisterSimulator::Finish(std::string& report) {
   if (output_ == nullptr) return -1;
+  report += read_;
+  read_.clear();
   char chunk[512];
   std::size_t count;
   while ((count = fread(chunk, 1, sizeof chunk, output_)) > 0) report.append(chunk, count);

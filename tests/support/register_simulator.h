@@ -17,10 +17,14 @@ class RegisterSimulator {
   // --reply-timeout 5") and points KAVELLA_COM1 at its device; false when it did not start.
   bool Start(const std::string& arguments);
   const std::string& device() const { return device_; }
+  // Reads its output up to a line that begins with `start` (the lines stay part of the report);
+  // false when it ended first. Its auto job prints a line for each session as it ends.
+  bool AwaitLine(const std::string& start);
   // Reads the rest of its output (the report) and waits for it to end; its exit code, or -1.
   int Finish(std::string& report);
 
  private:
   FILE* output_ = nullptr;
   std::string device_;
+  std::string read_;  // what AwaitLine has read of the report
 };
