@@ -165,10 +165,11 @@ Jobs (as entered in the register's service mode):
                    check digits, CR), answers ACK and keeps the record, or NAK; EOT ends it.
   --job auto       the register as an operator works it, answering whichever job the PC asks
                    for, again and again: each time the PC opens the line (and --start-delay
-                   later) it offers an upload with the header block "0296" ENQ. ACK runs job
-                   996; the PC's own header block runs job 998 instead (the PC throws the offer
-                   away before it sends its header). After the job, or when nothing came, it
-                   waits for the PC to let go of the line, then for the next opening. Faults
+                   later) it offers an upload with the header block "0296" ENQ and waits up
+                   to --answer-timeout. ACK runs job 996; the PC's own header block runs job
+                   998 instead (the PC throws the offer away before it sends its header); a
+                   wrong header block gets NAK. After the job, or when nothing came, it waits
+                   for the PC to let go of the line, then for the next opening. Faults
                    apply to every job. Each opening is reported once the PC has let go of it
                    ("session N: job 996", "... job 998" or "... no job" with why), and the run
                    ends with a summary: after --sessions, after --idle-timeout, on SIGTERM, or
