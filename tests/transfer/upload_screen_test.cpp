@@ -300,6 +300,7 @@ TEST_F(UploadScreenTest, ShowsTheScreenCellForCell) {
   EXPECT_EQ(RowText(25).substr(10),
             "Save program and data from the cash register to the dump file." + std::string(8, ' '));
   EXPECT_EQ(AttrAt(11, 25), Scheme.HintText);
+  EXPECT_EQ(shown.cursorShape, host::CursorShape::Hidden);
 
   // Esc tried to delete a file that is not there; the window is gone again afterwards.
   EXPECT_EQ(user.boxes, std::vector<std::string>{"Error deleting unused dumpfile header"});
