@@ -17,6 +17,12 @@ char PairValue(char high, char low) {
   return static_cast<char>(DigitValue(high) * 16 + DigitValue(low));
 }
 
+// "0" to "9" and "A" to "F": the only digits the register sends.
+bool IsUpperHex(std::string_view digits) {
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
 std::string HexOf(const std::uint8_t* bytes, std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) text += HexByte(bytes[i]);
@@ -63,7 +69,7 @@ ShortString DataBlock(char sequence, const DumpRecord& record) {
 }
 
 bool BlockBodyChecks(std::string_view body) {
-  return body.size() >= kBlockBodySize &&
+  return body.size() >= kBlockBodySize && IsUpperHex(body.substr(1, kPayloadDigits)) &&
          body.substr(1 + kPayloadDigits, 2) ==
              HexByte(BlockCheck(body.substr(0, 1 + kPayloadDigits)));
 }

@@ -40,8 +40,10 @@ DumpRecord RecordFromHex(std::string_view payload);
 
 // The block the PC sends: STX, sequence, the record's digits, the check digits, CR.
 ShortString DataBlock(char sequence, const DumpRecord& record);
-// True when a received block body carries exactly the check digits that its sequence
-// character and payload give; lower-case digits do not match.
+// True when a received block body's payload is all upper-case hexadecimal digits and it
+// carries exactly the check digits that its sequence character and payload give; lower-case
+// digits do not match. Any other payload character would decode to a wrong byte that the
+// check byte alone can miss (two errors that make up for each other).
 bool BlockBodyChecks(std::string_view body);
 // The payload digits of a received block body.
 std::string_view BlockBodyPayload(std::string_view body);

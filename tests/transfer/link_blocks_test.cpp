@@ -81,6 +81,34 @@ TEST(DataBlockTest, ReceivedBodyChecksOnlyWithTheExactUpperCaseDigits) {
   EXPECT_EQ(RecordFromHex(BlockBodyPayload(good)), record);
 }
 
+// A body whose check digits were computed to fit whatever the payload holds.
+std::string FittedBody(const std::string& payloadEnd) {
+  std::string body = "0" + std::string(kPayloadDigits - payloadEnd.size(), '0') + payloadEnd;
+  return body + HexByte(BlockCheck(body)) + "\r";
+}
+
+TEST(DataBlockTest, PayloadOfAnythingButUpperCaseDigitsIsRefusedWhateverTheCheck) {
+  struct Case {
+    std::string payloadEnd;
+    bool checks;
+  };
+  const Case cases[] = {
+      {.payloadEnd = "090A0B", .checks = true},
+      {.payloadEnd = "FEDCBA9876543210", .checks = true},
+      // Decoded as they stand, "0a" and "0b" would be stored as 2Ah and 2Bh.
+      {.payloadEnd = "090a0b", .checks = false},
+      {.payloadEnd = "0f", .checks = false},
+      {.payloadEnd = "0G", .checks = false},
+      {.payloadEnd = "0:", .checks = false},  // the character after "9"
+      {.payloadEnd = "0@", .checks = false},  // the character before "A"
+      {.payloadEnd = "0 ", .checks = false},
+      {.payloadEnd = std::string("0\0", 2), .checks = false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BlockBodyChecks(FittedBody(c.payloadEnd)), c.checks) << c.payloadEnd;
+  }
+}
+
 TEST(HexCodingTest, PairsGiveBytesHighHalfFirst) {
   struct Case {
     std::string text;

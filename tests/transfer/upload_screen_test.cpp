@@ -1,0 +1,690 @@
+// The upload screen and its transfer on the in-memory terminal and virtual time, with the COM
+// port wired to a scripted register and the dump file a real file in a temporary directory:
+// what the screen shows, where the keys lead, what reaches the file and what the user is told.
+#include "transfer/upload_screen.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "config/config_record.h"
+#include "host/key_codes.h"
+#include "host/loopback_serial.h"
+#include "host/seams.h"
+#include "screen/colour_scheme.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "serial/serial_port.h"
+#include "tests/support/address_limit.h"
+#include "tests/support/key_script.h"
+#include "tests/support/screen_fixture.h"
+#include "transfer/link_blocks.h"
+#include "transfer/transfer_state.h"
+
+using namespace host::key_codes;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kPort = 1;
+// The user presses F10 (or Esc) at this virtual time; the register's header comes later.
+constexpr std::uint64_t kKeyAt = 1000;
+constexpr std::uint64_t kHeaderAt = 2000;
+constexpr std::uint64_t kGroupBytes = 512 * 68;
+
+const std::string kEotByte(1, kEot);
+
+DumpRecord Record(int k) {
+  DumpRecord record{};
+  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
+    record.bytes[i] = static_cast<std::uint8_t>(k * 31 + static_cast<int>(i) * 5 + k / 256);
+  }
+  return record;
+}
+
+char Sequence(int k) { return static_cast<char>('0' + k % 10); }
+
+std::string Block(int k) { return DataBlock(Sequence(k), Record(k)); }
+
+// Block k with its payload digits in lower case and check digits computed to fit them.
+std::string LowerCaseBlock(int k) {
+  std::string body(1, Sequence(k));
+  for (char c : RecordToHex(Record(k))) body += static_cast<char>(std::tolower(c));
+  return std::string(1, kStx) + body + HexByte(BlockCheck(body)) + std::string(1, kCr);
+}
+
+std::string RowOf(const host::TextMemory& memory, int row) { return TextOf(memory, 1, row, 80); }
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The text between the message box's side frames on its text row.
+std::string BoxLine(const host::TextMemory& memory) {
+  const std::string row = RowOf(memory, 11);
+  const auto left = row.find('\xDB');
+  const auto right = row.rfind('\xDB');
+  if (left == std::string::npos || right == left) return "";
+  return Trimmed(row.substr(left + 1, right - left - 1));
+}
+
+// The user at the terminal: notes every box shown, in order and with the virtual time it came
+// up, dismisses each message with a key and answers each question with the next of answers.
+class User : public host::MemoryTerminal {
+ public:
+  explicit User(host::VirtualClock& clock) : MemoryTerminal(clock), clock_(clock) {}
+
+  void Show(const host::TextMemory& memory) override {
+    MemoryTerminal::Show(memory);
+    if (RowOf(memory, 7).find(" Upload from Cash Register ") != std::string::npos) {
+      sawUploadScreen = true;
+    }
+    const std::string prompt = RowOf(memory, 14);
+    const bool message = prompt.find("Press any key to continue") != std::string::npos;
+    const bool question = prompt.find("Press <Y> for Yes or <N> for No") != std::string::npos;
+    std::string box;
+    if (message || question) box = BoxLine(memory);
+    if (RowOf(memory, 12).find("Press  F9  to cancel the data transfer") != std::string::npos) {
+      box = "[F9 box]";
+    }
+    if (!box.empty() && box != last_) {
+      boxes.push_back(box);
+      boxTimes.push_back(clock_.NowMs());
+      if (message) TypeAt(100, {kKeyEnter});
+      if (question && !answers.empty()) {
+        TypeAt(100, {answers.front()});
+        answers.erase(answers.begin());
+      }
+    }
+    last_ = box;
+  }
+
+  std::vector<host::KeyCode> answers;
+  std::vector<std::string> boxes;
+  std::vector<std::uint64_t> boxTimes;
+  bool sawUploadScreen = false;
+
+ private:
+  host::VirtualClock& clock_;
+  std::string last_;
+};
+
+// Runs body in a child process (for limits that must not reach the test program) and gives
+// the report it wrote; empty when the child did not end normally.
+std::string InChild(const std::function<std::string()>& body) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    std::string report;
+    try {
+      report = body();
+    } catch (...) {
+      _exit(2);  // never back into the test runner
+    }
+    const ssize_t written = write(pipeEnds[1], report.data(), report.size());
+    _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  std::string report;
+  char chunk[256];
+  for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+    report.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "child ended with status " + std::to_string(status);
+  return report;
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += (joined.empty() ? "" : " | ") + text;
+  return joined;
+}
+
+// Stands for the delete question and the write error, which name the dump file.
+const std::string kDeleteQuestion = "<delete question>";
+const std::string kWriteError = "<write error>";
+
+class UploadScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    host::UseTerminal(user);
+    reg = std::make_unique<host::LoopbackSerial>(clock, kPort);
+    ResetSerialPorts();
+    Configuration() = DefaultConfigRecord();
+    ResetTransferState();
+    std::string pattern = (fs::temp_directory_path() / "kavella-upload-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    name = dir + "/UPLOAD.DMP";
+    host::File file = host::File::Create(name);
+    ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "123", "01/02/2024", "", "")));
+    Transfer().DumpFileName = name;
+    FillScreen('\xB0', Scheme.Desktop);
+  }
+  void TearDown() override {
+    reg.reset();
+    fs::remove_all(dir);
+    ScreenTest::TearDown();
+  }
+
+  void PressKeyAt(std::uint64_t at, host::KeyCode key) { user.TypeAt(at - clock.NowMs(), {key}); }
+
+  // The register sends its header block, then a block for each ACK of the PC, then EOT.
+  void RegisterSends(int blocks, bool eot) {
+    reg->SendAt(kHeaderAt, kHeaderBlock);
+    for (int k = 0; k < blocks; ++k) reg->Answer(1, Block(k));
+    if (eot) reg->Answer(1, kEotByte);
+  }
+
+  // The boxes as the test writes them, with the texts that name the file filled in.
+  std::vector<std::string> Expected(std::vector<std::string> boxes) const {
+    for (std::string& box : boxes) {
+      if (box == kDeleteQuestion) box = "Delete incomplete " + ShortenText(name, 40) + "?";
+      if (box == kWriteError) box = "Error writing to " + ShortenText(name, 44);
+    }
+    return boxes;
+  }
+
+  // The file's size, or -1 when it is gone.
+  long long FileSize() const {
+    std::error_code error;
+    const auto size = fs::file_size(name, error);
+    return error ? -1 : static_cast<long long>(size);
+  }
+
+  // The records after the header, each compared with what the register sent.
+  void ExpectRecordsAsSent(int count) const {
+    std::ifstream in(name, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(kDumpHeaderSize));
+    for (int k = 0; k < count; ++k) {
+      DumpRecord record{};
+      in.read(reinterpret_cast<char*>(record.bytes.data()), kDumpRecordSize);
+      ASSERT_TRUE(in) << "record " << k << " missing";
+      ASSERT_EQ(record, Record(k)) << "record " << k;
+    }
+  }
+
+  int Acks() const {
+    const std::string heard = reg->Heard();
+    return static_cast<int>(std::count(heard.begin(), heard.end(), kAck));
+  }
+
+  User user{clock};
+  std::unique_ptr<host::LoopbackSerial> reg;
+  std::string dir;
+  std::string name;
+};
+
+// The window's interior text from column 6, padded to its 70 columns and framed.
+std::string Inside(const std::string& text) {
+  return "\xBA" + text + std::string(70 - text.size(), ' ') + "\xBA";
+}
+
+TEST_F(UploadScreenTest, ShowsTheScreenCellForCell) {
+  Transfer().DumpFileName = "/nonexistent/kavella/dump-files-of-the-shop/second-register/UP1.DMP";
+  host::TextMemory shown{};
+  clock.At(kKeyAt - 1, [&shown] { shown = host::Video(); });
+  PressKeyAt(kKeyAt, kKeyEsc);
+  UploadScreen();
+  const host::TextMemory after = host::Video();
+
+  host::Video() = shown;
+  const std::string title = " Upload from Cash Register ";
+  ExpectRegion(5, 7,
+               {
+                   "\xC9\xCD\xCD" + title + std::string(41, '\xCD') + "\xBB",
+                   Inside(""),
+                   Inside("    Dump file specification"),
+                   Inside("    /nonexistent/kavella/dump-fil...-shop/second-register/UP1.DMP"),
+                   Inside(""),
+                   Inside(""),
+                   Inside("            Initiate  996 . (X) TTL  on the cash register."),
+                   Inside(""),
+                   Inside(""),
+                   Inside(""),
+                   Inside(""),
+                   Inside("             F10 Begin upload                  Esc Cancel             "),
+                   "\xC8" + std::string(70, '\xCD') + "\xBC",
+               });
+  Legend({{'w', Scheme.TransferWindow},
+          {'t', Scheme.TransferText},
+          {'h', Scheme.TransferHighlight},
+          {'k', Scheme.TransferKeysText},
+          {'K', Scheme.TransferKeysHotKey},
+          {'s', 0x07},
+          {'d', Scheme.Desktop}});
+  const std::string w = std::string(72, 'w');
+  const std::string ws = w + "ss";
+  ExpectRegion(5, 7, {},
+               {
+                   w + "dd",
+                   ws,
+                   "wwwww" + std::string(23, 'h') + std::string(44, 'w') + "ss",
+                   "wwwww" + std::string(61, 't') + std::string(6, 'w') + "ss",
+                   ws,
+                   ws,
+                   std::string(13, 'w') + std::string(10, 't') + std::string(13, 'h') +
+                       std::string(23, 't') + std::string(13, 'w') + "ss",
+                   ws,
+                   ws,
+                   ws,
+                   ws,
+                   "w" + std::string(13, 'k') + "KKK" + std::string(31, 'k') + "KKK" +
+                       std::string(20, 'k') + "wss",
+                   ws,
+                   "dd" + std::string(72, 's'),
+               });
+  EXPECT_EQ(RowText(25).substr(10),
+            "Save program and data from the cash register to the dump file." + std::string(8, ' '));
+  EXPECT_EQ(AttrAt(11, 25), Scheme.HintText);
+  EXPECT_EQ(shown.cursorShape, host::CursorShape::Hidden);
+
+  // Esc tried to delete a file that is not there; the window is gone again afterwards.
+  EXPECT_EQ(user.boxes, std::vector<std::string>{"Error deleting unused dumpfile header"});
+  host::Video() = after;
+  for (int row = 7; row <= 20; ++row) EXPECT_EQ(RowText(row), std::string(80, '\xB0')) << row;
+  EXPECT_EQ(WindowStackSize(), 0u);
+  EXPECT_FALSE(reg->IsOpen());
+}
+
+TEST_F(UploadScreenTest, EscDeletesTheHeaderOnlyFileAndOtherKeysAreIgnored) {
+  KeyScript keys(clock, user, {{'x'}, {kKeyEnter, kKeyF9}, {kKeyEsc}});
+  UploadScreen();
+  EXPECT_EQ(TextOf(keys.Before(2), 18, 13, 8), "Initiate") << "still waiting after the keys";
+  EXPECT_EQ(FileSize(), -1);
+  EXPECT_TRUE(user.boxes.empty());
+  EXPECT_EQ(reg->Opens(), 1);
+  EXPECT_EQ(reg->Closes(), 1);
+  EXPECT_EQ(reg->Heard(), "");
+}
+
+TEST_F(UploadScreenTest, F1ShowsTheHelpOnStartingAnUploadWithThePortStillOpen) {
+  KeyScript keys(clock, user, {{kKeyF1}, {kKeyEsc}, {kKeyEsc}});
+  bool openDuringHelp = false;
+  clock.At(KeyScript::kStepMs * 2 - 10, [&] { openDuringHelp = reg->IsOpen(); });
+  UploadScreen();
+  EXPECT_EQ(TextOf(keys.Before(1), 8, 3, 6), " Help ");
+  EXPECT_EQ(TextOf(keys.Before(1), 12, 5, 29), "Upload from the cash register");
+  EXPECT_TRUE(openDuringHelp);
+  EXPECT_EQ(TextOf(keys.Before(2), 8, 7, 27), " Upload from Cash Register ");
+  EXPECT_EQ(TextOf(keys.Before(2), 18, 13, 23), "Initiate  996 . (X) TTL");
+  EXPECT_EQ(TextOf(keys.Before(2), 11, 25, 12), "Save program");
+  EXPECT_EQ(reg->Opens(), 1);
+  EXPECT_EQ(FileSize(), -1);
+}
+
+struct PortCase {
+  const char* what;
+  std::uint8_t configuredPort;
+  bool uartPresent;
+  bool heldElsewhere;
+  const char* box;
+  bool windowShown;
+};
+
+TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedAndTheFileStays) {
+  const PortCase cases[] = {
+      {.what = "no UART at COM1",
+       .configuredPort = 1,
+       .uartPresent = false,
+       .heldElsewhere = false,
+       .box = "Error in Setup, port COM1 has not been detected",
+       .windowShown = false},
+      {.what = "COM2 configured, none there",
+       .configuredPort = 2,
+       .uartPresent = true,
+       .heldElsewhere = false,
+       .box = "Error in Setup, port COM2 has not been detected",
+       .windowShown = false},
+      {.what = "held by another program",
+       .configuredPort = 1,
+       .uartPresent = true,
+       .heldElsewhere = true,
+       .box = "Error initialising port COM1",
+       .windowShown = true},
+  };
+  for (const PortCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    user.boxes.clear();
+    user.sawUploadScreen = false;
+    Configuration().serialPort = c.configuredPort;
+    reg->SetUartPresent(c.uartPresent);
+    reg->SetHeldElsewhere(c.heldElsewhere);
+    UploadScreen();
+    EXPECT_EQ(user.boxes, std::vector<std::string>{c.box});
+    EXPECT_EQ(user.sawUploadScreen, c.windowShown);
+    EXPECT_EQ(WindowStackSize(), 0u);
+    EXPECT_EQ(reg->Opens(), 0);
+    EXPECT_EQ(FileSize(), static_cast<long long>(kDumpHeaderSize));
+  }
+}
+
+struct LineCase {
+  std::uint8_t baudRateIndex;
+  std::uint8_t parityIndex;
+  std::uint8_t wordLengthIndex;
+  std::uint8_t stopBits;
+  long baud;
+  std::uint8_t dataBits;
+  char parity;
+  std::uint8_t stopBitsSet;
+};
+
+TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
+  const LineCase cases[] = {
+      {.baudRateIndex = 1,
+       .parityIndex = 2,
+       .wordLengthIndex = 1,
+       .stopBits = 1,
+       .baud = 9600,
+       .dataBits = 7,
+       .parity = 'O',
+       .stopBitsSet = 1},
+      {.baudRateIndex = 3,
+       .parityIndex = 3,
+       .wordLengthIndex = 2,
+       .stopBits = 2,
+       .baud = 2400,
+       .dataBits = 8,
+       .parity = 'E',
+       .stopBitsSet = 2},
+      {.baudRateIndex = 5,
+       .parityIndex = 1,
+       .wordLengthIndex = 2,
+       .stopBits = 1,
+       .baud = 600,
+       .dataBits = 8,
+       .parity = 'N',
+       .stopBitsSet = 1},
+      // Values a damaged file could hold: the defaults' instead.
+      {.baudRateIndex = 9,
+       .parityIndex = 0,
+       .wordLengthIndex = 3,
+       .stopBits = 7,
+       .baud = 9600,
+       .dataBits = 7,
+       .parity = 'O',
+       .stopBitsSet = 1},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.baud);
+    Configuration().baudRateIndex = c.baudRateIndex;
+    Configuration().parityIndex = c.parityIndex;
+    Configuration().wordLengthIndex = c.wordLengthIndex;
+    Configuration().stopBits = c.stopBits;
+    const int configures = reg->Configures();
+    user.Type({kKeyEsc});
+    UploadScreen();
+    EXPECT_EQ(reg->Configures(), configures + 1);
+    EXPECT_EQ(reg->Settings().baud, c.baud);
+    EXPECT_EQ(reg->Settings().dataBits, c.dataBits);
+    EXPECT_EQ(reg->Settings().parity, c.parity);
+    EXPECT_EQ(reg->Settings().stopBits, c.stopBitsSet);
+  }
+}
+
+struct UploadCase {
+  const char* name;
+  bool header = true;
+  int blocks = 0;
+  bool eot = true;
+  std::uint8_t lineErrors = 0;
+  std::vector<host::KeyCode> answers = {};
+  std::vector<std::string> boxes = {};
+  long long fileSize;  // -1: deleted
+  int recordsKept;
+  // The first box came this long after the exchange's last event (F10 or a byte of the PC).
+  std::uint64_t boxAfterFrom = 0;
+  std::uint64_t boxAfterTo = 50;
+};
+
+void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.name; }
+
+class UploadTransferTest : public UploadScreenTest,
+                           public ::testing::WithParamInterface<UploadCase> {};
+
+TEST_P(UploadTransferTest, EndsAsScripted) {
+  const UploadCase& c = GetParam();
+  if (c.header) RegisterSends(c.blocks, c.eot);
+  if (c.lineErrors != 0) reg->LineErrorsAt(kHeaderAt + 100, c.lineErrors);
+  user.answers = c.answers;
+  PressKeyAt(kKeyAt, kKeyF10);
+  UploadScreen();
+
+  EXPECT_EQ(user.boxes, Expected(c.boxes));
+  EXPECT_EQ(FileSize(), c.fileSize);
+  ExpectRecordsAsSent(c.recordsKept);
+  EXPECT_EQ(Acks(), c.header ? c.blocks + 1 : 0);
+  ASSERT_FALSE(user.boxTimes.empty());
+  const std::uint64_t lastEvent = reg->HeardLog().empty() ? kKeyAt : reg->HeardLog().back().at;
+  EXPECT_GE(user.boxTimes.front() - lastEvent, c.boxAfterFrom);
+  EXPECT_LE(user.boxTimes.front() - lastEvent, c.boxAfterTo);
+  EXPECT_FALSE(reg->IsOpen());
+  EXPECT_EQ(WindowStackSize(), 0u);
+  EXPECT_EQ(TextOf(host::Video(), 18, 13, 8), "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0");
+}
+
+constexpr long long kHeaderOnly = kDumpHeaderSize;
+
+INSTANTIATE_TEST_SUITE_P(
+    Upload, UploadTransferTest,
+    ::testing::Values(UploadCase{.name = "SixHundredBlocks",
+                                 .blocks = 600,
+                                 .boxes = {"Data upload was successful"},
+                                 .fileSize = kHeaderOnly + 600 * 68,
+                                 .recordsKept = 600},
+                      UploadCase{.name = "OneWholeGroup",
+                                 .blocks = 512,
+                                 .boxes = {"Data upload was successful"},
+                                 .fileSize = kHeaderOnly + kGroupBytes,
+                                 .recordsKept = 512},
+                      UploadCase{.name = "EotFirst",
+                                 .blocks = 0,
+                                 .boxes = {"Data upload was successful"},
+                                 .fileSize = kHeaderOnly,
+                                 .recordsKept = 0},
+                      UploadCase{.name = "LineErrorAfterTheOutcome",
+                                 .blocks = 2,
+                                 .lineErrors = LineParity,
+                                 .boxes = {"Data upload was successful", "Serial parity error"},
+                                 .fileSize = kHeaderOnly + 2 * 68,
+                                 .recordsKept = 2},
+                      UploadCase{.name = "StallAfter520KeptKeepsTheWholeGroup",
+                                 .blocks = 520,
+                                 .eot = false,
+                                 .answers = {'n'},
+                                 .boxes = {"Timeout receiving block start code", kDeleteQuestion},
+                                 .fileSize = kHeaderOnly + kGroupBytes,
+                                 .recordsKept = 512,
+                                 .boxAfterFrom = 10000,
+                                 .boxAfterTo = 10050},
+                      UploadCase{.name = "StallAfter520Deleted",
+                                 .blocks = 520,
+                                 .eot = false,
+                                 .answers = {'Y'},
+                                 .boxes = {"Timeout receiving block start code", kDeleteQuestion},
+                                 .fileSize = -1,
+                                 .recordsKept = 0,
+                                 .boxAfterFrom = 10000,
+                                 .boxAfterTo = 10050},
+                      UploadCase{.name = "NoHeaderKept",
+                                 .header = false,
+                                 .answers = {'N'},
+                                 .boxes = {"Timeout receiving header block", kDeleteQuestion},
+                                 .fileSize = kHeaderOnly,
+                                 .recordsKept = 0,
+                                 .boxAfterFrom = 10000,
+                                 .boxAfterTo = 10050}),
+    [](const ::testing::TestParamInfo<UploadCase>& row) { return row.param.name; });
+
+TEST_F(UploadScreenTest, TheGroupGoesToTheFileWithThe512thBlockAndTheRestWithEot) {
+  RegisterSends(600, true);
+  std::vector<long long> sizeAtAck;
+  reg->OnByte([&](std::uint8_t) { sizeAtAck.push_back(FileSize()); });
+  PressKeyAt(kKeyAt, kKeyF10);
+  UploadScreen();
+  // Byte 0 is the header's ACK, byte k the ACK of the k-th block.
+  ASSERT_EQ(sizeAtAck.size(), 601u);
+  EXPECT_EQ(sizeAtAck[511], kHeaderOnly);
+  EXPECT_EQ(sizeAtAck[512], kHeaderOnly + static_cast<long long>(kGroupBytes));
+  EXPECT_EQ(sizeAtAck[600], kHeaderOnly + static_cast<long long>(kGroupBytes));
+  EXPECT_EQ(FileSize(), kHeaderOnly + 600 * 68);
+}
+
+TEST_F(UploadScreenTest, TheScreenShowsTheWaitTheLinkAndTheByteCount) {
+  reg->SendAt(kHeaderAt, kHeaderBlock);
+  reg->Answer(1, Block(0), 1000);
+  reg->Answer(1, Block(1));
+  reg->Answer(1, kEotByte);
+  host::TextMemory waiting{};
+  host::TextMemory established{};
+  clock.At(kHeaderAt - 500, [&] { waiting = host::Video(); });
+  clock.At(kHeaderAt + 500, [&] { established = host::Video(); });
+  std::vector<std::string> counts;
+  reg->OnByte([&](std::uint8_t) { counts.push_back(Trimmed(TextOf(host::Video(), 17, 13, 48))); });
+  PressKeyAt(kKeyAt, kKeyF10);
+  UploadScreen();
+
+  EXPECT_EQ(TextOf(waiting, 18, 13, 46), "  Wait, establishing communications link ...  ");
+  EXPECT_EQ(AttrOf(waiting, 18, 13), Scheme.TransferWindow | 0x80);
+  EXPECT_EQ(AttrOf(waiting, 63, 13), Scheme.TransferWindow | 0x80);
+  EXPECT_EQ(TextOf(established, 17, 13, 46), "Communication established, bytes uploaded - 0 ");
+  EXPECT_EQ(AttrOf(established, 17, 13), Scheme.TransferWindow);
+  EXPECT_EQ(TextOf(established, 61, 13, 1), "0");
+  EXPECT_EQ(AttrOf(established, 61, 13), Scheme.TransferHighlight);
+  ASSERT_EQ(counts.size(), 3u);
+  EXPECT_EQ(counts[1], "Communication established, bytes uploaded - 68");
+  EXPECT_EQ(counts[2], "Communication established, bytes uploaded - 136");
+  EXPECT_EQ(user.boxes, std::vector<std::string>{"Data upload was successful"});
+}
+
+TEST_F(UploadScreenTest, APayloadInLowerCaseIsRefusedAndTheRepeatStored) {
+  reg->SendAt(kHeaderAt, kHeaderBlock);
+  reg->Answer(1, Block(0));
+  reg->Answer(1, LowerCaseBlock(1));
+  reg->Answer(1, Block(1));
+  reg->Answer(1, kEotByte);
+  PressKeyAt(kKeyAt, kKeyF10);
+  UploadScreen();
+  EXPECT_EQ(reg->Heard(), (std::string{kAck, kAck, kNak, kAck}));
+  EXPECT_EQ(FileSize(), kHeaderOnly + 2 * 68);
+  ExpectRecordsAsSent(2);
+  EXPECT_EQ(user.boxes, std::vector<std::string>{"Data upload was successful"});
+}
+
+TEST_F(UploadScreenTest, ACancelledUploadAsksWhetherToDelete) {
+  reg->SendAt(kHeaderAt, kHeaderBlock);
+  reg->Answer(1, Block(0));
+  reg->Answer(1, Block(1), 2000);
+  PressKeyAt(kKeyAt, kKeyF10);
+  PressKeyAt(kHeaderAt + 500, kKeyEsc);
+  PressKeyAt(kHeaderAt + 2500, kKeyF9);
+  user.answers = {'Y'};
+  UploadScreen();
+  EXPECT_EQ(user.boxes, Expected({"[F9 box]", kDeleteQuestion}));
+  EXPECT_EQ(FileSize(), -1);
+  EXPECT_EQ(Acks(), 2) << "the cancelled block is not acknowledged";
+}
+
+TEST_F(UploadScreenTest, AMissingDumpFileOrOneThatCannotBePositionedIsReported) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string& file) { fs::remove(file); }, "Error opening "},
+      {"a pipe, which cannot seek",
+       [](const std::string& file) {
+         fs::remove(file);
+         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+       },
+       "Error reading "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    user.boxes.clear();
+    c.make(name);
+    RegisterSends(1, true);
+    PressKeyAt(clock.NowMs() + kKeyAt, kKeyF10);
+    UploadScreen();
+    EXPECT_EQ(user.boxes, std::vector<std::string>{c.message + ShortenText(name, 46)});
+    EXPECT_EQ(reg->Heard(), "") << "no exchange";
+    EXPECT_EQ(WindowStackSize(), 0u);
+    EXPECT_FALSE(reg->IsOpen());
+  }
+}
+
+TEST_F(UploadScreenTest, AGroupThatCannotBeWrittenIsReportedThenTheDeleteQuestion) {
+  struct Case {
+    host::KeyCode answer;
+    long long fileSize;
+  };
+  for (const Case c : {Case{.answer = 'N', .fileSize = kHeaderOnly + kGroupBytes},
+                       Case{.answer = 'Y', .fileSize = -1}}) {
+    SCOPED_TRACE(static_cast<char>(c.answer));
+    const std::string report = InChild([&] {
+      // The file may not grow past the first group; the write after it fails with EFBIG.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlim_t limit = kHeaderOnly + kGroupBytes;
+      const rlimit size{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &size);
+      RegisterSends(600, true);
+      user.answers = {c.answer};
+      PressKeyAt(kKeyAt, kKeyF10);
+      UploadScreen();
+      return Joined(user.boxes) + " / size " + std::to_string(FileSize()) + " / acks " +
+             std::to_string(Acks());
+    });
+    EXPECT_EQ(report, Joined(Expected({kWriteError, kDeleteQuestion})) + " / size " +
+                          std::to_string(c.fileSize) + " / acks 601");
+  }
+  EXPECT_EQ(FileSize(), -1);
+}
+
+TEST_F(UploadScreenTest, NoMemoryForTheRecordBufferIsReportedAndTheFileStays) {
+  if (!kAddressLimitWorks) GTEST_SKIP() << "address-space limit unusable under the sanitizer";
+  const std::string report = InChild([&] {
+    // Fill the heap so that no block of 34816 bytes is left, then give back room for the
+    // message box in pieces too small for the buffer.
+    std::vector<void*> held;
+    held.reserve(1 << 16);
+    std::vector<void*> spare;
+    LimitAddressSpace();
+    for (std::size_t size : {std::size_t{65536}, std::size_t{8192}, std::size_t{1024}}) {
+      for (void* block; (block = ::operator new(size, std::nothrow)) != nullptr;) {
+        (size == 8192 && spare.size() < 4 ? spare : held).push_back(block);
+      }
+    }
+    for (void* block : spare) ::operator delete(block);
+    PressKeyAt(kKeyAt, kKeyF10);
+    UploadScreen();
+    return Joined(user.boxes) + " / size " + std::to_string(FileSize());
+  });
+  EXPECT_EQ(report, "Not enough memory to complete operation / size 144");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Where an upload's records go: a buffer of one group (512 records) that is written to the
+// dump file in one write each time it is full, and once more with the rest when the register
+// has sent its last block.
+#pragma once
+
+#include <cstdint>
+
+#include "host/files.h"
+#include "screen/text.h"
+#include "transfer/dump_file.h"
+
+class RecordStore {
+ public:
+  // The records go to file from its current position on; fileName is for the message.
+  RecordStore(host::File& file, RecordGroup& buffer, const ShortString& fileName)
+      : file_(file), buffer_(buffer), fileName_(fileName) {}
+
+  // Keeps the record; the 512th of a group writes the group. False when that write failed.
+  bool Store(const DumpRecord& record);
+  // Writes the records still held (none: nothing is written). False when that failed.
+  bool Finish();
+
+ private:
+  // One write of the records held, which are dropped either way; a failure shows "Error
+  // writing to " and the name.
+  bool WriteGroup();
+
+  host::File& file_;
+  RecordGroup& buffer_;
+  ShortString fileName_;
+  std::uint16_t count_ = 0;
+};
