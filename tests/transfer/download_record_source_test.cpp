@@ -97,6 +97,8 @@ TEST_P(RecordGroupsTest, GivesEveryWholeRecordInOrderReadingAheadInGroups) {
   EXPECT_FALSE(after.present);
 }
 
+std::string CaseName(const ::testing::TestParamInfo<GroupCase>& param) { return param.param.name; }
+
 INSTANTIATE_TEST_SUITE_P(
     Files, RecordGroupsTest,
     ::testing::Values(GroupCase{"HeaderOnly", 0, 0, {0}}, GroupCase{"OneRecord", 1, 0, {1, 0}},
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"ThousandRecords", 1000, 0, {512, 488, 0}},
                       GroupCase{"PartialRecordDropped", 1, 32, {1, 0}},
                       GroupCase{"PartialRecordAfterAGroup", 512, 67, {512, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // A name that opens but cannot be read (a directory): the user is told, and the exchange is
 // told to stop.

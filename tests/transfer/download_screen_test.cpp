@@ -19,6 +19,7 @@
 #include "host/loopback_serial.h"
 #include "host/seams.h"
 #include "screen/colour_scheme.h"
+#include "screen/video.h"
 #include "screen/windows.h"
 #include "serial/serial_port.h"
 #include "tests/support/screen_fixture.h"
@@ -105,8 +106,8 @@ enum class Machine { Ready, NoUart, HeldElsewhere };
 // What DumpFileName names.
 enum class FileKind { Dump, Missing, Directory };
 // How the register answers: every block at once; block 1 refused once; each block a second
-// after it came.
-enum class Register { AcksAll, RefusesBlockOneOnce, AcksSlowly };
+// after it came; the header block only.
+enum class Register { AcksAll, RefusesBlockOneOnce, AcksSlowly, AcksTheHeaderOnly };
 
 struct KeyBurst {
   std::uint64_t at;  // virtual ms after the screen was called
@@ -123,6 +124,7 @@ struct DownloadCase {
   int patchAt = -1;      // a header byte changed
   std::uint8_t patchValue = 0;
   Register reg = Register::AcksAll;
+  std::uint8_t lineErrors = 0;  // the line status the port reports
   std::vector<KeyBurst> keys = {{1000, {kKeyF10}}};
   // The boxes in order; "@" stands for the dump file's name (short enough to be shown whole).
   std::vector<std::string> boxes;
@@ -187,6 +189,7 @@ class DownloadFixture : public ScreenTest {
   // The register's answers to the header and to `blocks` blocks.
   void Script(Register how, int blocks) {
     reg->Answer(kHeaderBlock.size(), kAckByte);
+    if (how == Register::AcksTheHeaderOnly) return;
     for (int k = 0; k < blocks; ++k) {
       if (how == Register::RefusesBlockOneOnce && k == 1) {
         reg->Answer(kDataBlockSize, kNakByte);
@@ -231,6 +234,7 @@ TEST_P(DownloadTest, SendsTheFileAsScripted) {
   }
   const std::string before = c.file == FileKind::Dump ? FileBytes() : "";
   Script(c.reg, c.records);
+  if (c.lineErrors != 0) reg->LineErrorsAt(clock.NowMs(), c.lineErrors);
   Keys(c.keys);
   const host::TextMemory screenBefore = host::Video();
 
@@ -282,6 +286,15 @@ const DownloadCase kDownloadCases[] = {
      .boxes = {"Download was successful",
                "The partial record at the end of the dump file was not sent"},
      .blocks = {0, 1, 2}},
+    {.name = "NoAcknowledge",
+     .reg = Register::AcksTheHeaderOnly,
+     .boxes = {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     .blocks = {0},
+     .eot = false},
+    {.name = "LineErrorAfterTheOutcome",
+     .lineErrors = LineParity,
+     .boxes = {"Download was successful", "Serial parity error"},
+     .blocks = {0, 1, 2}},
     {.name = "DamagedSignature",
      .patchAt = 26,
      .patchValue = 0x00,
@@ -329,7 +342,128 @@ const DownloadCase kDownloadCases[] = {
      .eot = false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DownloadTest, ::testing::ValuesIn(kDownloadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string CaseName(const ::testing::TestParamInfo<DownloadCase>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadTest, ::testing::ValuesIn(kDownloadCases), CaseName);
+
+// The screen while it waits for F10: the window, its title and key line, the file's name and
+// the job to start, every cell and its colour; the hint on the status line.
+TEST_F(DownloadFixture, ScreenShowsTheFileAndTheJobToStart) {
+  WriteDump(1, 0);
+  FillScreen('\xB0', Scheme.Desktop);
+  screens.TypeAt(1000, {kKeyEsc});
+  Legend({{'d', Scheme.Desktop},
+          {'s', 0x07},
+          {'w', Scheme.TransferWindow},
+          {'t', Scheme.TransferText},
+          {'h', Scheme.TransferHighlight},
+          {'k', Scheme.TransferKeysText},
+          {'K', Scheme.TransferKeysHotKey}});
+  const std::string name = Name();
+  auto interior = [](std::uint16_t at, const std::string& text) {
+    std::string row(70, ' ');
+    row.replace(at - 6, text.size(), text);
+    return "\xBA" + row + "\xBA\xB0\xB0";
+  };
+  auto paint = [](std::uint16_t at, const std::string& colours) {
+    std::string row(70, 'w');
+    row.replace(at - 6, colours.size(), colours);
+    return "w" + row + "wss";
+  };
+  const std::string blank = interior(6, "");
+  const std::string plain = paint(6, "");
+  std::string top = "\xC9" + std::string(70, '\xCD') + "\xBB\xB0\xB0";
+  top.replace(3, 27, " Download to Cash Register ");
+  clock.At(clock.NowMs() + 500, [&] {
+    ExpectRegion(
+        5, 7,
+        {top, blank, interior(10, "Dump file specification"), interior(10, name), blank, blank,
+         interior(18, "Initiate  998 . (X) TTL  on the cash register."), blank, blank, blank, blank,
+         interior(6, "             F10 Begin download                Esc Cancel             "),
+         "\xC8" + std::string(70, '\xCD') + "\xBC\xB0\xB0", std::string(74, '\xB0')},
+        {"w" + std::string(70, 'w') + "wdd", plain, paint(10, std::string(23, 'h')),
+         paint(10, std::string(name.size(), 't')), plain, plain,
+         paint(18, std::string(10, 't') + std::string(13, 'h') + std::string(23, 't')), plain,
+         plain, plain, plain,
+         paint(6,
+               std::string(13, 'k') + "KKK" + std::string(31, 'k') + "KKK" + std::string(20, 'k')),
+         "w" + std::string(70, 'w') + "wss", "dd" + std::string(72, 's')});
+    EXPECT_EQ(
+        RowText(25).substr(10, 70),
+        "Restore program and data to the cash register from the dump file." + std::string(5, ' '));
+    EXPECT_TRUE(reg->IsOpen());
+  });
+  DownloadScreen();
+  EXPECT_EQ(reg->Heard(), "");
+}
+
+// Row 13 during the transfer: the blinking wait line until the register answers the header
+// block, then the established line whose count starts at column 62 and grows by 68.
+TEST_F(DownloadFixture, ByteCounterStandsAtColumn62) {
+  WriteDump(3, 0);
+  reg->Answer(kHeaderBlock.size(), kAckByte, 500);
+  for (int k = 0; k < 3; ++k) reg->Answer(kDataBlockSize, kAckByte, 1000);
+  screens.TypeAt(1000, {kKeyF10});
+  Legend({{'w', Scheme.TransferWindow},
+          {'b', static_cast<std::uint8_t>(Scheme.TransferWindow | 0x80)},
+          {'h', Scheme.TransferHighlight}});
+  const std::string established = "Communication established, bytes downloaded - ";
+  const std::uint64_t start = clock.NowMs();
+  struct Moment {
+    std::uint64_t at;
+    std::string text;  // columns 16 to 65
+    std::string colours;
+  };
+  const Moment moments[] = {
+      {1200, "  " + std::string("  Wait, establishing communications link ...  ") + "  ",
+       "ww" + std::string(46, 'b') + "ww"},
+      {2000, established + "0   ", std::string(46, 'w') + "hbww"},
+      {3000, established + "68  ", std::string(46, 'w') + "hhww"},
+      {4000, established + "136 ", std::string(46, 'w') + "hhhw"},
+  };
+  for (const Moment& m : moments) {
+    clock.At(start + m.at, [&] { ExpectRegion(16, 13, {m.text}, {m.colours}); });
+  }
+  DownloadScreen();
+  EXPECT_EQ(screens.boxes, std::vector<std::string>{"Download was successful"});
+  EXPECT_EQ(reg->Heard(), Wire(true, {0, 1, 2}, true));
+}
+
+// F1 shows the download's help page with the port still open, and the screen comes back.
+TEST_F(DownloadFixture, F1ShowsTheDownloadHelp) {
+  WriteDump(1, 0);
+  screens.TypeAt(1000, {kKeyF1});
+  screens.TypeAt(2000, {kKeyEsc});
+  screens.TypeAt(3000, {kKeyEsc});
+  const std::uint64_t start = clock.NowMs();
+  clock.At(start + 1500, [&] {
+    EXPECT_EQ(RowText(15).substr(11, 12), "998 . (X) TL");
+    EXPECT_TRUE(reg->IsOpen());
+  });
+  clock.At(start + 2500, [&] {
+    EXPECT_EQ(RowText(13).substr(17, 46), "Initiate  998 . (X) TTL  on the cash register.");
+  });
+  DownloadScreen();
+  EXPECT_EQ(reg->Heard(), "");
+  EXPECT_EQ(reg->Opens(), 1);
+}
+
+// A long name is shown in its middle shortened on the screen (61 columns) and in the message
+// (46 after "Error opening ").
+TEST_F(DownloadFixture, LongNameIsShortened) {
+  Transfer().DumpFileName = Name() + "/" + std::string(80, 'N') + ".DMP";
+  screens.TypeAt(1000, {kKeyF10});
+  clock.At(clock.NowMs() + 500, [&] {
+    const std::string shown = RowText(10).substr(9, 62);
+    EXPECT_EQ(shown.substr(0, 61), ShortenText(Name(), 61));
+    EXPECT_EQ(shown.size(), 62u);
+    EXPECT_EQ(shown[61], ' ');
+    EXPECT_NE(shown.find("..."), std::string::npos);
+  });
+  DownloadScreen();
+  EXPECT_EQ(screens.boxes, std::vector<std::string>{"Error opening " + ShortenText(Name(), 46)});
+}
 
 }  // namespace
