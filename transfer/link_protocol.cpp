@@ -43,10 +43,17 @@ LinkOutcome ReceiveBlockBody(std::uint8_t port, ShortString& body) {
   }
 }
 
+// Queues what the PC sends to the register after throwing away any reply still waiting: that
+// one answers something sent before and must never be taken for the answer to this.
+void SendFresh(std::uint8_t port, const ShortString& bytes) {
+  FlushBuffers(port, 'I');
+  PutString(port, bytes);
+}
+
 // Sends the block until the register acknowledges it.
 LinkOutcome SendBlock(std::uint8_t port, const ShortString& block) {
   for (int tries = 0;;) {
-    PutString(port, block);
+    SendFresh(port, block);
     if (!WaitForInput(port, 1)) return LinkOutcome::AckTimeout;
     if (GetByte(port) == kAck) return LinkOutcome::Completed;
     if (++tries == kBlockAttempts) return LinkOutcome::TooManyErrors;
@@ -105,7 +112,7 @@ LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) 
 
 LinkOutcome SendDump(std::uint8_t port, const SendOperations& operations) {
   do {
-    PutString(port, ShortString(kHeaderBlock));
+    SendFresh(port, ShortString(kHeaderBlock));
   } while (!WaitForInput(port, 1) && AskYesNo("No response to download enquiry, retry"));
   // A reply that came while the question was up counts here; none gives 0.
   if (GetByte(port) != kAck) return LinkOutcome::EnquiryFailed;

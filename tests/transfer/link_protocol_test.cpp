@@ -590,6 +590,29 @@ const LinkScript kDownloadScripts[] = {
      "HDR BLK0 BLK0 BLK0 BLK0",
      {"Transmission cancelled, too many errors"},
      0},
+    {"SecondAckOfTheHeaderIsNotBlockZerosAnswer",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte + kAckByte);
+       for (int i = 0; i < 4; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
+     },
+     O::TooManyErrors,
+     "HDR BLK0 BLK0 BLK0 BLK0",
+     {"Transmission cancelled, too many errors"},
+     0},
+    {"RepliesLeftOverFromABlockAreNotTheNextOnes",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte + kAckByte + kAckByte);
+       t.reg->Answer(kDataBlockSize, kNakByte + kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK1 BLK2 EOT",
+     {"Download was successful"},
+     3},
     {"GarbageRepliesCountAsErrors",
      kDown,
      [](LinkFixture& t) {

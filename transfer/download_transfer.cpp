@@ -1,0 +1,87 @@
+#include "transfer/download_transfer.h"
+
+#include <memory>
+#include <string>
+
+#include "config/config_record.h"
+#include "config/line_settings.h"
+#include "host/allocation.h"
+#include "host/files.h"
+#include "screen/colour_scheme.h"
+#include "screen/message_box.h"
+#include "screen/video.h"
+#include "transfer/dump_file.h"
+#include "transfer/link_outcome.h"
+#include "transfer/link_protocol.h"
+#include "transfer/record_source.h"
+#include "transfer/transfer_state.h"
+
+namespace {
+
+constexpr std::uint8_t kBlink = 0x80;
+constexpr std::uint16_t kStatusRow = 13;
+// Where the byte counter stands: the "0" of the established line, then every later total.
+constexpr std::uint16_t kByteCountColumn = 62;
+
+// A body that is not a whole number of records: the file has been damaged (cut short, or
+// something added), and the bytes after the last whole record cannot be sent.
+bool EndsInPartialRecord(host::File& file) {
+  const long long size = file.Size();
+  return size > static_cast<long long>(kDumpHeaderSize) &&
+         (static_cast<std::uint64_t>(size) - kDumpHeaderSize) % kDumpRecordSize != 0;
+}
+
+void ShowLinkEstablished() {
+  WriteHot("Communication established, bytes downloaded - ~0~", 16, kStatusRow,
+           Scheme.TransferWindow, '~', Scheme.TransferHighlight);
+}
+
+void ShowByteCount(std::uint32_t total) {
+  WriteAt(std::to_string(total), kByteCountColumn, kStatusRow, Scheme.TransferHighlight);
+}
+
+// Sends the records of the file, whose header has passed its check, and shows the outcome.
+void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
+                 const ShortString& name) {
+  const bool partialRecord = EndsInPartialRecord(file);
+  WriteAt("  Wait, establishing communications link ...  ", 18, kStatusRow,
+          static_cast<std::uint8_t>(Scheme.TransferWindow | kBlink));
+  RecordSource source(file, buffer, name);
+  const SendOperations operations{
+      ShowLinkEstablished,
+      ShowByteCount,
+      [&source] { return source.NextRecord(); },
+  };
+  const LinkOutcome outcome = SendDump(port, operations);
+  ShowLinkOutcome(outcome, LinkDirection::Download);
+  // The register has every whole record; the user is told that the file held a little more.
+  if (outcome == LinkOutcome::Completed && partialRecord) {
+    MessageBox("The partial record at the end of the dump file was not sent");
+  }
+  ReportLineError(port);
+}
+
+}  // namespace
+
+void DownloadTransfer() {
+  const ShortString& name = Transfer().DumpFileName;
+  const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
+  if (!buffer) {
+    MessageBox("Not enough memory to complete operation");
+    return;
+  }
+  host::File file = host::File::OpenRead(name);
+  if (!file.IsOpen()) {
+    MessageBox("Error opening " + ShortenText(name, 46));
+    return;
+  }
+  if (!ReadDumpHeaderBytes(file, Transfer().Header)) {
+    MessageBox("Error reading " + ShortenText(name, 46));
+  } else if (!HasDumpSignature(Transfer().Header)) {
+    // The version is not looked at here: a file of another version is still sent.
+    MessageBox(ShortenText(name, 48) + " is corrupted");
+  } else {
+    SendRecords(TranslateLineSettings(Configuration()).port, file, *buffer, name);
+  }
+  file.Close();  // a failure to close has nothing to tell: the file was only read
+}

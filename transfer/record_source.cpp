@@ -1,0 +1,22 @@
+#include "transfer/record_source.h"
+
+#include "screen/message_box.h"
+
+NextRecordResult RecordSource::NextRecord() {
+  NextRecordResult next;
+  if (recordIndex_ == recordsRead_ || recordsRead_ == 0) {
+    const int records = ReadRecordGroup(file_, buffer_);
+    if (records < 0) {
+      MessageBox("Error reading from " + ShortenText(fileName_, 42));
+      next.ok = false;
+      return next;
+    }
+    recordsRead_ = static_cast<std::uint16_t>(records);
+    recordIndex_ = 0;
+  }
+  if (recordIndex_ < recordsRead_) {
+    next.present = true;
+    next.record = buffer_[recordIndex_++];
+  }
+  return next;
+}

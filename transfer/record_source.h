@@ -1,0 +1,34 @@
+// The download's record source: the records of an open dump file, read ahead from the file's
+// current position (just after the header) in groups of up to 512 and given out one by one
+// for the blocks of the exchange.
+#pragma once
+
+#include <cstdint>
+
+#include "host/files.h"
+#include "screen/text.h"
+#include "transfer/dump_file.h"
+#include "transfer/link_protocol.h"
+
+class RecordSource {
+ public:
+  // Reads file into buffer; fileName is the name the user knows the file by, for the message.
+  RecordSource(host::File& file, RecordGroup& buffer, const ShortString& fileName)
+      : file_(file), buffer_(buffer), fileName_(fileName) {}
+
+  // The next record, reading the next group when the one held is used up; not present once a
+  // read gives no whole record. A read error shows "Error reading from " and the name and
+  // gives not ok.
+  NextRecordResult NextRecord();
+
+  // The whole records that the last read brought, and the slot of the next one to give.
+  std::uint16_t RecordsRead() const { return recordsRead_; }
+  std::uint16_t RecordIndex() const { return recordIndex_; }
+
+ private:
+  host::File& file_;
+  RecordGroup& buffer_;
+  ShortString fileName_;
+  std::uint16_t recordsRead_ = 0;
+  std::uint16_t recordIndex_ = 0;
+};
