@@ -3,8 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "config/config_record.h"
-#include "config/line_settings.h"
 #include "host/allocation.h"
 #include "host/files.h"
 #include "screen/colour_scheme.h"
@@ -14,6 +12,7 @@
 #include "transfer/link_outcome.h"
 #include "transfer/link_protocol.h"
 #include "transfer/record_source.h"
+#include "transfer/transfer_port.h"
 #include "transfer/transfer_state.h"
 
 namespace {
@@ -81,7 +80,7 @@ void DownloadTransfer() {
     // The version is not looked at here: a file of another version is still sent.
     MessageBox(ShortenText(name, 48) + " is corrupted");
   } else {
-    SendRecords(TranslateLineSettings(Configuration()).port, file, *buffer, name);
+    SendRecords(ConfiguredPort(), file, *buffer, name);
   }
   file.Close();  // a failure to close has nothing to tell: the file was only read
 }

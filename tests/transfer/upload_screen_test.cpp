@@ -668,18 +668,22 @@ TEST_F(UploadScreenTest, AGroupThatCannotBeWrittenIsReportedThenTheDeleteQuestio
 TEST_F(UploadScreenTest, NoMemoryForTheRecordBufferIsReportedAndTheFileStays) {
   if (!kAddressLimitWorks) GTEST_SKIP() << "address-space limit unusable under the sanitizer";
   const std::string report = InChild([&] {
-    // Fill the heap so that no block of 34816 bytes is left, then give back room for the
-    // message box in pieces too small for the buffer.
+    // Fill the heap so that no block of 34816 bytes is left; then free a few of the large
+    // blocks and fill each again with two of 30000 bytes, so that what is left for the window
+    // and the message boxes lies in pieces of about 5 KB between held blocks.
     std::vector<void*> held;
     held.reserve(1 << 16);
-    std::vector<void*> spare;
     LimitAddressSpace();
     for (std::size_t size : {std::size_t{65536}, std::size_t{8192}, std::size_t{1024}}) {
       for (void* block; (block = ::operator new(size, std::nothrow)) != nullptr;) {
-        (size == 8192 && spare.size() < 4 ? spare : held).push_back(block);
+        held.push_back(block);
       }
     }
-    for (void* block : spare) ::operator delete(block);
+    for (int i = 0; i < 8; ++i) {
+      ::operator delete(held[static_cast<std::size_t>(i) * 2]);
+      held[static_cast<std::size_t>(i) * 2] = ::operator new(30000, std::nothrow);
+      held.push_back(::operator new(30000, std::nothrow));
+    }
     PressKeyAt(kKeyAt, kKeyF10);
     UploadScreen();
     return Joined(user.boxes) + " / size " + std::to_string(FileSize());

@@ -1,0 +1,30 @@
+#include "transfer/transfer_window.h"
+
+#include "help/help_viewer.h"
+#include "help/hints.h"
+#include "screen/colour_scheme.h"
+#include "screen/keyboard.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "transfer/transfer_state.h"
+
+using namespace host::key_codes;
+
+void OpenTransferWindow(const TransferWindowTexts& texts) {
+  HideCursor();
+  OpenWindow(false, 6, 8, 75, 18, Scheme.TransferWindow, 1, Scheme.TransferWindow);
+  WriteAt(texts.title, 8, 7, Scheme.TransferWindow);
+  WriteHot(texts.keyLine, 6, 18, Scheme.TransferKeysText, '~', Scheme.TransferKeysHotKey);
+  ShowHint(texts.hint);
+  WriteAt("Dump file specification", 10, 9, Scheme.TransferHighlight);
+  WriteAt(ShortenText(Transfer().DumpFileName, 61), 10, 10, Scheme.TransferText);
+  WriteHot(texts.instruction, 18, 13, Scheme.TransferText, '~', Scheme.TransferHighlight);
+}
+
+host::KeyCode BeginOrCancel(HelpContext help) {
+  for (;;) {
+    const host::KeyCode key = ReadKeyCode();
+    if (key == kKeyF10 || key == kKeyEsc) return key;
+    if (key == kKeyF1) ShowHelp(help);
+  }
+}
