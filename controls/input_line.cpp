@@ -18,6 +18,34 @@ ShortString CutTo(const ShortString& text, std::size_t length) {
   return text.substr(0, std::min(length, text.size()));
 }
 
+// Extended keys come as one code, scan code + 128. The other codes from 128 up are typed
+// characters (their code-page-437 codes), which the allowed set decides on like any other.
+bool IsExtendedKey(host::KeyCode key) {
+  switch (key) {
+    case kKeyShiftTab:
+    case kKeyF1:
+    case kKeyF9:
+    case kKeyF10:
+    case kKeyHome:
+    case kKeyUp:
+    case kKeyPgUp:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyEnd:
+    case kKeyDown:
+    case kKeyPgDn:
+    case kKeyIns:
+    case kKeyDel:
+    case kKeyCtrlLeft:
+    case kKeyCtrlRight:
+    case kKeyCtrlEnd:
+    case kKeyCtrlHome:
+      return true;
+    default:
+      return false;
+  }
+}
+
 char UpperCaseLetter(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
 
 }  // namespace
@@ -95,9 +123,7 @@ void InputLine::Edit(host::KeyCode& key) {
     }
     key = ReadKeyCode();
     SoundKeyClick();
-    // Extended keys come as one code, scan code + 128; no typed character of the dialogs'
-    // sets lies there.
-    if (key >= 128) {
+    if (IsExtendedKey(key)) {
       if (!HandleExtendedKey(key)) return;
       continue;
     }
