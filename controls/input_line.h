@@ -38,6 +38,16 @@ class InputLine {
   void SetText(const ShortString& text);
 
  private:
+  bool Scrolls() const { return width_ < maxLength_; }
+  void ShowModeCursor() const;
+  void PlaceFieldCursor() const;
+  // Handles an extended key; false when the key ends the edit.
+  bool HandleExtendedKey(host::KeyCode key);
+  // Types ch into the text; true when that ends the edit (auto exit).
+  bool Type(char ch);
+  void WordLeft();
+  void WordRight();
+
   ShortString text_;
   std::uint8_t column_;
   std::uint8_t row_;
@@ -49,8 +59,9 @@ class InputLine {
   std::uint8_t textAttr_;
   std::uint8_t arrowAttr_;
   bool insertMode_ = true;
-  std::uint8_t cursorPosition_ = 1;
-  std::uint8_t firstVisible_ = 1;
+  // From 1; maxLength_ + 1 (up to 256) stands behind the last character of a full field.
+  std::uint16_t cursorPosition_ = 1;
+  std::uint16_t firstVisible_ = 1;
   host::Cell leftEdge_{};
   host::Cell rightEdge_{};
 };

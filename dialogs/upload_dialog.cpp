@@ -1,4 +1,193 @@
 #include "dialogs/upload_dialog.h"
 
-// A stand-in that returns at once until the dialog is built.
-void UploadDialog() {}
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/config_record.h"
+#include "dialogs/allowed_chars.h"
+#include "dialogs/check_dump_filename.h"
+#include "dialogs/dialog_sections.h"
+#include "host/files.h"
+#include "screen/colour_scheme.h"
+#include "screen/country_info.h"
+#include "screen/disk_space.h"
+#include "screen/dos_services.h"
+#include "screen/message_box.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "transfer/dump_file.h"
+#include "transfer/transfer_state.h"
+#include "transfer/upload_screen.h"
+
+using namespace host::key_codes;
+
+namespace {
+
+constexpr std::uint8_t kPathLength = 79;
+constexpr std::uint8_t kFilenameLength = 8;
+constexpr char kDumpExtension[] = ".DMP";
+// The longest name the fields can build fits DumpFileName, so it is never cut.
+static_assert(kPathLength + 1 + kFilenameLength + sizeof kDumpExtension - 1 <=
+              kDumpFileNameCapacity);
+
+constexpr std::uint8_t kSpaceLineColumn = 8;
+constexpr std::uint8_t kSpaceLineRow = 6;
+constexpr std::size_t kSpaceLineWidth = 40;
+
+constexpr HelpContext kPathHelp = 4;
+constexpr HelpContext kLabelHelp = 8;
+
+// The field's place and rules; every field takes FieldText with FieldArrow.
+struct FieldSpec {
+  std::uint8_t column;
+  std::uint8_t row;
+  std::uint8_t maxLength;
+  std::uint8_t width;
+  const CharSet& allowed;
+  bool upperCase;
+};
+
+InputLine MakeField(const ShortString& text, const FieldSpec& spec) {
+  return InputLine(text, spec.column, spec.row, spec.maxLength, spec.width, spec.allowed, true,
+                   spec.upperCase, Scheme.FieldText, Scheme.FieldArrow);
+}
+
+// The current directory; "." when its name would not fit the path field, since a cut name
+// would be another directory.
+ShortString InitialDumpPath() {
+  const ShortString directory = CurrentDirectory();
+  return directory.size() <= kPathLength ? directory : ".";
+}
+
+void WriteLabels() {
+  const std::uint8_t label = Scheme.DialogLabel;
+  WriteAt("Dump file path", 8, 3, label);
+  WriteAt("Date of upload", 8, 8, label);
+  WriteAt("Dump filename", 35, 8, label);
+  WriteAt(kDumpExtension, 44, 9, Scheme.FieldText);
+  WriteAt("ECR model", 8, 11, label);
+  WriteAt("Serial number", 35, 11, label);
+  WriteAt("Notes", 8, 14, label);
+  WriteHot("       ~F10~ OK                  ~Esc~ Cancel       ", 4, 19, Scheme.DialogKeysText,
+           '~', Scheme.DialogKeysHotKey);
+}
+
+DialogSection FieldSection(InputLine& field, const ShortString& hint, HelpContext help,
+                           std::function<void(host::KeyCode)> afterRun = {}) {
+  return {.Run =
+              [&field] {
+                host::KeyCode key = 0;
+                field.Edit(key);
+                return key;
+              },
+          .hint = hint,
+          .help = help,
+          .AfterRun = std::move(afterRun)};
+}
+
+}  // namespace
+
+ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes) {
+  const std::string kilobytes = std::to_string(freeBytes / 1024);
+  const std::string head = "Space left on ";
+  const std::string tail = " " + kilobytes + " Kilobytes";
+  const std::size_t room = kSpaceLineWidth - std::min(kSpaceLineWidth, head.size() + tail.size());
+  const ShortString line =
+      head + ShortenText(mountPoint, static_cast<std::uint16_t>(std::max<std::size_t>(room, 5))) +
+      tail;
+  return line.substr(0, kSpaceLineWidth);
+}
+
+void ShowSpaceLeft(const InputLine& pathField) {
+  const ShortString path = pathField.GetText();
+  // No drive letters here: PromptForDiskette never asks, and the file system that holds the
+  // path stands for the drive.
+  DiskSpace space;
+  ShortString line;
+  if (DiskSpaceOf(path, space)) {
+    line = SpaceLeftText(space.mountPoint, space.freeBytes);
+  } else {
+    MessageBox("Error reading space available on " +
+               (path.empty() ? ShortString("the current directory") : ShortenText(path, 33)));
+  }
+  WriteAt(PadRight(line, kSpaceLineWidth), kSpaceLineColumn, kSpaceLineRow, Scheme.DialogLabel);
+}
+
+bool CreateDumpFile() {
+  const ShortString& name = Transfer().DumpFileName;
+  PromptForDiskette(name);
+  if (FileExists(name) && !AskYesNo(ShortenText(name, 34) + " exists already, overwrite")) {
+    return false;
+  }
+  host::File file = host::File::Create(name);
+  if (!file.IsOpen()) {
+    MessageBox("Error creating file " + ShortenText(name, 40));
+    return false;
+  }
+  if (!WriteDumpHeader(file, Transfer().Header)) {
+    MessageBox("Error writing information header");
+    file.Close();
+    return false;
+  }
+  return file.Close();
+}
+
+void UploadDialog() { UploadDialogWith(UploadScreen); }
+
+void UploadDialogWith(const std::function<void()>& upload) {
+  ConfigRecord& config = Configuration();
+  Transfer().Header = MakeDumpHeader(config.defaultEcrModel.Get(), config.defaultSerialNumber.Get(),
+                                     TodayText(), "", "");
+
+  OpenWindow(false, 4, 2, 51, 19, Scheme.DialogLabel, 1, Scheme.DialogWindow);
+  WriteAt(" Upload ", 6, 1, Scheme.DialogTitle);
+  if (config.dumpPath.Get().empty()) config.dumpPath.Set(InitialDumpPath());
+  {
+    // Paths keep their case: the file system tells upper and lower case apart.
+    InputLine path = MakeField(config.dumpPath.Get(), {8, 4, kPathLength, 40, PathChars(), false});
+    InputLine date = MakeField(TodayText(), {8, 9, 10, 10, DateChars(), false});
+    InputLine filename =
+        MakeField(config.defaultDumpFilename.Get(),
+                  {36, 9, kFilenameLength, kFilenameLength, FileNameChars(), true});
+    InputLine model =
+        MakeField(config.defaultEcrModel.Get(), {8, 12, 10, 10, PrintableChars(), true});
+    InputLine serial =
+        MakeField(config.defaultSerialNumber.Get(), {38, 12, 10, 10, SerialChars(), true});
+    InputLine notes1 = MakeField("", {8, 15, 40, 40, PrintableChars(), false});
+    InputLine notes2 = MakeField("", {8, 16, 40, 40, PrintableChars(), false});
+    for (InputLine* field : {&path, &date, &filename, &model, &serial, &notes1, &notes2}) {
+      field->Draw();
+    }
+    WriteLabels();
+    ShowSpaceLeft(path);
+
+    const std::vector<DialogSection> sections = {
+        FieldSection(path, "The pathname to where the dump files are located", kPathHelp,
+                     [&](host::KeyCode key) {
+                       if (key != kKeyEsc) ShowSpaceLeft(path);
+                     }),
+        FieldSection(date, "Today's date", kLabelHelp),
+        FieldSection(filename, "The filename for the cash register data", kLabelHelp,
+                     [&](host::KeyCode) {
+                       filename.SetText(CheckDumpFilename(filename.GetText()));
+                       filename.Draw();
+                     }),
+        FieldSection(model, "The model of the cash register", kLabelHelp),
+        FieldSection(serial, "The serial number of the cash register", kLabelHelp),
+        FieldSection(notes1, "Miscellaneous notes", kLabelHelp),
+        FieldSection(notes2, "Miscellaneous notes", kLabelHelp),
+    };
+    RunDialogSections(sections, 0, EnterKey::MovesOn, [&] {
+      Transfer().DumpFileName =
+          StripTrailingBackslashes(path.GetText()) + "/" + filename.GetText() + kDumpExtension;
+      Transfer().Header = MakeDumpHeader(model.GetText(), serial.GetText(), date.GetText(),
+                                         notes1.GetText(), notes2.GetText());
+      if (CreateDumpFile()) upload();
+      return DialogAction::Continue;
+    });
+  }
+  CloseWindow();
+}

@@ -1,4 +1,24 @@
-// The Upload information dialog, opened from the main menu.
+// The Upload information dialog, opened from the main menu: the user names the dump file and
+// labels it; F10 creates the file with its information header and hands over to the upload.
+// The dialog stays open for further uploads until Esc.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+#include "controls/input_line.h"
+#include "screen/text.h"
+
 void UploadDialog();
+// The same dialog with another step in place of the upload screen after each file created.
+void UploadDialogWith(const std::function<void()>& upload);
+
+// The space line: "Space left on " + mount point + " " + free kilobytes + " Kilobytes", the
+// mount point shortened so that the line keeps 40 columns.
+ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes);
+// Writes the space line for the path field's directory (a message box when the system cannot
+// tell, and a blank line).
+void ShowSpaceLeft(const InputLine& pathField);
+// Creates DumpFileName with the header buffer written, asking before it replaces a file;
+// true when the file is there with its header. Every failure is reported in a message box.
+bool CreateDumpFile();

@@ -148,17 +148,23 @@ TEST_F(MainMenuTest, ArrowsHomeEndAndHotLettersMoveTheHighlight) {
                     {'s'},
                     {'D'},
                     {'u'},
+                    {kKeyEsc},  // closes the Upload dialog that u opened
                     {kKeyEnd},
                     {kKeyEnter},
                     {'y'}});
   MainLoop();
-  const int highlighted[] = {1, 1, 2, 1, 4, 1, 3, 2, 1, 4};
+  constexpr int kDialogOpen = 0;
+  const int highlighted[] = {1, 1, 2, 1, 4, 1, 3, 2, kDialogOpen, 1, 4};
   for (std::size_t step = 0; step < std::size(highlighted); ++step) {
     SCOPED_TRACE("before step " + std::to_string(step));
+    if (highlighted[step] == kDialogOpen) {
+      EXPECT_EQ(TextOf(script.Before(step), 6, 1, 8), " Upload ");
+      continue;
+    }
     ExpectMainScreenOn(script.Before(step), highlighted[step]);
   }
   EXPECT_TRUE(Same(script.Before(0), script.Before(1))) << "F10 changed the screen";
-  EXPECT_EQ(TextOf(script.Before(10), 67, 3, 10), " Yes      ");  // Enter on Quit
+  EXPECT_EQ(TextOf(script.Before(11), 67, 3, 10), " Yes      ");  // Enter on Quit
 }
 
 TEST_F(MainMenuTest, EscOpensTheQuitMenuWhichOnlyAChoiceLeaves) {

@@ -1,0 +1,12 @@
+#include "screen/disk_space.h"
+
+#include "host/file_system.h"
+
+bool DiskSpaceOf(const ShortString& path, DiskSpace& space) {
+  host::FreeSpace free;
+  if (!host::QueryFreeSpace(path, free)) return false;
+  space = {.freeBytes = free.bytes, .mountPoint = free.mountPoint};
+  return true;
+}
+
+ShortString CurrentDirectory() { return host::CurrentDirectory(); }

@@ -1,0 +1,20 @@
+// The free space of a drive and the current directory, as the dialogs ask for them. There
+// are no drives here: the file system that holds a path stands for one, named by its mount
+// point.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/text.h"
+
+struct DiskSpace {
+  std::uint64_t freeBytes = 0;  // free to the user
+  ShortString mountPoint;
+};
+
+// The space on the file system of path's nearest existing directory (the current directory
+// for an empty path); false when the system cannot tell.
+bool DiskSpaceOf(const ShortString& path, DiskSpace& space);
+
+// The current directory; empty when the system cannot give it.
+ShortString CurrentDirectory();
