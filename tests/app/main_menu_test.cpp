@@ -147,18 +147,20 @@ TEST_F(MainMenuTest, ArrowsHomeEndAndHotLettersMoveTheHighlight) {
                     {kKeyHome},
                     {'s'},
                     {'D'},
+                    {kKeyEsc},  // leaves the Download dialog
                     {'u'},
                     {kKeyEnd},
                     {kKeyEnter},
                     {'y'}});
   MainLoop();
-  const int highlighted[] = {1, 1, 2, 1, 4, 1, 3, 2, 1, 4};
+  const int highlighted[] = {1, 1, 2, 1, 4, 1, 3, 0, 2, 1, 4};  // 0: the dialog is open
   for (std::size_t step = 0; step < std::size(highlighted); ++step) {
+    if (highlighted[step] == 0) continue;
     SCOPED_TRACE("before step " + std::to_string(step));
     ExpectMainScreenOn(script.Before(step), highlighted[step]);
   }
   EXPECT_TRUE(Same(script.Before(0), script.Before(1))) << "F10 changed the screen";
-  EXPECT_EQ(TextOf(script.Before(10), 67, 3, 10), " Yes      ");  // Enter on Quit
+  EXPECT_EQ(TextOf(script.Before(11), 67, 3, 10), " Yes      ");  // Enter on Quit
 }
 
 TEST_F(MainMenuTest, EscOpensTheQuitMenuWhichOnlyAChoiceLeaves) {
