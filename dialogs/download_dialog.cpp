@@ -1,4 +1,274 @@
 #include "dialogs/download_dialog.h"
 
-// A stand-in that returns at once until the dialog is built.
-void DownloadDialog() {}
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/config_record.h"
+#include "controls/input_line.h"
+#include "dialogs/allowed_chars.h"
+#include "dialogs/dialog_sections.h"
+#include "dialogs/dump_file_list.h"
+#include "host/current_directory.h"
+#include "host/files.h"
+#include "screen/colour_scheme.h"
+#include "screen/country_info.h"
+#include "screen/keyboard.h"
+#include "screen/message_box.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "transfer/download_screen.h"
+#include "transfer/dump_file.h"
+#include "transfer/transfer_state.h"
+
+using namespace host::key_codes;
+
+namespace {
+
+constexpr HelpContext kPathHelp = 5;
+constexpr HelpContext kListHelp = 18;
+constexpr const char* kPathHint = "The pathname to where the dump files are located";
+constexpr const char* kListHint = "Select the required dump file for downloading";
+
+// Search attribute 27h: read-only, hidden, system and archive files as well as normal ones.
+constexpr std::uint16_t kDumpFileAttributes = 0x27;
+
+constexpr std::uint8_t kInfoRow = 7;
+constexpr std::uint16_t kDateColumn = 14;
+constexpr std::uint16_t kModelColumn = 37;
+constexpr std::uint16_t kSerialColumn = 58;
+constexpr std::uint16_t kNotesColumn = 21;
+constexpr std::uint8_t kCountColumn = 39;
+constexpr std::uint8_t kCountRow = 13;
+constexpr std::uint8_t kCountWidth = 24;
+
+// The dialog's own state: the path field, the list, and the file under the bar as GetCurrent
+// last gave it.
+struct DownloadSelection {
+  InputLine& pathField;
+  DumpFileList& list;
+  host::SearchRecord current;
+};
+
+// The path field's directory and a file name in it. A trailing "/" in the field does not
+// count, so that "dumps/" names the same files as "dumps". The whole name is kept, however
+// long: a name cut short would open another file or none.
+ShortString NameInField(const InputLine& pathField, const ShortString& fileName) {
+  return StripTrailingBackslashes(pathField.GetText()) + "/" + fileName;
+}
+
+ShortString DumpMask(const ShortString& directory) { return directory + "/*.DMP"; }
+
+PickListLayout ListLayout() {
+  return {.column = 21,
+          .row = 15,
+          .lines = 4,
+          .barWidth = 41,
+          .normalAttr = Scheme.PickListText,
+          .barAttr = Scheme.PickListBar};
+}
+
+void ClearDumpInfo() {
+  for (std::uint16_t column : {kDateColumn, kModelColumn, kSerialColumn}) {
+    WriteAt(Spaces(10), column, kInfoRow, Scheme.FieldText);
+  }
+  WriteAt(Spaces(40), kNotesColumn, 10, Scheme.FieldText);
+  WriteAt(Spaces(40), kNotesColumn, 11, Scheme.FieldText);
+  for (std::uint16_t row = 14; row <= 19; ++row) WriteAt(Spaces(45), 18, row, Scheme.PickListText);
+}
+
+void WriteNoFilesNotice() {
+  WriteAt("No dump files found on", 29, 16, Scheme.PickListText);
+  WriteAt("the specified dump file path", 26, 17, Scheme.PickListText);
+}
+
+// Reads the header of DumpFileName into the header buffer. False (the information stays as it
+// is) when the file cannot be opened or its header read in full; a damaged header is cleared
+// to zeros and reported, and the information is then shown empty.
+bool ReadDumpHeader() {
+  TransferState& transfer = Transfer();
+  const ShortString& name = transfer.DumpFileName;
+  host::File file = host::File::OpenRead(name);
+  if (!file.IsOpen()) {
+    MessageBox("Error opening file " + ShortenText(name, 38));
+    return false;
+  }
+  // A short read leaves the buffer as it was.
+  DumpHeader header{};
+  if (!ReadDumpHeaderBytes(file, header)) {
+    MessageBox("Error reading dump file information header");
+    file.Close();
+    return false;
+  }
+  if (!file.Close()) return false;
+  transfer.Header = header;
+  switch (CheckDumpHeader(header)) {
+    case DumpHeaderCheck::Corrupted:
+      transfer.Header = DumpHeader{};
+      MessageBox(ShortenText(name, 50) + " is corrupted");
+      break;
+    case DumpHeaderCheck::IncorrectVersion:
+      transfer.Header = DumpHeader{};
+      MessageBox(ShortenText(name, 42) + " is incorrect version");
+      break;
+    case DumpHeaderCheck::Valid:
+      break;
+  }
+  return true;
+}
+
+template <std::size_t Capacity>
+void ClampLength(FixedString<Capacity>& field) {
+  if (field.length > Capacity) field.length = static_cast<std::uint8_t>(Capacity);
+}
+
+void ShowDumpInfo(const DumpFileList& list) {
+  if (!ReadDumpHeader()) return;
+  const ShortString count =
+      std::to_string(list.CurrentIndex()) + " of " + std::to_string(list.Count()) + " entry(s)";
+  WriteAt(PadRight(count.substr(0, kCountWidth), kCountWidth), kCountColumn, kCountRow,
+          Scheme.DialogLabel);
+  DumpHeader& header = Transfer().Header;
+  ClampLength(header.UploadDate);
+  ClampLength(header.EcrModel);
+  ClampLength(header.SerialNumber);
+  ClampLength(header.NotesLine1);
+  ClampLength(header.NotesLine2);
+  WriteAt(PadRight(header.UploadDate.Get(), 10), kDateColumn, kInfoRow, Scheme.FieldText);
+  WriteAt(PadRight(header.EcrModel.Get(), 10), kModelColumn, kInfoRow, Scheme.FieldText);
+  WriteAt(PadRight(header.SerialNumber.Get(), 10), kSerialColumn, kInfoRow, Scheme.FieldText);
+  WriteAt(PadRight(header.NotesLine1.Get(), 40), kNotesColumn, 10, Scheme.FieldText);
+  WriteAt(PadRight(header.NotesLine2.Get(), 40), kNotesColumn, 11, Scheme.FieldText);
+}
+
+// Takes the file under the bar; when it is not the one DumpFileName names, names it and shows
+// its information.
+void FollowBar(DownloadSelection& selection) {
+  selection.current = selection.list.GetCurrent();
+  const ShortString name = NameInField(selection.pathField, selection.current.name);
+  if (Transfer().DumpFileName == name) return;
+  Transfer().DumpFileName = name;
+  ShowDumpInfo(selection.list);
+}
+
+// Reads the path field's directory into the list. False when it holds no dump file.
+bool ReadDirectory(DownloadSelection& selection) {
+  WriteAt(Spaces(kCountWidth), kCountColumn, kCountRow, Scheme.DialogLabel);
+  ShortString& dumpFileName = Transfer().DumpFileName;
+  dumpFileName = StripTrailingBackslashes(selection.pathField.GetText());
+  PromptForDiskette(dumpFileName);
+  selection.list.SetMask(DumpMask(dumpFileName));
+  selection.list.Clear();
+  selection.list.Load();
+  ClearDumpInfo();
+  if (selection.list.Count() == 0) {
+    WriteNoFilesNotice();
+    dumpFileName.clear();
+    return false;
+  }
+  selection.list.Draw();
+  selection.current = selection.list.GetCurrent();
+  dumpFileName += "/" + selection.current.name;
+  ShowDumpInfo(selection.list);
+  return true;
+}
+
+bool EndsSection(host::KeyCode key) {
+  switch (key) {
+    case kKeyTab:
+    case kKeyEnter:
+    case kKeyShiftTab:
+    case kKeyCtrlHome:
+    case kKeyCtrlEnd:
+    case kKeyEsc:
+    case kKeyF10:
+    case kKeyF1:  // the section loop shows the help and comes back here
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The list section: reads the directory again when the path field names another one (and
+// gives Tab at once, back to the path field, when it holds no dump file), then moves the bar
+// until a key ends the section. The information follows the bar, except while Up keys are
+// waiting (Up held down): it is read once they have been taken. Any other key but Esc catches
+// up first, so that the file F10 sends is always the one under the bar.
+host::KeyCode FileListStep(DownloadSelection& selection) {
+  if (Transfer().DumpFileName != NameInField(selection.pathField, selection.current.name) &&
+      !ReadDirectory(selection)) {
+    return kKeyTab;
+  }
+  host::KeyCode key = 0;
+  do {
+    selection.list.Run(key);
+    if (key == kKeyEsc) break;
+    if (key == kKeyUp && KeyWaiting()) continue;
+    FollowBar(selection);
+  } while (!EndsSection(key));
+  return key;
+}
+
+}  // namespace
+
+void DownloadDialog() {
+  OpenWindow(false, 10, 2, 71, 21, Scheme.DialogWindow, 1, Scheme.DialogWindow);
+  WriteAt(" Download ", 27, 1, Scheme.DialogTitle);
+  ConfigRecord& config = Configuration();
+  if (config.dumpPath.Get().empty()) config.dumpPath.Set(host::CurrentDirectory());
+  config.dumpPath.Set(StripTrailingBackslashes(config.dumpPath.Get()));
+  const ShortString dumpPath = config.dumpPath.Get();
+  {
+    // Paths keep their case: the file system tells case apart.
+    InputLine pathField(dumpPath, 14, 4, 79, 54, PathChars(), false, false, Scheme.FieldText,
+                        Scheme.FieldArrow);
+    DumpFileList list(DumpMask(dumpPath), kDumpFileAttributes, true, ListLayout());
+    DownloadSelection selection{.pathField = pathField, .list = list, .current = {}};
+
+    WriteAt("Dump file path", 14, 3, Scheme.DialogLabel);
+    pathField.Draw();
+    WriteAt("Date of upload", 14, 6, Scheme.DialogLabel);
+    WriteAt("ECR model", 37, 6, Scheme.DialogLabel);
+    WriteAt("Serial number", 55, 6, Scheme.DialogLabel);
+    WriteAt("Notes", 21, 9, Scheme.DialogLabel);
+    WriteAt("Dump file select", 18, 13, Scheme.DialogLabel);
+    ClearDumpInfo();
+    WriteHot("           ~F10~ OK                        ~Esc~ Cancel           ", 10, 21,
+             Scheme.DialogKeysText, '~', Scheme.DialogKeysHotKey);
+
+    PromptForDiskette(dumpPath);
+    list.Load();
+    std::size_t section = 0;
+    if (list.Count() > 0) {
+      list.Draw();
+      selection.current = list.GetCurrent();
+      Transfer().DumpFileName = dumpPath + "/" + selection.current.name;
+      ShowDumpInfo(list);
+      section = 1;
+    } else {
+      WriteNoFilesNotice();
+      Transfer().DumpFileName.clear();
+    }
+
+    const std::vector<DialogSection> sections{
+        {.Run =
+             [&pathField] {
+               host::KeyCode key = 0;
+               pathField.Edit(key);
+               return key;
+             },
+         .hint = kPathHint,
+         .help = kPathHelp,
+         .AfterRun = {}},
+        {.Run = [&selection] { return FileListStep(selection); },
+         .hint = kListHint,
+         .help = kListHelp,
+         .AfterRun = {}},
+    };
+    RunDialogSections(sections, section, EnterKey::MovesOn, [&list] {
+      if (list.Count() > 0) DownloadScreen();
+      return DialogAction::Continue;
+    });
+  }
+  CloseWindow();
+}

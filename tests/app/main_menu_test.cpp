@@ -146,25 +146,47 @@ TEST_F(MainMenuTest, ArrowsHomeEndAndHotLettersMoveTheHighlight) {
                     {kKeyLeft},
                     {kKeyHome},
                     {'s'},
+                    {kKeyEsc},  // leaves the Setup dialog that 's' opened
                     {'D'},
+                    {kKeyEsc},  // leaves the Download dialog
                     {'u'},
-                    {kKeyEsc},  // closes the Upload dialog that u opened
+                    {kKeyEsc},  // closes the Upload dialog
                     {kKeyEnd},
                     {kKeyEnter},
                     {'y'}});
   MainLoop();
-  constexpr int kDialogOpen = 0;
-  const int highlighted[] = {1, 1, 2, 1, 4, 1, 3, 2, kDialogOpen, 1, 4};
-  for (std::size_t step = 0; step < std::size(highlighted); ++step) {
+  // Before each step: the item highlighted, or the title of the dialog that stands open.
+  struct Step {
+    int highlighted;
+    const char* dialogTitle = nullptr;
+    int titleColumn = 0;
+  };
+  const Step steps[] = {{1},
+                        {1},
+                        {2},
+                        {1},
+                        {4},
+                        {1},
+                        {.dialogTitle = " Setup ", .titleColumn = 50},
+                        {3},
+                        {.dialogTitle = " Download ", .titleColumn = 27},
+                        {2},
+                        {.dialogTitle = " Upload ", .titleColumn = 6},
+                        {1},
+                        {4}};
+  for (std::size_t step = 0; step < std::size(steps); ++step) {
     SCOPED_TRACE("before step " + std::to_string(step));
-    if (highlighted[step] == kDialogOpen) {
-      EXPECT_EQ(TextOf(script.Before(step), 6, 1, 8), " Upload ");
+    if (steps[step].dialogTitle != nullptr) {
+      const std::string title = steps[step].dialogTitle;
+      EXPECT_EQ(TextOf(script.Before(step), steps[step].titleColumn, 1,
+                       static_cast<int>(title.size())),
+                title);
       continue;
     }
-    ExpectMainScreenOn(script.Before(step), highlighted[step]);
+    ExpectMainScreenOn(script.Before(step), steps[step].highlighted);
   }
   EXPECT_TRUE(Same(script.Before(0), script.Before(1))) << "F10 changed the screen";
-  EXPECT_EQ(TextOf(script.Before(11), 67, 3, 10), " Yes      ");  // Enter on Quit
+  EXPECT_EQ(TextOf(script.Before(13), 67, 3, 10), " Yes      ");  // Enter on Quit
 }
 
 TEST_F(MainMenuTest, EscOpensTheQuitMenuWhichOnlyAChoiceLeaves) {

@@ -1,0 +1,99 @@
+// PickList: one line for each file that matches a mask with wildcards, shown in a fixed number
+// of lines, with a pick bar that the arrow keys move. A derived type decides how an entry reads
+// (FormatEntry); in step mode Run gives control back after every key, so that the caller can
+// follow the bar.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/directory_search.h"
+#include "host/key_codes.h"
+#include "screen/text.h"
+
+// The directory search record as an entry keeps it. Its size is fixed (a whole name of up to
+// 255 characters lies inside it), so that taking an entry is one allocation that either
+// succeeds whole or gives null.
+struct StoredSearchRecord {
+  std::uint32_t time = 0;  // DOS packed: date in the high word, time in the low word
+  std::uint32_t size = 0;
+  std::uint8_t nameLength = 0;
+  std::array<char, kShortStringCapacity> name{};
+
+  host::SearchRecord Record() const;
+};
+
+// One file found. The entries form a ring: the last entry's next is the first, the first
+// entry's previous is the last.
+struct PickEntry {
+  StoredSearchRecord searchRecord;
+  std::uint16_t number = 0;  // position in the list, from 1
+  PickEntry* nextEntry = nullptr;
+  PickEntry* previousEntry = nullptr;
+};
+
+// Where the list stands and how it looks. The pick bar starts one column left of the entry
+// text.
+struct PickListLayout {
+  std::uint8_t column;  // of each entry's text
+  std::uint8_t row;     // of the first line
+  std::uint8_t lines;
+  std::uint8_t barWidth;
+  std::uint8_t normalAttr;
+  std::uint8_t barAttr;
+};
+
+class PickList {
+ public:
+  // A new, empty list. The search lists regular files only, which is what the attribute 27h
+  // of the download selection asks for; the attribute is kept as given.
+  PickList(const ShortString& mask, std::uint16_t searchAttr, bool stepMode,
+           const PickListLayout& layout);
+  // Done: Clear, then the object goes.
+  virtual ~PickList();
+  PickList(const PickList&) = delete;
+  PickList& operator=(const PickList&) = delete;
+
+  // Paint or remove the pick bar on the current entry.
+  virtual void ShowBar();
+  virtual void HideBar();
+  // The text of an entry's line.
+  virtual ShortString FormatEntry(const PickEntry& entry) const;
+  // Called again and again while Run waits for a key; does nothing here.
+  virtual void Idle();
+
+  // Replaces the mask (cut to 255 characters); the list is not read again.
+  void SetMask(const ShortString& mask);
+  // Fills an empty list from the directory, in the order of the search; a list that holds
+  // entries stays as it is. An unreadable directory gives an empty list. Stops the program with
+  // error 232 when memory for an entry cannot be had.
+  void Load();
+  // Writes the lines from the top entry on; only lines that hold an entry are written.
+  void Draw();
+  // Moves the bar until Tab, Enter, Esc or an extended key it does not handle (after one key in
+  // step mode), and gives the last key read. With an empty list it returns at once and key
+  // keeps its value.
+  void Run(host::KeyCode& key);
+  // The search record of the entry under the bar; all zeros with an empty list.
+  host::SearchRecord GetCurrent() const;
+  std::uint16_t Count() const;
+  // The number of the entry under the bar; 0 with an empty list.
+  std::uint16_t CurrentIndex() const;
+  // Frees every entry; the list stays usable.
+  void Clear();
+
+ private:
+  PickEntry* LastEntry() const { return firstEntry_->previousEntry; }
+  void WritePage(const PickEntry* from);
+  void PaintBar(std::uint8_t attr);
+  // Handles an extended key on the candidates; false when it ends the run.
+  bool MoveCandidates(host::KeyCode key, PickEntry*& current, PickEntry*& top) const;
+
+  PickEntry* firstEntry_ = nullptr;
+  PickEntry* currentEntry_ = nullptr;
+  PickEntry* topEntry_ = nullptr;
+  ShortString mask_;
+  std::uint16_t searchAttr_;
+  bool stepMode_;
+  PickListLayout layout_;
+};

@@ -1,0 +1,7 @@
+#include "dialogs/dump_file_list.h"
+
+#include "screen/country_info.h"
+
+ShortString DumpFileList::FormatEntry(const PickEntry& entry) const {
+  return FormatDumpEntry(entry.searchRecord.Record());
+}

@@ -1,0 +1,11 @@
+// The pick list of the download selection: each dump file reads as one 39-character line of
+// name, extension, time and date.
+#pragma once
+
+#include "controls/pick_list.h"
+
+class DumpFileList : public PickList {
+ public:
+  using PickList::PickList;
+  ShortString FormatEntry(const PickEntry& entry) const override;
+};
