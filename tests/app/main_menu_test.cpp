@@ -146,19 +146,25 @@ TEST_F(MainMenuTest, ArrowsHomeEndAndHotLettersMoveTheHighlight) {
                     {kKeyLeft},
                     {kKeyHome},
                     {'s'},
+                    {kKeyEsc},  // leaves the Setup dialog that 's' opened
                     {'D'},
                     {'u'},
                     {kKeyEnd},
                     {kKeyEnter},
                     {'y'}});
   MainLoop();
-  const int highlighted[] = {1, 1, 2, 1, 4, 1, 3, 2, 1, 4};
+  // 0: the Setup dialog is open.
+  const int highlighted[] = {1, 1, 2, 1, 4, 1, 0, 3, 2, 1, 4};
   for (std::size_t step = 0; step < std::size(highlighted); ++step) {
     SCOPED_TRACE("before step " + std::to_string(step));
+    if (highlighted[step] == 0) {
+      EXPECT_EQ(TextOf(script.Before(step), 50, 1, 7), " Setup ");
+      continue;
+    }
     ExpectMainScreenOn(script.Before(step), highlighted[step]);
   }
   EXPECT_TRUE(Same(script.Before(0), script.Before(1))) << "F10 changed the screen";
-  EXPECT_EQ(TextOf(script.Before(10), 67, 3, 10), " Yes      ");  // Enter on Quit
+  EXPECT_EQ(TextOf(script.Before(11), 67, 3, 10), " Yes      ");  // Enter on Quit
 }
 
 TEST_F(MainMenuTest, EscOpensTheQuitMenuWhichOnlyAChoiceLeaves) {
