@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "config/setup_dialog.h"
 #include "controls/menu.h"
 #include "dialogs/download_dialog.h"
+#include "dialogs/setup_dialog.h"
 #include "dialogs/upload_dialog.h"
 #include "help/about_box.h"
 #include "help/help_viewer.h"

@@ -1,4 +1,0 @@
-// The Setup dialog, opened from the main menu.
-#pragma once
-
-void SetupDialog();

@@ -1,0 +1,101 @@
+// RadioCluster: a column of radio buttons of which exactly one is selected. Each button is a
+// row of brackets " ( ) ", which hold the mark on the selected button, and a label with a hot
+// character. The arrows move the focus; Enter or a hot character selects, so the focus and the
+// selection are apart. The focused button's description shows on a description line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/key_codes.h"
+#include "screen/text.h"
+
+// One button, a record on the heap; the buttons form a ring in the order of adding.
+struct ClusterButton {
+  // The label as shown: a blank, the label, blanks to label width + 2 characters.
+  std::uint8_t textLength;
+  std::array<char, 40> text;
+  std::uint8_t hotPosition;  // of the hot character within the label, from 1
+  // The description as shown: the caller's text, a period, blanks to the description width.
+  std::uint8_t descriptionLength;
+  std::array<char, 80> description;
+  std::uint8_t number;  // position in the order of adding, from 1
+  ClusterButton* previousButton;
+  ClusterButton* nextButton;
+};
+
+// Where the buttons stand: the brackets start at markColumn (the mark two columns further
+// right), button n on row firstRow + n - 1, its label text from labelColumn, labelWidth + 2
+// cells wide.
+struct ClusterPlace {
+  std::uint8_t markColumn;
+  std::uint8_t firstRow;
+  std::uint8_t labelColumn;
+  std::uint8_t labelWidth;
+};
+
+struct ClusterColours {
+  std::uint8_t bracket;  // the brackets, and the blank that replaces a removed mark
+  std::uint8_t mark;
+  std::uint8_t normal;  // label of a button without the focus
+  std::uint8_t hot;
+  std::uint8_t focus;  // label of the focused button
+  std::uint8_t focusHot;
+};
+
+// Column and row both 0: no description line.
+struct DescriptionLine {
+  std::uint8_t column;
+  std::uint8_t row;
+  std::uint8_t width;
+  std::uint8_t attr;
+};
+
+class RadioCluster {
+ public:
+  // A cluster without buttons; selected is the number to preselect (out of range: button 1,
+  // from Draw on).
+  RadioCluster(std::uint16_t selected, const ClusterPlace& place, const ClusterColours& colours,
+               const DescriptionLine& descriptionLine);
+  // Done: frees every button.
+  virtual ~RadioCluster();
+  RadioCluster(const RadioCluster&) = delete;
+  RadioCluster& operator=(const RadioCluster&) = delete;
+
+  // Selects the focused button and moves the mark to it.
+  virtual void MarkSelection();
+  // Writes every button and the mark; no focus highlight. Nothing without buttons.
+  virtual void Draw();
+  // Called again and again while Run waits for a key; does nothing here.
+  virtual void Idle();
+
+  // Appends a button; the label is cut to 40 characters, the description to 80. The first
+  // button added gets the focus. Stops the program with error 238 when memory is exhausted.
+  void AddButton(const ShortString& label, std::uint8_t hotPosition,
+                 const ShortString& description);
+  // Highlights the focused button and takes keys until Tab, Esc or an extended key other than
+  // the arrows, Home and End; gives that key (0 at once without buttons). Enter never ends a
+  // run. No label is highlighted afterwards; the description line keeps the last one.
+  void Run(host::KeyCode& key);
+  std::uint16_t Selected() const { return selected_; }
+
+ private:
+  // The row of button number; the column of the mark, between the brackets.
+  std::uint16_t RowOf(std::uint16_t number) const;
+  std::uint16_t MarkColumn() const;
+  void Highlight(const ClusterButton& button);
+  void RemoveHighlight(const ClusterButton& button);
+  void MoveFocus(ClusterButton* to);
+  // The button whose hot character is key (either case), searched from the button after the
+  // focused one along the ring, the focused one last; null without a hit.
+  ClusterButton* ButtonWithHotCharacter(host::KeyCode key) const;
+  // Moves the focus for an extended key; false when the key ends the run.
+  bool HandleExtendedKey(host::KeyCode key);
+
+  ClusterPlace place_;
+  ClusterColours colours_;
+  DescriptionLine descriptionLine_;
+  std::uint16_t selected_;
+  ClusterButton* firstButton_ = nullptr;
+  ClusterButton* focusedButton_ = nullptr;
+};

@@ -1,0 +1,261 @@
+#include "dialogs/setup_dialog.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/config_record.h"
+#include "config/line_settings.h"
+#include "controls/input_line.h"
+#include "controls/radio_cluster.h"
+#include "dialogs/allowed_chars.h"
+#include "dialogs/check_dump_filename.h"
+#include "dialogs/dialog_sections.h"
+#include "host/termios_serial.h"
+#include "screen/colour_scheme.h"
+#include "screen/message_box.h"
+#include "screen/text.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+
+namespace {
+
+constexpr HelpContext kPathHelp = 6;
+constexpr HelpContext kDefaultsHelp = 10;
+constexpr HelpContext kClusterHelp = 7;
+
+struct Label {
+  const char* text;
+  std::uint16_t column;
+  std::uint16_t row;
+};
+
+constexpr std::array<Label, 9> kLabels = {{
+    {"Dump file path ", 14, 3},
+    {"Dump filename", 14, 7},
+    {"ECR model", 14, 11},
+    {"Serial number", 14, 15},
+    {"Serial port", 34, 6},
+    {"Baud rate", 34, 12},
+    {"Parity", 55, 6},
+    {"Word length", 55, 11},
+    {"Stop bits", 55, 15},
+}};
+
+struct Button {
+  const char* label;
+  std::uint8_t hotPosition;
+  const char* description;
+};
+
+struct ClusterTable {
+  ClusterPlace place;
+  std::vector<Button> buttons;
+};
+
+// The serial-port buttons' descriptions also name the device each port stands for here.
+const ClusterTable kSerialPorts = {
+    {.markColumn = 34, .firstRow = 7, .labelColumn = 39, .labelWidth = 4},
+    {{"COM1", 4, " Use serial port COM1: for uploading and downloading"},
+     {"COM2", 4, " Use serial port COM2: for uploading and downloading"},
+     {"COM3", 4, " Use serial port COM3: for uploading and downloading"},
+     {"COM4", 4, " Use serial port COM4: for uploading and downloading"}}};
+
+const ClusterTable kBaudRates = {
+    {.markColumn = 34, .firstRow = 13, .labelColumn = 39, .labelWidth = 4},
+    {{"9600", 1, " The communication speed will be 9600 bits per second"},
+     {"4800", 1, " The communication speed will be 4800 bits per second"},
+     {"2400", 1, " The communication speed will be 2400 bits per second"},
+     {"1200", 1, " The communication speed will be 1200 bits per second"},
+     {" 600", 2, " The communication speed will be 600 bits per second"}}};
+
+const ClusterTable kParities = {
+    {.markColumn = 55, .firstRow = 7, .labelColumn = 60, .labelWidth = 4},
+    {{"None", 1, " No parity bit will be generated or expected"},
+     {"Odd", 1, " The parity will be set to odd"},
+     {"Even", 1, " The parity will be set to even"}}};
+
+const ClusterTable kWordLengths = {
+    {.markColumn = 55, .firstRow = 12, .labelColumn = 60, .labelWidth = 6},
+    {{"7 bits", 1, " Characters will consist of 7 bits"},
+     {"8 bits", 1, " Characters will consist of 8 bits"}}};
+
+const ClusterTable kStopBits = {
+    {.markColumn = 55, .firstRow = 16, .labelColumn = 60, .labelWidth = 6},
+    {{"1 bit", 1, " 1 Stop bit will be used in communications"},
+     {"2 bits", 1, " 2 Stop bits will be used in communications"}}};
+
+constexpr DescriptionLine DescriptionLineOf(std::uint8_t attr) {
+  return {.column = 10, .row = 25, .width = 71, .attr = attr};
+}
+
+// The port's fixed text followed by its device, " (/dev/ttyUSB0)", shortened so that the whole,
+// with the period the cluster adds, leaves the line's last cell blank.
+ShortString PortDescription(const Button& button, std::uint8_t port) {
+  const ShortString text = button.description;
+  const std::size_t room = DescriptionLineOf(0).width - text.size() - 5;
+  return text + " (" + ShortenText(host::SerialDevicePath(port), static_cast<std::uint16_t>(room)) +
+         ")";
+}
+
+std::unique_ptr<RadioCluster> MakeCluster(const ClusterTable& table, std::uint8_t selected,
+                                          bool namesDevices) {
+  auto cluster =
+      std::make_unique<RadioCluster>(selected, table.place,
+                                     ClusterColours{.bracket = Scheme.RadioButton,
+                                                    .mark = Scheme.RadioMark,
+                                                    .normal = Scheme.RadioItem,
+                                                    .hot = Scheme.RadioItemHotKey,
+                                                    .focus = Scheme.RadioItemFocused,
+                                                    .focusHot = Scheme.RadioItemFocusedHotKey},
+                                     DescriptionLineOf(Scheme.HintText));
+  std::uint8_t number = 1;
+  for (const Button& button : table.buttons) {
+    cluster->AddButton(button.label, button.hotPosition,
+                       namesDevices ? PortDescription(button, number) : button.description);
+    ++number;
+  }
+  cluster->Draw();
+  return cluster;
+}
+
+// The current directory, where an empty dump path points; empty when it cannot be had.
+ShortString CurrentDirectory() {
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  return error ? ShortString() : Short(directory.string());
+}
+
+// The working copy: the configuration with its line values in range (a damaged file that
+// passed its check byte shows, and is stored as, the defaults' values), and the current
+// directory for an empty dump path.
+ConfigRecord WorkingCopy() {
+  ConfigRecord copy = LineValuesInRange(Configuration());
+  if (copy.dumpPath.Get().empty()) copy.dumpPath.Set(CurrentDirectory());
+  return copy;
+}
+
+struct SetupControls {
+  std::unique_ptr<InputLine> path, filename, model, serialNumber;
+  std::unique_ptr<RadioCluster> port, baudRate, parity, wordLength, stopBits;
+};
+
+std::unique_ptr<InputLine> MakeField(const ShortString& text, std::uint8_t row,
+                                     std::uint8_t maxLength, std::uint8_t width,
+                                     const CharSet& allowed, bool autoExit, bool upperCase) {
+  auto field = std::make_unique<InputLine>(text, 14, row, maxLength, width, allowed, autoExit,
+                                           upperCase, Scheme.FieldText, Scheme.FieldArrow);
+  field->Draw();
+  return field;
+}
+
+// The field, lines and labels in the order the screen is built; the path field keeps its
+// case, since this host's file names tell case apart.
+SetupControls MakeControls(const ConfigRecord& copy) {
+  SetupControls controls;
+  controls.path = MakeField(copy.dumpPath.Get(), 4, 79, 54, PathChars(), false, false);
+  controls.filename =
+      MakeField(copy.defaultDumpFilename.Get(), 8, 8, 8, FileNameChars(), false, true);
+  controls.model = MakeField(copy.defaultEcrModel.Get(), 12, 10, 10, PrintableChars(), false, true);
+  controls.serialNumber =
+      MakeField(copy.defaultSerialNumber.Get(), 16, 10, 10, SerialChars(), true, true);
+  controls.port = MakeCluster(kSerialPorts, copy.serialPort, true);
+  controls.baudRate = MakeCluster(kBaudRates, copy.baudRateIndex, false);
+  controls.parity = MakeCluster(kParities, copy.parityIndex, false);
+  controls.wordLength = MakeCluster(kWordLengths, copy.wordLengthIndex, false);
+  controls.stopBits = MakeCluster(kStopBits, copy.stopBits, false);
+  for (const Label& label : kLabels) {
+    WriteAt(label.text, label.column, label.row, Scheme.DialogLabel);
+  }
+  WriteAt(".DMP", 22, 8, Scheme.FieldText);
+  return controls;
+}
+
+// The record as the dialog shows it: all zeros but for the signature, the version and the
+// dialog's values.
+ConfigRecord RecordFrom(const SetupControls& controls) {
+  const ConfigRecord defaults = DefaultConfigRecord();
+  ConfigRecord record{};
+  record.signature = defaults.signature;
+  record.version = defaults.version;
+  record.dumpPath.Set(StripTrailingBackslashes(controls.path->GetText()));
+  record.defaultDumpFilename.Set(controls.filename->GetText());
+  record.defaultEcrModel.Set(controls.model->GetText());
+  record.defaultSerialNumber.Set(controls.serialNumber->GetText());
+  record.serialPort = static_cast<std::uint8_t>(controls.port->Selected());
+  record.baudRateIndex = static_cast<std::uint8_t>(controls.baudRate->Selected());
+  record.parityIndex = static_cast<std::uint8_t>(controls.parity->Selected());
+  record.wordLengthIndex = static_cast<std::uint8_t>(controls.wordLength->Selected());
+  record.stopBits = static_cast<std::uint8_t>(controls.stopBits->Selected());
+  return record;
+}
+
+DialogSection FieldSection(InputLine& field, const char* hint, HelpContext help) {
+  return {.Run =
+              [&field] {
+                host::KeyCode key = 0;
+                field.Edit(key);
+                return key;
+              },
+          .hint = hint,
+          .help = help,
+          .AfterRun = {}};
+}
+
+DialogSection ClusterSection(RadioCluster& cluster) {
+  return {.Run =
+              [&cluster] {
+                host::KeyCode key = 0;
+                cluster.Run(key);
+                return key;
+              },
+          .hint = {},
+          .help = kClusterHelp,
+          .AfterRun = {}};
+}
+
+void RunSections(SetupControls& controls) {
+  std::vector<DialogSection> sections = {
+      FieldSection(*controls.path, "The pathname to where the dump files are located", kPathHelp),
+      FieldSection(*controls.filename, "The default filename for the cash register data",
+                   kDefaultsHelp),
+      FieldSection(*controls.model, "The default model name of the cash register", kDefaultsHelp),
+      FieldSection(*controls.serialNumber, "The default serial number of the cash register",
+                   kDefaultsHelp),
+      ClusterSection(*controls.port),
+      ClusterSection(*controls.baudRate),
+      ClusterSection(*controls.parity),
+      ClusterSection(*controls.wordLength),
+      ClusterSection(*controls.stopBits),
+  };
+  InputLine& filename = *controls.filename;
+  sections[1].AfterRun = [&filename](host::KeyCode) {
+    filename.SetText(CheckDumpFilename(filename.GetText()));
+    filename.Draw();
+  };
+  RunDialogSections(sections, 0, EnterKey::RunsAgain, [&controls] {
+    // The new values are in force from here on, whether or not they reach the file.
+    Configuration() = RecordFrom(controls);
+    if (AskYesNo("Save the new setup configuration to disk")) SaveConfiguration();
+    return DialogAction::Close;
+  });
+}
+
+}  // namespace
+
+void SetupDialog() {
+  const ConfigRecord copy = WorkingCopy();
+  OpenWindow(false, 10, 2, 71, 20, Scheme.DialogWindow, 1, Scheme.DialogWindow);
+  WriteAt(" Setup ", 50, 1, Scheme.DialogTitle);
+  WriteHot("         ~F10~ Update configuration          ~Esc~ Cancel         ", 10, 20,
+           Scheme.DialogKeysText, '~', Scheme.DialogKeysHotKey);
+  {
+    SetupControls controls = MakeControls(copy);
+    RunSections(controls);
+  }
+  CloseWindow();
+}
