@@ -9,7 +9,7 @@
 #include "dialogs/allowed_chars.h"
 #include "dialogs/dialog_sections.h"
 #include "dialogs/dump_file_list.h"
-#include "host/current_directory.h"
+#include "screen/disk_space.h"
 #include "host/files.h"
 #include "screen/colour_scheme.h"
 #include "screen/country_info.h"
@@ -211,11 +211,13 @@ host::KeyCode FileListStep(DownloadSelection& selection) {
 
 }  // namespace
 
-void DownloadDialog() {
+void DownloadDialog() { DownloadDialogWith(DownloadScreen); }
+
+void DownloadDialogWith(const std::function<void()>& download) {
   OpenWindow(false, 10, 2, 71, 21, Scheme.DialogWindow, 1, Scheme.DialogWindow);
   WriteAt(" Download ", 27, 1, Scheme.DialogTitle);
   ConfigRecord& config = Configuration();
-  if (config.dumpPath.Get().empty()) config.dumpPath.Set(host::CurrentDirectory());
+  if (config.dumpPath.Get().empty()) config.dumpPath.Set(CurrentDumpPath());
   config.dumpPath.Set(StripTrailingBackslashes(config.dumpPath.Get()));
   const ShortString dumpPath = config.dumpPath.Get();
   {
@@ -265,8 +267,8 @@ void DownloadDialog() {
          .help = kListHelp,
          .AfterRun = {}},
     };
-    RunDialogSections(sections, section, EnterKey::MovesOn, [&list] {
-      if (list.Count() > 0) DownloadScreen();
+    RunDialogSections(sections, section, EnterKey::MovesOn, [&list, &download] {
+      if (list.Count() > 0) download();
       return DialogAction::Continue;
     });
   }

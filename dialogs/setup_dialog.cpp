@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "config/config_file.h"
@@ -17,6 +15,7 @@
 #include "dialogs/dialog_sections.h"
 #include "host/termios_serial.h"
 #include "screen/colour_scheme.h"
+#include "screen/disk_space.h"
 #include "screen/message_box.h"
 #include "screen/text.h"
 #include "screen/video.h"
@@ -123,19 +122,12 @@ std::unique_ptr<RadioCluster> MakeCluster(const ClusterTable& table, std::uint8_
   return cluster;
 }
 
-// The current directory, where an empty dump path points; empty when it cannot be had.
-ShortString CurrentDirectory() {
-  std::error_code error;
-  const std::filesystem::path directory = std::filesystem::current_path(error);
-  return error ? ShortString() : Short(directory.string());
-}
-
 // The working copy: the configuration with its line values in range (a damaged file that
 // passed its check byte shows, and is stored as, the defaults' values), and the current
 // directory for an empty dump path.
 ConfigRecord WorkingCopy() {
   ConfigRecord copy = LineValuesInRange(Configuration());
-  if (copy.dumpPath.Get().empty()) copy.dumpPath.Set(CurrentDirectory());
+  if (copy.dumpPath.Get().empty()) copy.dumpPath.Set(CurrentDumpPath());
   return copy;
 }
 

@@ -55,13 +55,6 @@ InputLine MakeField(const ShortString& text, const FieldSpec& spec) {
                    spec.upperCase, Scheme.FieldText, Scheme.FieldArrow);
 }
 
-// The current directory; "." when its name would not fit the path field, since a cut name
-// would be another directory.
-ShortString InitialDumpPath() {
-  const ShortString directory = CurrentDirectory();
-  return directory.size() <= kPathLength ? directory : ".";
-}
-
 void WriteLabels() {
   const std::uint8_t label = Scheme.DialogLabel;
   WriteAt("Dump file path", 8, 3, label);
@@ -144,7 +137,7 @@ void UploadDialogWith(const std::function<void()>& upload) {
 
   OpenWindow(false, 4, 2, 51, 19, Scheme.DialogLabel, 1, Scheme.DialogWindow);
   WriteAt(" Upload ", 6, 1, Scheme.DialogTitle);
-  if (config.dumpPath.Get().empty()) config.dumpPath.Set(InitialDumpPath());
+  if (config.dumpPath.Get().empty()) config.dumpPath.Set(CurrentDumpPath());
   {
     // Paths keep their case: the file system tells upper and lower case apart.
     InputLine path = MakeField(config.dumpPath.Get(), {8, 4, kPathLength, 40, PathChars(), false});

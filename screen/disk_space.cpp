@@ -10,3 +10,9 @@ bool DiskSpaceOf(const ShortString& path, DiskSpace& space) {
 }
 
 ShortString CurrentDirectory() { return host::CurrentDirectory(); }
+
+ShortString CurrentDumpPath() {
+  constexpr std::size_t kDumpPathCapacity = 79;
+  const ShortString directory = CurrentDirectory();
+  return directory.size() <= kDumpPathCapacity ? directory : ".";
+}

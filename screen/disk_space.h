@@ -18,3 +18,7 @@ bool DiskSpaceOf(const ShortString& path, DiskSpace& space);
 
 // The current directory; empty when the system cannot give it.
 ShortString CurrentDirectory();
+// The current directory as the dialogs put it in place of an empty dump path: "." when its
+// name is longer than a dump path's 79 characters, since a cut name would be another
+// directory.
+ShortString CurrentDumpPath();

@@ -157,7 +157,7 @@ TEST_F(MainMenuTest, ArrowsHomeEndAndHotLettersMoveTheHighlight) {
   MainLoop();
   // Before each step: the item highlighted, or the title of the dialog that stands open.
   struct Step {
-    int highlighted;
+    int highlighted = 0;
     const char* dialogTitle = nullptr;
     int titleColumn = 0;
   };

@@ -96,8 +96,11 @@ class DownloadDialogTest : public ScreenTest {
   // Opens the dialog and types the steps, one step a second; the last step should close it.
   void Run(std::vector<std::vector<host::KeyCode>> steps) {
     script_ = std::make_unique<KeyScript>(clock, terminal, std::move(steps));
-    DownloadDialog();
+    handedOver.clear();
+    DownloadDialogWith([this] { handedOver.push_back(Transfer().DumpFileName); });
   }
+  // The file named for each F10 that reached the download.
+  std::vector<std::string> handedOver;
   // The screen before step i.
   const host::TextMemory& Before(std::size_t step) const { return script_->Before(step); }
   void Show(std::size_t step) const { host::Video() = Before(step); }
@@ -388,7 +391,7 @@ TEST_F(DownloadDialogTest, AKeyAfterSkippedUpsCatchesTheInformationUp) {
   // The last Up has F10 waiting behind it: F10 sends the file under the bar, not C.
   Run({{kKeyEnd}, {kKeyUp, kKeyUp, kKeyF10}, {kKeyEsc}});
   ExpectInfo(Before(2), {.serial = "S-A"}, "1 of 3 entry(s)");
-  EXPECT_EQ(Transfer().DumpFileName, InDir("A.DMP"));
+  EXPECT_EQ(handedOver, std::vector<std::string>{InDir("A.DMP")});
 }
 
 TEST_F(DownloadDialogTest, NoDumpFilesSendsTheFocusBackToThePathField) {
@@ -407,6 +410,7 @@ TEST_F(DownloadDialogTest, NoDumpFilesSendsTheFocusBackToThePathField) {
       EXPECT_EQ(InfoOf(Before(step)).count, Padded("", 24));
     }
     EXPECT_EQ(Transfer().DumpFileName, "");
+    EXPECT_TRUE(handedOver.empty());
     EXPECT_EQ(WindowStackSize(), 0u);
     TearDown();
   }
@@ -449,6 +453,7 @@ TEST_F(DownloadDialogTest, TabReadsAChangedPathAgainAndOnlyThen) {
   ExpectInfo(Before(10), {.serial = "Y.DMP"}, "2 of 3 entry(s)");
   EXPECT_EQ(AttrOf(Before(10), 20, 16), Scheme.PickListBar);
   EXPECT_EQ(Transfer().DumpFileName, (other / "Y.DMP").string());
+  EXPECT_EQ(handedOver, std::vector<std::string>{InDir("B.DMP")});
   // Editing the field does not change the configuration.
   EXPECT_EQ(Configuration().dumpPath.Get(), Dir().string());
 }
