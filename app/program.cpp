@@ -28,7 +28,7 @@ host::ExitProcedure previousExitProcedure = nullptr;
 void CloseDown() {
   host::SetExitProcedure(previousExitProcedure);
   if (host::RunTimeErrorRaised()) return;
-  for (int port = 1; port <= 4; ++port) ClosePort(port);
+  for (std::uint8_t port = 1; port <= 4; ++port) ClosePort(port);
   ScreenDone();
 }
 

@@ -309,12 +309,13 @@ void PutByte(std::uint8_t port, std::uint8_t value) {
   if (p == nullptr) return;
   bool wake = false;
   {
-    std::lock_guard<std::mutex> held(p->lock);
+    std::unique_lock<std::mutex> held(p->lock);
     wake = (p->record.RingStatus & TxEmpty) != 0;
     StoreByte(TransmitRing(p->record), value);
-    if (!HasPump(*p)) Service(*p);
-    // A pump in rounds sends at the next round.
-    if (p->pumping != Pumping::Background) wake = false;
+    // On virtual time the byte goes out at once, as time stands still until the caller moves it.
+    if (p->pumping == Pumping::ByCaller) Service(*p);
+    if (p->pumping == Pumping::BackgroundInRounds) TakeRound(*p, held);
+    if (p->pumping != Pumping::Background) return;
   }
   // The pump waits for output room only while something is queued.
   if (wake) KickPump(*p);
@@ -354,8 +355,6 @@ bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
   if (p == nullptr) return false;
   if (p->pumping != Pumping::Background) {
     std::unique_lock<std::mutex> held(p->lock);
-    // What was queued goes out now, before time passes.
-    if (HasPump(*p)) TakeRound(*p, held);
     for (unsigned ms = 0; ms < timeoutMs; ++ms) {
       held.unlock();
       host::TheClock().DelayMs(1);

@@ -138,17 +138,19 @@ TEST_P(FaultExitTest, EndsAtOnceWithTheReportAndTheTerminalGivenBack) {
   EXPECT_EQ(after, before);
 }
 
+std::string SiteName(const ::testing::TestParamInfo<FaultCase>& param) {
+  std::string name = param.param.site;
+  std::erase(name, '-');
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Sites, FaultExitTest,
                          ::testing::Values(FaultCase{"get-byte", 204, "Invalid pointer operation"},
                                            FaultCase{"await-bytes", 204,
                                                      "Invalid pointer operation"},
                                            FaultCase{"pump", 204, "Invalid pointer operation"},
                                            FaultCase{"pump-stack", 202, "Internal stack overflow"}),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                           std::string name = info.param.site;
-                           std::erase(name, '-');
-                           return name;
-                         });
+                         SiteName);
 
 }  // namespace
 }  // namespace e2e
