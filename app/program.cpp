@@ -21,10 +21,14 @@ namespace {
 host::ExitProcedure previousExitProcedure = nullptr;
 
 // The normal way out when the program is ended from outside (SIGHUP, SIGTERM) or halts
-// before its shutdown ran: open ports are closed and the user's screen comes back.
+// before its shutdown ran: open ports are closed and the user's screen comes back. After a
+// run-time error none of it runs: closing a port locks it, lets the queued bytes go and waits
+// for its pump, and the error may have struck with the port locked or on the pump itself; the
+// run time has already put the terminal and the lines back without locks.
 void CloseDown() {
   host::SetExitProcedure(previousExitProcedure);
-  for (int port = 1; port <= 4; ++port) ClosePort(port);
+  if (host::RunTimeErrorRaised()) return;
+  for (std::uint8_t port = 1; port <= 4; ++port) ClosePort(port);
   ScreenDone();
 }
 

@@ -9,7 +9,7 @@ namespace host {
 // goes first, the device is cut off and behaves as pulled out.
 class LoopbackSerial::Device : public SerialDevice {
  public:
-  explicit Device(LoopbackSerial& owner) : owner_(&owner) {}
+  explicit Device(LoopbackSerial& owner) : owner_(&owner), mode_(owner.mode_) {}
   ~Device() override { Close(); }
 
   LineSettings Configure(const LineSettings& wanted) override {
@@ -38,16 +38,19 @@ class LoopbackSerial::Device : public SerialDevice {
     owner_->device_ = nullptr;
     owner_ = nullptr;
   }
-  bool PumpedByCaller() const override { return true; }
+  Pumping PumpingMode() const override {
+    return mode_ == Mode::Pumped ? Pumping::BackgroundInRounds : Pumping::ByCaller;
+  }
 
   void CutOff() { owner_ = nullptr; }
 
  private:
   LoopbackSerial* owner_;
+  const Mode mode_;
 };
 
-LoopbackSerial::LoopbackSerial(VirtualClock& clock, std::uint8_t port)
-    : clock_(clock), port_(port), alive_(std::make_shared<bool>(true)) {
+LoopbackSerial::LoopbackSerial(VirtualClock& clock, std::uint8_t port, Mode mode)
+    : clock_(clock), port_(port), mode_(mode), alive_(std::make_shared<bool>(true)) {
   UseSerialPorts(*this);
 }
 

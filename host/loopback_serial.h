@@ -1,6 +1,8 @@
-// A machine for tests whose COM port is wired to a scripted cash register on virtual time. No
-// thread: the driver moves bytes whenever it is called, the register's bytes reach the PC at
-// the virtual moments the test chose, and the register hears the PC's bytes as they are sent.
+// A machine for tests whose COM port is wired to a scripted cash register on virtual time. The
+// register's bytes reach the PC at the virtual moments the test chose, and the register hears
+// the PC's bytes as they are sent. Either the driver moves the bytes whenever it is called
+// (Mode::CallerPumped, no thread), or its background pump does, in the rounds that the waits
+// ask for (Mode::Pumped); only the caller's thread moves the virtual time in either.
 //
 //   host::LoopbackSerial reg(clock);          // COM1; installed as the machine's ports
 //   reg.SendAt(100, "0296\x05");              // the header block arrives at t=100
@@ -25,9 +27,16 @@ namespace host {
 
 class LoopbackSerial : public SerialPorts {
  public:
+  // Who moves the bytes between the register's line and the driver's rings.
+  enum class Mode {
+    CallerPumped,  // the driver, whenever it is called
+    Pumped,        // the driver's background pump
+  };
+
   // Wires the register to `port` (1 to 4) and installs this machine with UseSerialPorts; the
   // destructor puts the system's ports back (and cuts off a device the driver still holds).
-  explicit LoopbackSerial(VirtualClock& clock, std::uint8_t port = 1);
+  explicit LoopbackSerial(VirtualClock& clock, std::uint8_t port = 1,
+                          Mode mode = Mode::CallerPumped);
   ~LoopbackSerial() override;
   LoopbackSerial(const LoopbackSerial&) = delete;
   LoopbackSerial& operator=(const LoopbackSerial&) = delete;
@@ -108,6 +117,7 @@ class LoopbackSerial : public SerialPorts {
 
   VirtualClock& clock_;
   std::uint8_t port_;
+  Mode mode_;
   std::shared_ptr<bool> alive_;  // clock events of a machine that is gone do nothing
   bool present_ = true;
   bool heldElsewhere_ = false;

@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -131,6 +133,35 @@ std::string SelectGraphicRendition(std::uint8_t attribute, int colours) {
   return sgr + "m";
 }
 
+// What a run-time error needs to give the terminal back without ncurses (which it may have
+// interrupted): the modes the terminal had before the program took it, and the bytes that leave
+// full-screen mode, both prepared while the program was well.
+termios userModes{};
+bool userModesSaved = false;
+char leaveBytes[256];
+std::size_t leaveLength = 0;
+std::atomic<bool> fullScreen{false};
+
+void AppendLeaveBytes(const char* bytes) {
+  if (!Capability(bytes)) return;
+  const std::size_t length = std::string_view(bytes).size();
+  if (leaveLength + length > sizeof leaveBytes) return;
+  std::copy(bytes, bytes + length, leaveBytes + leaveLength);
+  leaveLength += length;
+}
+
+// Async-signal-safe; does its work once.
+void LeaveWithoutLocks() {
+  if (!fullScreen.exchange(false)) return;
+  for (std::size_t done = 0; done < leaveLength;) {
+    const ssize_t written = write(kOutputFd, leaveBytes + done, leaveLength - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    done += static_cast<std::size_t>(written);
+  }
+  if (userModesSaved) tcsetattr(kInputFd, TCSADRAIN, &userModes);
+}
+
 constexpr const char* kNoticeText =
     "Please make the terminal at least 80 columns wide and 25 rows high.";
 
@@ -158,6 +189,7 @@ bool NcursesTerminal::Enter() {
   windowChange.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &windowChange, &previousWindowChange);
   entered_ = true;
+  fullScreen = true;
   TakeResize();  // the terminal may have changed size while the program was away
   Draw();
   return true;
@@ -165,6 +197,7 @@ bool NcursesTerminal::Enter() {
 
 bool NcursesTerminal::Start() {
   UnicodeScreen();
+  userModesSaved = tcgetattr(kInputFd, &userModes) == 0;
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) return false;
   set_term(screen_);
@@ -186,6 +219,16 @@ bool NcursesTerminal::Start() {
     colours_ = COLORS >= 16 ? 16 : 8;
   }
   LearnTerminal();
+  // Normal attributes, the normal cursor (and its normal style), the normal screen.
+  leaveLength = 0;
+  AppendLeaveBytes(tigetstr("sgr0"));
+  AppendLeaveBytes(tigetstr("cnorm"));
+  if (cursorStyleSequences_) {
+    const char* reset = tigetstr("Se");
+    AppendLeaveBytes(Capability(reset) ? reset : "\x1b[0 q");
+  }
+  AppendLeaveBytes(tigetstr("rmcup"));
+  AddLockFreeRestore(LeaveWithoutLocks);
   return true;
 }
 
@@ -201,6 +244,13 @@ void NcursesTerminal::LearnTerminal() {
 
 void NcursesTerminal::Leave() {
   if (!entered_) return;
+  if (RunTimeErrorRaised()) {
+    // The error may have struck inside ncurses: the prepared bytes and modes only.
+    LeaveWithoutLocks();
+    entered_ = false;
+    return;
+  }
+  fullScreen = false;
   speaker_.Tone(0);
   curs_set(1);
   visibility_ = -1;
@@ -447,7 +497,8 @@ void NcursesTerminal::PrintOnNormalScreen(const Cell* cells, int count) {
     }
     out += "\x1b[0m\n";
   }
-  std::fflush(stdout);
+  // After a run-time error another thread, stopped where it was, may hold the stream's lock.
+  if (!RunTimeErrorRaised()) std::fflush(stdout);
   WriteAll(kOutputFd, out);
 }
 

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <link.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -17,15 +19,33 @@ namespace {
 ExitProcedure exitProcedure = nullptr;
 std::atomic<bool> endRequested{false};
 int endPipe[2] = {-1, -1};
-std::uintptr_t mainStackTop = 0;
-std::uintptr_t mainStackLimit = 0;
 
-// A fault inside the main thread's stack reservation (or its guard just below) is the stack
+// The stack of the thread that runs (its top and its size), for telling a stack overflow from
+// any other fault. Plain thread-local values, so that a signal handler may read them.
+thread_local std::uintptr_t stackTop = 0;
+thread_local std::uintptr_t stackSize = 0;
+
+constexpr std::size_t kAlternateStackSize = 64 * 1024;
+constexpr int kThreadSlots = 8;
+constexpr int kRestoreSlots = 8;
+// How long the thread that ends the program waits for the others to stop.
+constexpr long kStopWaitNs = 100'000'000;
+constexpr unsigned kWatchdogSeconds = 1;
+
+// The threads that a run-time error stops: 0 marks a free slot.
+std::atomic<pthread_t> threads[kThreadSlots];
+std::atomic<LockFreeRestore> restores[kRestoreSlots];
+// The thread that is ending the program on a run-time error (0: none), and the error's code.
+std::atomic<pthread_t> endingThread{0};
+std::atomic<int> endingCode{0};
+std::atomic<int> threadsStopped{0};
+
+// A fault inside the thread's stack reservation (or its guard just below) is the stack
 // running over.
 bool IsStackOverflow(const void* faultAddress) {
   const auto fault = reinterpret_cast<std::uintptr_t>(faultAddress);
   const std::uintptr_t guard = 1u << 20;
-  return mainStackTop != 0 && fault < mainStackTop && fault + mainStackLimit + guard > mainStackTop;
+  return stackTop != 0 && fault < stackTop && fault + stackSize + guard > stackTop;
 }
 
 // The program's load address: code locations are reported as offsets from it.
@@ -43,6 +63,51 @@ std::uintptr_t LoadAddress() {
   return base;
 }
 
+void RunLockFreeRestores() {
+  for (auto& restore : restores) {
+    if (LockFreeRestore r = restore.load()) r();
+  }
+}
+
+// The last resort of a run-time error whose way out did not finish: async-signal-safe only.
+[[noreturn]] void LeaveAtOnce() {
+  RunLockFreeRestores();
+  _exit(endingCode.load());
+}
+
+void OnWatchdog(int) { LeaveAtOnce(); }
+
+// A thread stopped by a run-time error elsewhere waits here until the process exits.
+void OnStop(int) {
+  threadsStopped.fetch_add(1);
+  for (;;) pause();
+}
+
+int StopSignal() { return SIGRTMIN; }
+
+// Stops every other prepared thread where it is, so that nothing draws, sends or takes a lock
+// meanwhile; waits a little for them to have stopped.
+void StopOtherThreads(pthread_t self) {
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  stop.sa_flags = SA_ONSTACK;
+  sigfillset(&stop.sa_mask);
+  sigdelset(&stop.sa_mask, SIGALRM);
+  sigaction(StopSignal(), &stop, nullptr);
+  int signalled = 0;
+  for (auto& slot : threads) {
+    const pthread_t thread = slot.load();
+    if (thread != 0 && !pthread_equal(thread, self) && pthread_kill(thread, StopSignal()) == 0) {
+      ++signalled;
+    }
+  }
+  for (long waited = 0; threadsStopped.load() < signalled && waited < kStopWaitNs;
+       waited += 1'000'000) {
+    timespec pause{0, 1'000'000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 [[noreturn]] void RunExitProcedures() {
   while (exitProcedure != nullptr) {
     ExitProcedure next = exitProcedure;
@@ -57,8 +122,8 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   if (signal == SIGFPE) code = 200;
   const void* address = info->si_addr;
 #if defined(__x86_64__)
-  address = reinterpret_cast<const void*>(
-      static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+  address =
+      reinterpret_cast<const void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
 #else
   (void)context;
 #endif
@@ -78,6 +143,13 @@ void OnEndSignal(int) {
 void OnNewFailure() {
   std::set_new_handler(nullptr);
   RunError(203, __builtin_return_address(0));
+}
+
+void SetAlternateStack(char* memory, std::size_t size) {
+  stack_t stack{};
+  stack.ss_sp = memory;
+  stack.ss_size = size;
+  sigaltstack(&stack, nullptr);
 }
 
 }  // namespace
@@ -100,33 +172,94 @@ void Halt(int code) {
 }
 
 void RunError(int code, const void* address) {
+  const pthread_t self = pthread_self();
+  pthread_t none = 0;
+  if (!endingThread.compare_exchange_strong(none, self)) {
+    // A fault while this thread drew the report ends the program with the first error's code;
+    // any other thread waits for the one that is ending it.
+    if (pthread_equal(none, self)) LeaveAtOnce();
+    for (;;) pause();
+  }
+  endingCode = code;
+  struct sigaction watchdog {};
+  watchdog.sa_handler = OnWatchdog;
+  sigemptyset(&watchdog.sa_mask);
+  sigaction(SIGALRM, &watchdog, nullptr);
+  alarm(kWatchdogSeconds);
+
   const auto offset = reinterpret_cast<std::uintptr_t>(address) - LoadAddress();
   Termination& termination = TheTermination();
   termination.exitCode = code;
   termination.hasErrorAddress = true;
   termination.errorSegment = static_cast<std::uint16_t>(offset >> 16);
   termination.errorOffset = static_cast<std::uint16_t>(offset & 0xFFFF);
+  StopOtherThreads(self);
+  RunLockFreeRestores();
   RunExitProcedures();
 }
 
 void FatalStop(int code) { RunError(code, __builtin_return_address(0)); }
 
+void AddLockFreeRestore(LockFreeRestore restore) {
+  for (auto& slot : restores) {
+    LockFreeRestore free = nullptr;
+    if (slot.load() == restore || slot.compare_exchange_strong(free, restore)) return;
+  }
+}
+
+bool RunTimeErrorRaised() { return endingThread.load() != 0; }
+
+FaultReadyThread::FaultReadyThread() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    void* low = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
+      stackTop = reinterpret_cast<std::uintptr_t>(low) + size;
+      stackSize = size;
+    }
+    pthread_attr_destroy(&attributes);
+  }
+  alternateStack_ = new char[kAlternateStackSize];
+  SetAlternateStack(alternateStack_, kAlternateStackSize);
+  for (int i = 0; i < kThreadSlots; ++i) {
+    pthread_t free = 0;
+    if (threads[i].compare_exchange_strong(free, pthread_self())) {
+      slot_ = i;
+      break;
+    }
+  }
+}
+
+FaultReadyThread::~FaultReadyThread() {
+  if (slot_ >= 0) threads[slot_] = 0;
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  sigaltstack(&off, nullptr);
+  delete[] alternateStack_;
+  stackTop = stackSize = 0;
+}
+
 void InstallFaultHandlers() {
   char here = 0;
-  mainStackTop = reinterpret_cast<std::uintptr_t>(&here);
+  stackTop = reinterpret_cast<std::uintptr_t>(&here);
   rlimit limit{};
-  mainStackLimit = (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-                       ? static_cast<std::uintptr_t>(limit.rlim_cur)
-                       : (8u << 20);
-  static char alternateStack[64 * 1024];
-  stack_t stack{};
-  stack.ss_sp = alternateStack;
-  stack.ss_size = sizeof alternateStack;
-  sigaltstack(&stack, nullptr);
+  stackSize = (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+                  ? static_cast<std::uintptr_t>(limit.rlim_cur)
+                  : (8u << 20);
+  static char alternateStack[kAlternateStackSize];
+  SetAlternateStack(alternateStack, sizeof alternateStack);
+  for (auto& slot : threads) {
+    pthread_t free = 0;
+    if (slot.load() == pthread_self() || slot.compare_exchange_strong(free, pthread_self())) break;
+  }
+  LoadAddress();  // found now, not first inside a signal handler
 
+  // No reset and no deferral: a fault while the report is drawn comes back here and ends the
+  // program at once with the first error's code.
   struct sigaction fault {};
   fault.sa_sigaction = OnFault;
-  fault.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  fault.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&fault.sa_mask);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE}) sigaction(signal, &fault, nullptr);
 

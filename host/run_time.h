@@ -26,7 +26,11 @@ ExitProcedure SetExitProcedure(ExitProcedure procedure);
 [[noreturn]] void Halt(int code);
 
 // Ends the program as a run-time error with `code` at the code location `address` (an
-// address in the program's code).
+// address in the program's code). The error may have struck anywhere, with any lock held, so
+// the way out takes none: the program's other threads are stopped where they are, the lock-free
+// restores run, then the exit procedures (which leave out what locks or waits, see
+// RunTimeErrorRaised), and the process exits with `code`. Should the way out itself hang, the
+// restores run again and the process exits with `code` after a second at most.
 [[noreturn]] void RunError(int code, const void* address);
 
 // Stops the program as a run-time error whose address is the caller's code location.
@@ -36,6 +40,31 @@ ExitProcedure SetExitProcedure(ExitProcedure procedure);
 // stack overflow 202, and memory exhaustion in operator new 203. SIGHUP and SIGTERM ask for
 // the normal way out (EndRequested), as does the terminal going away.
 void InstallFaultHandlers();
+
+// A restore that a run-time error runs before the exit procedures: it may take no lock and wait
+// for nothing (tcsetattr of saved settings, writes of prepared bytes), and may run twice. At
+// most eight are kept; adding one twice keeps it once.
+using LockFreeRestore = void (*)();
+void AddLockFreeRestore(LockFreeRestore restore);
+// True once a run-time error has begun ending the program: the exit procedures then leave out
+// what locks or waits (closing ports, ncurses) and only draw the report.
+bool RunTimeErrorRaised();
+
+// The run time's hold on a thread that can fault, besides the main one (which
+// InstallFaultHandlers prepares): while it lives the thread has an alternate signal stack of its
+// own, so that its stack running over is caught as error 202, and a run-time error on another
+// thread stops it before the report is drawn. Made and destroyed on the thread itself.
+class FaultReadyThread {
+ public:
+  FaultReadyThread();
+  ~FaultReadyThread();
+  FaultReadyThread(const FaultReadyThread&) = delete;
+  FaultReadyThread& operator=(const FaultReadyThread&) = delete;
+
+ private:
+  char* alternateStack_ = nullptr;
+  int slot_ = -1;
+};
 
 // True once SIGHUP or SIGTERM arrived; waits check it and the program then halts normally.
 bool EndRequested();

@@ -20,6 +20,22 @@ struct LineSettings {
 // Bits one character takes on the line: start bit, data bits, parity bit if any, stop bits.
 long CharacterBits(const LineSettings& line);
 
+// How the driver moves a device's bytes between it and the rings, and how a wait for input
+// lets its time pass.
+enum class Pumping {
+  // A background pump of the driver moves them; a wait sleeps until the pump has stored enough
+  // or the time is up. A real line.
+  Background,
+  // No thread: the driver moves them whenever it is called, and a wait passes its time in 1 ms
+  // delays of the clock, with a look at the device after each. An in-process device on
+  // virtual time.
+  ByCaller,
+  // The background pump moves them, but only in rounds that the driver's callers ask for: a
+  // wait passes its time in 1 ms delays of the clock and has the pump take a round after each.
+  // The pump's path for an in-process device on virtual time, whose time only the callers move.
+  BackgroundInRounds,
+};
+
 class SerialDevice {
  public:
   virtual ~SerialDevice() = default;
@@ -48,9 +64,8 @@ class SerialDevice {
   // Lets the device's queued output go out for no longer than it needs at the line's speed
   // plus a margin, discards the rest, drops DTR and RTS and gives the device back.
   virtual void Close() = 0;
-  // True for an in-process device with no background pump: the driver moves bytes whenever
-  // it is called, and time passes only through the clock seam.
-  virtual bool PumpedByCaller() const { return false; }
+  // How the driver moves the device's bytes; see Pumping.
+  virtual Pumping PumpingMode() const { return Pumping::Background; }
 };
 
 // The machine's COM ports 1 to 4.

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/run_time.h"
+
 namespace host {
 namespace {
 
@@ -100,12 +102,64 @@ bool HungUp(int fd) {
   return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// The open devices as a run-time error finds them, without locks: each one's descriptor and the
+// settings Configure gave it. A slot's descriptor is -1 while it is free or being written.
+struct OpenLine {
+  std::atomic<int> fd{-1};
+  termios settings{};
+};
+constexpr int kOpenLines = 4;
+OpenLine openLines[kOpenLines];
+
+// Async-signal-safe: what is queued to send is thrown away (the exit does not wait for it), the
+// device gets its settings back, DTR and RTS drop and exclusive mode is given back. The
+// descriptors stay for the exit to close, which also lets go of the advisory locks.
+void RestoreLinesWithoutLocks() {
+  for (OpenLine& line : openLines) {
+    const int fd = line.fd.load();
+    if (fd < 0) continue;
+    tcflush(fd, TCOFLUSH);
+    tcsetattr(fd, TCSANOW, &line.settings);
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &lines);
+    ioctl(fd, TIOCNXCL);
+  }
+}
+
+// Notes the device's settings for RestoreLinesWithoutLocks (in the slot it has, or a free one).
+void NoteOpenLine(int fd, const termios& settings) {
+  for (OpenLine& line : openLines) {
+    int expected = fd;
+    if (!line.fd.compare_exchange_strong(expected, -1)) continue;
+    line.settings = settings;
+    line.fd = fd;
+    return;
+  }
+  for (OpenLine& line : openLines) {
+    int expected = -1;
+    if (!line.fd.compare_exchange_strong(expected, -2)) continue;
+    line.settings = settings;
+    line.fd = fd;
+    return;
+  }
+}
+
+void ForgetOpenLine(int fd) {
+  for (OpenLine& line : openLines) {
+    int expected = fd;
+    line.fd.compare_exchange_strong(expected, -1);
+  }
+}
+
 class TermiosDevice : public SerialDevice {
  public:
   TermiosDevice(int fd, int wakeFd) : fd_(fd), wake_(wakeFd) {
 #ifdef TIOCGICOUNT
     hasCounters_ = ioctl(fd_, TIOCGICOUNT, &seen_) == 0;
 #endif
+    termios found{};
+    if (tcgetattr(fd_, &found) == 0) NoteOpenLine(fd_, found);
+    AddLockFreeRestore(RestoreLinesWithoutLocks);
   }
   ~TermiosDevice() override { Close(); }
 
@@ -133,6 +187,7 @@ class TermiosDevice : public SerialDevice {
     cfsetispeed(&t, NearestSpeed(wanted.baud));
     cfsetospeed(&t, NearestSpeed(wanted.baud));
     tcsetattr(fd_, TCSANOW, &t);
+    NoteOpenLine(fd_, t);
     threshold_ = 1;
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd_, TIOCMBIS, &lines);  // a pseudo-terminal has no modem lines
@@ -233,6 +288,7 @@ class TermiosDevice : public SerialDevice {
       int lines = TIOCM_DTR | TIOCM_RTS;
       ioctl(fd_, TIOCMBIC, &lines);
     }
+    ForgetOpenLine(fd_);
     // Exclusive mode outlives the descriptor on a pseudo-terminal, so it is given back.
     ioctl(fd_, TIOCNXCL);
     flock(fd_, LOCK_UN);

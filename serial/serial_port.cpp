@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "host/allocation.h"
+#include "host/run_time.h"
 #include "host/seams.h"
 #include "host/serial_device.h"
 #include "serial/serial_ring.h"
@@ -24,21 +25,29 @@ constexpr auto kPumpRest = std::chrono::milliseconds(10);
 // How long closing waits beyond the time the queued bytes need on the line.
 constexpr auto kDrainMargin = std::chrono::milliseconds(250);
 
+using host::Pumping;
+
 // A port with the machinery that stands for its UART and interrupt handler. The record, the
 // device's byte moves and the flags below are only touched under `lock`.
 struct Port {
   SerialPort record;
   std::mutex lock;
   std::unique_ptr<host::SerialDevice> device;
+  Pumping pumping = Pumping::ByCaller;  // the open device's, as it named it
   std::thread pump;
-  std::condition_variable kick;     // ends the pump's rest
-  std::condition_variable arrived;  // the awaited bytes are in, or the device has gone
-  std::uint16_t awaited = 0;        // bytes an AwaitBytes wants in the ring; 0: none waits
-  bool gone = false;                // the device failed; nothing touches it any more
-  bool stopping = false;            // the pump stops at once
+  std::condition_variable kick;  // ends the pump's rest
+  std::condition_variable
+      arrived;                // the awaited bytes are in, the device has gone, or a round is done
+  std::uint16_t awaited = 0;  // bytes an AwaitBytes wants in the ring; 0: none waits
+  bool gone = false;          // the device failed; nothing touches it any more
+  bool stopping = false;      // the pump stops at once
+  bool roundWanted = false;   // a caller waits for the pump to take a round
+  std::uint64_t rounds = 0;   // rounds the pump has taken
   Steady::time_point drainDeadline{};
   host::LineSettings line{};
 };
+
+bool HasPump(const Port& p) { return p.pumping != Pumping::ByCaller; }
 
 Port ports[kPortCount];
 
@@ -90,18 +99,47 @@ std::size_t Service(Port& p) {
 // Before a caller looks at the receive ring: a device without a pump is serviced whole; with
 // a pump, what has arrived is taken in at once, so the pump can rest while bytes stream in.
 void CatchUp(Port& p) {
-  if (p.pump.joinable()) {
+  if (HasPump(p)) {
     TakeArrived(p);
   } else {
     Service(p);
   }
 }
 
+// The pump of a device whose time only the callers move: it services the device when a caller
+// asks for a round (or the port closes), never on its own, so that it touches the device only
+// while that caller waits for it.
+void PumpInRounds(Port& p, std::unique_lock<std::mutex>& held) {
+  for (;;) {
+    p.kick.wait(held, [&] { return p.roundWanted || !p.record.IsOpen || p.stopping; });
+    if (p.stopping) return;
+    Service(p);
+    p.roundWanted = false;
+    ++p.rounds;
+    p.arrived.notify_all();
+    if (!p.record.IsOpen) return;
+  }
+}
+
+// Has the pump take a round and waits until it has.
+void TakeRound(Port& p, std::unique_lock<std::mutex>& held) {
+  const std::uint64_t before = p.rounds;
+  p.roundWanted = true;
+  p.kick.notify_one();
+  p.arrived.wait(held, [&] { return p.rounds != before; });
+}
+
 // The background pump of a device that is not pumped by its callers. While a caller awaits
 // bytes the pump does not rest, so that the last of them reaches it as soon as it arrives.
 // Once the port is closed it sends what is queued, then stops.
 void Pump(Port& p) {
+  // A fault on the pump ends the program with its report like one on the main thread.
+  const host::FaultReadyThread faults;
   std::unique_lock<std::mutex> held(p.lock);
+  if (p.pumping == Pumping::BackgroundInRounds) {
+    PumpInRounds(p, held);
+    return;
+  }
   for (;;) {
     const std::size_t received = Service(p);
     const bool queued = (p.record.RingStatus & TxEmpty) == 0;
@@ -213,9 +251,11 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     r.IsOpen = true;
     p.gone = p.stopping = false;
     p.line = host::LineSettings{};
+    p.roundWanted = false;
+    p.pumping = device->PumpingMode();
     p.device = std::move(device);
   }
-  if (!p.device->PumpedByCaller()) p.pump = std::thread(Pump, std::ref(p));
+  if (HasPump(p)) p.pump = std::thread(Pump, std::ref(p));
   return true;
 }
 
@@ -238,9 +278,9 @@ void ClosePort(std::uint8_t port) {
     p->record.IsOpen = false;
     p->drainDeadline =
         Steady::now() + LineTime(p->line, HeldBytes(TransmitRing(p->record))) + kDrainMargin;
-    if (!p->pump.joinable()) Service(*p);
+    if (!HasPump(*p)) Service(*p);
   }
-  if (p->pump.joinable()) {
+  if (HasPump(*p)) {
     KickPump(*p);
     p->pump.join();
   }
@@ -258,7 +298,7 @@ std::uint8_t GetByte(std::uint8_t port) {
   const SerialRing rx = ReceiveRing(p->record);
   // What the ring holds came before anything the device has, so with a pump the device is
   // read only once the ring has run dry, not once for every byte of a block.
-  if (!p->pump.joinable() || HeldBytes(rx) == 0) CatchUp(*p);
+  if (!HasPump(*p) || HeldBytes(rx) == 0) CatchUp(*p);
   std::uint8_t value = 0;
   TakeByte(rx, value);
   return value;
@@ -269,13 +309,13 @@ void PutByte(std::uint8_t port, std::uint8_t value) {
   if (p == nullptr) return;
   bool wake = false;
   {
-    std::lock_guard<std::mutex> held(p->lock);
+    std::unique_lock<std::mutex> held(p->lock);
     wake = (p->record.RingStatus & TxEmpty) != 0;
     StoreByte(TransmitRing(p->record), value);
-    if (!p->pump.joinable()) {
-      Service(*p);
-      wake = false;
-    }
+    // On virtual time the byte goes out at once, as time stands still until the caller moves it.
+    if (p->pumping == Pumping::ByCaller) Service(*p);
+    if (p->pumping == Pumping::BackgroundInRounds) TakeRound(*p, held);
+    if (p->pumping != Pumping::Background) return;
   }
   // The pump waits for output room only while something is queued.
   if (wake) KickPump(*p);
@@ -313,11 +353,17 @@ void FlushBuffers(std::uint8_t port, char selector) {
 bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return false;
-  if (!p->pump.joinable()) {
+  if (p->pumping != Pumping::Background) {
+    std::unique_lock<std::mutex> held(p->lock);
     for (unsigned ms = 0; ms < timeoutMs; ++ms) {
+      held.unlock();
       host::TheClock().DelayMs(1);
-      std::lock_guard<std::mutex> held(p->lock);
-      Service(*p);
+      held.lock();
+      if (HasPump(*p)) {
+        TakeRound(*p, held);
+      } else {
+        Service(*p);
+      }
       if (HeldBytes(ReceiveRing(p->record)) >= count) return true;
       if (p->gone) return false;
     }
@@ -353,6 +399,6 @@ bool DeviceGone(std::uint8_t port) {
   if (p == nullptr) return false;
   std::lock_guard<std::mutex> held(p->lock);
   // A pump of its own notices a failure at once; waits call this often, so it reads nothing.
-  if (!p->pump.joinable()) Service(*p);
+  if (!HasPump(*p)) Service(*p);
   return p->gone;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/loopback_serial.h"
@@ -161,7 +162,7 @@ class LinkFixture : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     host::UseTerminal(screens);
-    reg = std::make_unique<host::LoopbackSerial>(clock, kPort);
+    reg = std::make_unique<host::LoopbackSerial>(clock, kPort, LoopbackMode());
     ResetSerialPorts();
     ASSERT_TRUE(OpenPort(kPort, 256, 256));
     SetLineParams(kPort, 9600, 8, 'N', 1);
@@ -172,6 +173,10 @@ class LinkFixture : public ScreenTest {
     ClosePort(kPort);
     reg.reset();
     ScreenTest::TearDown();
+  }
+  // Who moves the register's bytes: the driver when called, unless a test says otherwise.
+  virtual host::LoopbackSerial::Mode LoopbackMode() const {
+    return host::LoopbackSerial::Mode::CallerPumped;
   }
 
   // Time passes before the exchange starts.
@@ -254,12 +259,17 @@ class LinkFixture : public ScreenTest {
   std::size_t next_ = 0;
 };
 
-class LinkTest : public LinkFixture, public ::testing::WithParamInterface<LinkScript> {};
+// Every script runs with the bytes moved by the driver's callers and by its background pump.
+using Mode = host::LoopbackSerial::Mode;
+class LinkTest : public LinkFixture,
+                 public ::testing::WithParamInterface<std::tuple<Mode, LinkScript>> {
+  Mode LoopbackMode() const override { return std::get<Mode>(GetParam()); }
+};
 
 using O = LinkOutcome;
 
 TEST_P(LinkTest, EndsAsScripted) {
-  const LinkScript& s = GetParam();
+  const LinkScript& s = std::get<LinkScript>(GetParam());
   s.script(*this);
   EXPECT_EQ(Run(s.direction), s.outcome);
   EXPECT_EQ(Words(reg->Heard()), s.heard);
@@ -734,10 +744,18 @@ const LinkScript kDownloadScripts[] = {
      510},
 };
 
-std::string ScriptName(const ::testing::TestParamInfo<LinkScript>& info) { return info.param.name; }
+std::string ScriptName(const ::testing::TestParamInfo<LinkTest::ParamType>& info) {
+  const char* mode = std::get<Mode>(info.param) == Mode::Pumped ? "Pumped" : "CallerPumped";
+  return std::string(mode) + "_" + std::get<LinkScript>(info.param).name;
+}
 
-INSTANTIATE_TEST_SUITE_P(Upload, LinkTest, ::testing::ValuesIn(kUploadScripts), ScriptName);
-INSTANTIATE_TEST_SUITE_P(Download, LinkTest, ::testing::ValuesIn(kDownloadScripts), ScriptName);
+const auto kModes = ::testing::Values(Mode::CallerPumped, Mode::Pumped);
+INSTANTIATE_TEST_SUITE_P(Upload, LinkTest,
+                         ::testing::Combine(kModes, ::testing::ValuesIn(kUploadScripts)),
+                         ScriptName);
+INSTANTIATE_TEST_SUITE_P(Download, LinkTest,
+                         ::testing::Combine(kModes, ::testing::ValuesIn(kDownloadScripts)),
+                         ScriptName);
 
 // The line errors reported after the outcome's own message: one bit names its error, more
 // than one or none of the three shows nothing.

@@ -1,0 +1,135 @@
+// A test entry, never shipped: starts the program as usual, runs an upload from COM1 and, once
+// three records have come, faults inside the serial driver where KAVELLA_FAULT_SITE says:
+//   get-byte     the main thread in GetByte, with the port locked
+//   await-bytes  the main thread in AwaitBytes, with the port locked
+//   pump         the pump thread in its loop, with the port locked
+//   pump-stack   the pump thread's stack running over, with the port locked
+// The faults are put in at link time: the linker wraps the driver's ring helper HeldBytes (which
+// all three call under the port's lock) and the two routines, so the driver and the program
+// hold no trace of them. Just before the fault the monotonic time in nanoseconds is written to
+// the file KAVELLA_FAULT_CLOCK names.
+#include <fcntl.h>
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/program.h"
+#include "host/run_time.h"
+#include "serial/serial_port.h"
+#include "serial/serial_ring.h"
+#include "transfer/link_protocol.h"
+
+namespace {
+
+enum class Site { None, GetByte, AwaitBytes, Pump, PumpStack };
+
+Site site = Site::None;
+pthread_t mainThread;
+std::atomic<bool> armed{false};
+thread_local bool inGetByte = false;
+thread_local bool inAwaitBytes = false;
+
+volatile int* volatile nowhere = nullptr;
+
+Site SiteNamed(const char* name) {
+  const std::string_view text = name != nullptr ? name : "";
+  if (text == "get-byte") return Site::GetByte;
+  if (text == "await-bytes") return Site::AwaitBytes;
+  if (text == "pump") return Site::Pump;
+  if (text == "pump-stack") return Site::PumpStack;
+  return Site::None;
+}
+
+void NoteTheMoment() {
+  const char* name = std::getenv("KAVELLA_FAULT_CLOCK");
+  if (name == nullptr) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::string text =
+      std::to_string(static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+  const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const ssize_t written = write(fd, text.data(), text.size());
+  (void)written;
+  close(fd);
+}
+
+// Deeper without end while the stack lasts.
+int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return depth < (1 << 30) ? Recurse(depth + 1) + frame[0] : 0;
+}
+
+bool FaultsHere() {
+  const bool onMain = pthread_equal(pthread_self(), mainThread) != 0;
+  switch (site) {
+    case Site::GetByte:
+      return onMain && inGetByte;
+    case Site::AwaitBytes:
+      return onMain && inAwaitBytes;
+    case Site::Pump:
+    case Site::PumpStack:
+      return !onMain;
+    case Site::None:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+std::uint16_t __real__Z9HeldBytesRK10SerialRing(const SerialRing& ring);
+std::uint8_t __real__Z7GetByteh(std::uint8_t port);
+bool __real__Z10AwaitByteshtj(std::uint8_t port, std::uint16_t count, unsigned timeoutMs);
+
+std::uint16_t __wrap__Z9HeldBytesRK10SerialRing(const SerialRing& ring) {
+  if (armed.load() && FaultsHere() && armed.exchange(false)) {
+    NoteTheMoment();
+    if (site == Site::PumpStack) return static_cast<std::uint16_t>(Recurse(0));
+    *nowhere = 1;
+  }
+  return __real__Z9HeldBytesRK10SerialRing(ring);
+}
+
+std::uint8_t __wrap__Z7GetByteh(std::uint8_t port) {
+  inGetByte = true;
+  const std::uint8_t value = __real__Z7GetByteh(port);
+  inGetByte = false;
+  return value;
+}
+
+bool __wrap__Z10AwaitByteshtj(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
+  inAwaitBytes = true;
+  const bool arrived = __real__Z10AwaitByteshtj(port, count, timeoutMs);
+  inAwaitBytes = false;
+  return arrived;
+}
+}
+
+int main(int argc, char** argv) {
+  EnterProgram(argc, argv);
+  StartUp();
+  site = SiteNamed(std::getenv("KAVELLA_FAULT_SITE"));
+  mainThread = pthread_self();
+  if (!OpenPort(1, 256, 256)) host::Halt(3);
+  SetLineParams(1, 9600, 7, 'O', 1);
+  int stored = 0;
+  const ReceiveOperations operations{
+      [] {},
+      [](std::uint32_t) {},
+      [&](const DumpRecord&) {
+        if (++stored == 3) armed = true;
+        return true;
+      },
+      [] { return true; },
+  };
+  ReceiveDump(1, operations);
+  host::Halt(2);  // the fault did not come
+}
