@@ -14,7 +14,7 @@ namespace {
 // Keys left waiting during a wait for input, for the cancel check to look at.
 constexpr std::uint8_t kKeysKept = 5;
 // The longest stretch of a wait for input between two looks at the keys.
-constexpr unsigned kKeySliceMs = 10;
+constexpr unsigned kKeySliceMs = 100;
 // Bad receptions of one upload block, and sends of one download block, before giving up.
 constexpr int kBlockAttempts = 4;
 
