@@ -10,6 +10,8 @@
 #include "screen/sound.h"
 #include "screen/video.h"
 
+using namespace host::key_codes;
+
 Menu* CurrentMenu = nullptr;
 host::KeyCode PendingMenuKey = 0;
 

@@ -47,7 +47,7 @@ void OverrideProgramDirectory(const std::string& directory) {
       directory.empty() || directory.back() == '/' ? directory : directory + "/";
 }
 
-bool FileExists(const std::string& name) {
+bool IsRegularFile(const std::string& name) {
   struct stat status {};
   return stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }

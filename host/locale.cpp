@@ -76,7 +76,7 @@ CountrySettings CountryFromFormats(const std::string& dateFormat, const std::str
   return settings;
 }
 
-CountrySettings Country() {
+CountrySettings CountryFromLocale() {
   if (Fixed()) return *Fixed();
   setlocale(LC_TIME, "");
   return CountryFromFormats(nl_langinfo(D_FMT), nl_langinfo(T_FMT));

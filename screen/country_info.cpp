@@ -54,7 +54,7 @@ char CountryInfo::TimeSeparator() const { return static_cast<char>(block[kTimeSe
 std::uint8_t CountryInfo::TimeFormat() const { return block[kTimeFormatOffset]; }
 
 void CreateCountryInfo() {
-  const host::CountrySettings settings = host::Country();
+  const host::CountrySettings settings = host::CountryFromLocale();
   CountryInfo info;
   info.CountryCode = kDefaultCountryCode;
   info.block[kDateFormatOffset] = static_cast<std::uint8_t>(settings.dateFormat);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "config/fixed_string.h"
+#include "screen/fixed_string.h"
 #include "host/files.h"
 #include "screen/text.h"
 

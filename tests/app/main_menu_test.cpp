@@ -12,6 +12,8 @@
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 struct BarItem {

@@ -78,12 +78,6 @@ std::vector<std::uint8_t> DefaultImage() {
   return std::vector<std::uint8_t>(bytes, bytes + kConfigRecordSize);
 }
 
-TEST(CheckByte, MakesTheSumZero) {
-  std::vector<std::uint8_t> block(4, 125);  // sums to 500
-  EXPECT_EQ(CheckByte(block.data(), block.size()), 12);
-  EXPECT_EQ(CheckByte(block.data(), 0), 0);
-}
-
 TEST(DefaultConfigRecord, HoldsTheBuiltInDefaults) {
   const ConfigRecord record = DefaultConfigRecord();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);

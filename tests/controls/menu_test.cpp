@@ -13,6 +13,8 @@
 #include "tests/support/address_limit.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 constexpr std::uint8_t kNormal = 0x70;

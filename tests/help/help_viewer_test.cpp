@@ -14,6 +14,8 @@
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 // A line of each page that tells it from the others, as the screen shows it; pages 4-6, 8-10

@@ -9,6 +9,8 @@
 #include "screen/video.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 using KeyboardTest = ScreenTest;

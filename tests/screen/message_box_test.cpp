@@ -11,6 +11,8 @@
 #include "screen/windows.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 class MessageBoxTest : public ScreenTest {

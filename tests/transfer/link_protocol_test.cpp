@@ -17,6 +17,8 @@
 #include "tests/support/screen_fixture.h"
 #include "transfer/link_blocks.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 constexpr std::uint8_t kPort = 1;
