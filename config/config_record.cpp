@@ -23,11 +23,6 @@ ConfigRecord DefaultConfigRecord() {
   return record;
 }
 
-ConfigRecord& Configuration() {
-  static ConfigRecord record = DefaultConfigRecord();
-  return record;
-}
-
 std::uint8_t RecordCheckByte(const ConfigRecord& record) {
   return CheckByte(reinterpret_cast<const std::uint8_t*>(&record), kConfigRecordSize - 1);
 }

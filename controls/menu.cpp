@@ -12,9 +12,6 @@
 
 using namespace host::key_codes;
 
-Menu* CurrentMenu = nullptr;
-host::KeyCode PendingMenuKey = 0;
-
 namespace {
 
 constexpr int kMenuMemoryError = 231;

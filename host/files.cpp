@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/host_state.h"
+
 namespace host {
 namespace {
 
-std::string& OverriddenDirectory() {
-  static std::string directory;
-  return directory;
-}
+std::string& OverriddenDirectory() { return TheHostState().programDirectory; }
 
 int OpenRetrying(const std::string& name, int flags, OpenError* error) {
   int fd;

@@ -1,5 +1,7 @@
 #include "host/locale.h"
 
+#include "host/host_state.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -9,10 +11,7 @@
 namespace host {
 namespace {
 
-std::optional<CountrySettings>& Fixed() {
-  static std::optional<CountrySettings> settings;
-  return settings;
-}
+std::optional<CountrySettings>& Fixed() { return TheHostState().country; }
 
 // The shorthand conversions spelled out, so that only %d %m %y %Y %H %I %M are left.
 std::string Expand(const std::string& format) {

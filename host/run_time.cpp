@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "host/host_state.h"
+
 namespace host {
 namespace {
 
-ExitProcedure exitProcedure = nullptr;
+ExitProcedure& exitProcedure = TheHostState().exitProcedure;
 std::atomic<bool> endRequested{false};
 int endPipe[2] = {-1, -1};
 std::uintptr_t mainStackTop = 0;
@@ -82,10 +84,7 @@ void OnNewFailure() {
 
 }  // namespace
 
-Termination& TheTermination() {
-  static Termination termination;
-  return termination;
-}
+Termination& TheTermination() { return TheHostState().termination; }
 
 ExitProcedure SetExitProcedure(ExitProcedure procedure) {
   ExitProcedure previous = exitProcedure;

@@ -1,5 +1,7 @@
 #include "host/seams.h"
 
+#include "host/host_state.h"
+
 namespace host {
 namespace {
 
@@ -43,21 +45,23 @@ InertTerminal& FallbackTerminal() {
   return terminal;
 }
 
-Terminal* currentTerminal = nullptr;
-Clock* currentClock = nullptr;
-
 }  // namespace
 
-Terminal& TheTerminal() { return currentTerminal ? *currentTerminal : FallbackTerminal(); }
-Clock& TheClock() { return currentClock ? *currentClock : FallbackClock(); }
-void UseTerminal(Terminal& terminal) { currentTerminal = &terminal; }
-void UseClock(Clock& clock) { currentClock = &clock; }
+Terminal& TheTerminal() {
+  Terminal* terminal = TheHostState().terminal;
+  return terminal ? *terminal : FallbackTerminal();
+}
+
+Clock& TheClock() {
+  Clock* clock = TheHostState().clock;
+  return clock ? *clock : FallbackClock();
+}
+
+void UseTerminal(Terminal& terminal) { TheHostState().terminal = &terminal; }
+void UseClock(Clock& clock) { TheHostState().clock = &clock; }
 
 void ShowScreen() { TheTerminal().Show(Video()); }
 
-TextMemory& Video() {
-  static TextMemory memory;
-  return memory;
-}
+TextMemory& Video() { return TheHostState().video; }
 
 }  // namespace host

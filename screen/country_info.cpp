@@ -5,6 +5,7 @@
 
 #include "host/locale.h"
 #include "host/seams.h"
+#include "screen/screen_state.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ constexpr int kTimeFormatOffset = 0x11;
 // There is no country code on this host; 1 is the code DOS gave by default.
 constexpr std::int16_t kDefaultCountryCode = 1;
 
-std::optional<CountryInfo>& Kept() {
-  static std::optional<CountryInfo> info;
-  return info;
-}
+std::optional<CountryInfo>& Kept() { return TheScreenState().country; }
 
 ShortString YearText(int year) { return std::to_string(year); }
 

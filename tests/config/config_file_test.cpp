@@ -37,10 +37,8 @@ class ConfigFileTest : public ScreenTest {
     fs::remove_all(directory_);
     fs::create_directories(directory_);
     host::OverrideProgramDirectory(directory_.string());
-    Configuration() = DefaultConfigRecord();
   }
   void TearDown() override {
-    host::OverrideProgramDirectory("");
     fs::remove_all(directory_);
     ScreenTest::TearDown();
   }

@@ -34,11 +34,6 @@ class MenuTest : public ScreenTest {
             {'d', kDescription},
             {'0', 0x07}});
   }
-  void TearDown() override {
-    while (CurrentMenu != nullptr) DisposeMenu();
-    PendingMenuKey = 0;
-    ScreenTest::TearDown();
-  }
 
   // Three items on row 2: "Open" and "Over" share the hot character O, "Exit" has its hot
   // character at position 2. Down from Open goes to Over, from Over to item 9 (none: stay);
