@@ -24,7 +24,7 @@ host::ExitProcedure previousExitProcedure = nullptr;
 // before its shutdown ran: open ports are closed and the user's screen comes back.
 void CloseDown() {
   host::SetExitProcedure(previousExitProcedure);
-  for (int port = 1; port <= 4; ++port) ClosePort(port);
+  for (std::uint8_t port = 1; port <= 4; ++port) ClosePort(port);
   ScreenDone();
 }
 

@@ -123,7 +123,7 @@ TEST_P(ConfigurationAtStartUp, ShowsItsMessageOverTheMainScreenAndGoesOnAfterAKe
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigurationAtStartUp, testing::ValuesIn(ConfigCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The box of a 31-character message, every cell: W = 40 and Left = 20 put the frame on columns
 // 19 and 61, rows 9 and 15, the text at column 25, the prompt at 28 and the shadow on columns

@@ -162,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, GlyphsAndColours,
                                          Screen{"linux", true, false}, Screen{"xterm", true, true},
                                          // No colours: normal, bold and reverse.
                                          Screen{"vt100", true, false, false}),
-                         [](const testing::TestParamInfo<Screen>& info) {
+                         [](const testing::TestParamInfo<Screen>& row) {
                            std::string name =
-                               std::string(info.param.term) + (info.param.utf8Locale ? "" : "_C");
+                               std::string(row.param.term) + (row.param.utf8Locale ? "" : "_C");
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;
@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"\x1b[20~\x1b[21~", "195 196"}}},
                     Typing{"screen", {{"\x1bOA\x1bOB", "200 208"}, {"\x1b[1~\x1b[4~", "199 207"}}},
                     Typing{"rxvt", {{"\x1bOd\x1bOc", "243 244"}, {"\x1b[7^\x1b[8^", "247 245"}}}),
-    [](const testing::TestParamInfo<Typing>& info) {
-      std::string name = info.param.term;
+    [](const testing::TestParamInfo<Typing>& row) {
+      std::string name = row.param.term;
       for (char& c : name)
         if (c == '-') c = '_';
       return name;
