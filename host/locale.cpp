@@ -1,12 +1,12 @@
 #include "host/locale.h"
 
-#include "host/host_state.h"
-
 #include <langinfo.h>
 #include <locale.h>
 
 #include <algorithm>
 #include <optional>
+
+#include "host/host_state.h"
 
 namespace host {
 namespace {
@@ -27,15 +27,33 @@ std::string Expand(const std::string& format) {
       conversion = format[++i];
     }
     switch (conversion) {
-      case 'D': expanded += "%m/%d/%y"; break;
-      case 'F': expanded += "%Y-%m-%d"; break;
-      case 'T': expanded += "%H:%M:%S"; break;
-      case 'R': expanded += "%H:%M"; break;
-      case 'r': expanded += "%I:%M:%S %p"; break;
-      case 'k': expanded += "%H"; break;
-      case 'l': expanded += "%I"; break;
-      case 'e': expanded += "%d"; break;
-      default: expanded += '%'; expanded += conversion;
+      case 'D':
+        expanded += "%m/%d/%y";
+        break;
+      case 'F':
+        expanded += "%Y-%m-%d";
+        break;
+      case 'T':
+        expanded += "%H:%M:%S";
+        break;
+      case 'R':
+        expanded += "%H:%M";
+        break;
+      case 'r':
+        expanded += "%I:%M:%S %p";
+        break;
+      case 'k':
+        expanded += "%H";
+        break;
+      case 'l':
+        expanded += "%I";
+        break;
+      case 'e':
+        expanded += "%d";
+        break;
+      default:
+        expanded += '%';
+        expanded += conversion;
     }
   }
   return expanded;

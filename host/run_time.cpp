@@ -59,8 +59,8 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   if (signal == SIGFPE) code = 200;
   const void* address = info->si_addr;
 #if defined(__x86_64__)
-  address = reinterpret_cast<const void*>(
-      static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+  address =
+      reinterpret_cast<const void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
 #else
   (void)context;
 #endif

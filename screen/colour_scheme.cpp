@@ -89,7 +89,6 @@ const ColourScheme kMonochromeScheme = {
     .StatusKeysText = 0x07,
 };
 
-
 void ChooseColourScheme() {
   const bool monochrome = IsMonoScreen() || OptionGiven("/B");
   Scheme = monochrome ? kMonochromeScheme : kColourScheme;

@@ -28,10 +28,14 @@ ShortString OrderedDate(const CountryInfo& info, const ShortString& year, int mo
   const ShortString m = TwoDigits(static_cast<std::uint8_t>(month));
   const ShortString d = TwoDigits(static_cast<std::uint8_t>(day));
   switch (info.DateFormat()) {
-    case 0: return m + s + d + s + year;
-    case 1: return d + s + m + s + year;
-    case 2: return year + s + m + s + d;
-    default: return year;
+    case 0:
+      return m + s + d + s + year;
+    case 1:
+      return d + s + m + s + year;
+    case 2:
+      return year + s + m + s + d;
+    default:
+      return year;
   }
 }
 
@@ -70,7 +74,8 @@ const CountryInfo& Country() {
 }
 
 ShortString PadRight(const ShortString& text, std::uint8_t width) {
-  return text.size() >= width ? text : text + Spaces(static_cast<std::uint8_t>(width - text.size()));
+  return text.size() >= width ? text
+                              : text + Spaces(static_cast<std::uint8_t>(width - text.size()));
 }
 
 ShortString TodayText() {

@@ -235,8 +235,8 @@ TEST(KeyDecoder, DropsAnOverlongSequenceUpToItsEnd) {
 TEST(KeyDecoder, TerminalDatabaseSequencesComeFirst) {
   host::KeyDecoder decoder;
   decoder.AddSequence("\x1b\t", kKeyShiftTab);  // the Linux console's Shift-Tab in its database
-  decoder.AddSequence("\x1bOw", kKeyF9);  // VT100 F9
-  decoder.AddSequence("a", kKeyF10);       // not an escape sequence: ignored
+  decoder.AddSequence("\x1bOw", kKeyF9);        // VT100 F9
+  decoder.AddSequence("a", kKeyF10);            // not an escape sequence: ignored
   Keys keys;
   decoder.Feed(
       "\x1b\t\x1bOw"

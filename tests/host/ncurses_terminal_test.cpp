@@ -214,35 +214,35 @@ TEST_P(KeysOnTheTerminal, ArriveAsTheirCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, KeysOnTheTerminal,
-    testing::Values(
-        Typing{"xterm-256color",
-               {{"\x1bOP", {kKeyF1}},
-                {"\x1b[20~\x1b[21~", {kKeyF9, kKeyF10}},
-                {"\x1b", {kKeyEsc}},  // a lone Esc, after the escape delay
-                {"\r\t\x1b[Z\x7f\x08\x14\x19",
-                 {kKeyEnter, kKeyTab, kKeyShiftTab, kKeyBackspace, kKeyBackspace, kKeyCtrlT,
-                  kKeyCtrlY}},
-                {"\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
-                 {kKeyHome, kKeyEnd, kKeyPgUp, kKeyPgDn, kKeyIns, kKeyDel}},
-                {"\x1b[A\x1b[B\x1b[D\x1b[C", {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}},
-                {"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F",
-                 {kKeyCtrlLeft, kKeyCtrlRight, kKeyCtrlHome, kKeyCtrlEnd}},
-                // The signal keys (Ctrl-C, Ctrl-Z, Ctrl-Backslash) are plain keys.
-                {"\x03\x1a\x1c", {3, 26, 28}},
-                // e acute and a umlaut in code page 437; the euro sign has none.
-                {"\xc3\xa9\xc3\xa4\xe2\x82\xac", {0x82, 0x84}},
-                {"\x1bOH\x1bOF", {kKeyHome, kKeyEnd}}}},
-        // The Linux console's F1 and Home/End; its database's Shift-Tab is looked up.
-        Typing{"linux",
-               {{"\x1b[[A", {kKeyF1}},
-                {"\x1b[1~\x1b[4~", {kKeyHome, kKeyEnd}},
-                {"\x1b\t", {kKeyShiftTab}},
-                {"\x1b[20~\x1b[21~", {kKeyF9, kKeyF10}}}},
-        Typing{"screen",
-               {{"\x1bOA\x1bOB", {kKeyUp, kKeyDown}}, {"\x1b[1~\x1b[4~", {kKeyHome, kKeyEnd}}}},
-        Typing{"rxvt",
-               {{"\x1bOd\x1bOc", {kKeyCtrlLeft, kKeyCtrlRight}},
-                {"\x1b[7^\x1b[8^", {kKeyCtrlHome, kKeyCtrlEnd}}}}),
+    testing::Values(Typing{"xterm-256color",
+                           {{"\x1bOP", {kKeyF1}},
+                            {"\x1b[20~\x1b[21~", {kKeyF9, kKeyF10}},
+                            {"\x1b", {kKeyEsc}},  // a lone Esc, after the escape delay
+                            {"\r\t\x1b[Z\x7f\x08\x14\x19",
+                             {kKeyEnter, kKeyTab, kKeyShiftTab, kKeyBackspace, kKeyBackspace,
+                              kKeyCtrlT, kKeyCtrlY}},
+                            {"\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
+                             {kKeyHome, kKeyEnd, kKeyPgUp, kKeyPgDn, kKeyIns, kKeyDel}},
+                            {"\x1b[A\x1b[B\x1b[D\x1b[C", {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}},
+                            {"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F",
+                             {kKeyCtrlLeft, kKeyCtrlRight, kKeyCtrlHome, kKeyCtrlEnd}},
+                            // The signal keys (Ctrl-C, Ctrl-Z, Ctrl-Backslash) are plain keys.
+                            {"\x03\x1a\x1c", {3, 26, 28}},
+                            // e acute and a umlaut in code page 437; the euro sign has none.
+                            {"\xc3\xa9\xc3\xa4\xe2\x82\xac", {0x82, 0x84}},
+                            {"\x1bOH\x1bOF", {kKeyHome, kKeyEnd}}}},
+                    // The Linux console's F1 and Home/End; its database's Shift-Tab is looked up.
+                    Typing{"linux",
+                           {{"\x1b[[A", {kKeyF1}},
+                            {"\x1b[1~\x1b[4~", {kKeyHome, kKeyEnd}},
+                            {"\x1b\t", {kKeyShiftTab}},
+                            {"\x1b[20~\x1b[21~", {kKeyF9, kKeyF10}}}},
+                    Typing{"screen",
+                           {{"\x1bOA\x1bOB", {kKeyUp, kKeyDown}},
+                            {"\x1b[1~\x1b[4~", {kKeyHome, kKeyEnd}}}},
+                    Typing{"rxvt",
+                           {{"\x1bOd\x1bOc", {kKeyCtrlLeft, kKeyCtrlRight}},
+                            {"\x1b[7^\x1b[8^", {kKeyCtrlHome, kKeyCtrlEnd}}}}),
     [](const testing::TestParamInfo<Typing>& row) {
       std::string name = row.param.term;
       for (char& c : name)

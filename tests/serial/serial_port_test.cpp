@@ -33,7 +33,6 @@ class SerialPortTest : public ::testing::Test {
     host::UseClock(IdleClock());
   }
 
-
   host::VirtualClock clock;
   host::LoopbackSerial reg{clock};
 };
