@@ -70,14 +70,10 @@ ShortString FatalErrorMessage(int code) {
 }
 
 ShortString FatalErrorAddressLine(std::uint16_t segment, std::uint16_t offset) {
-  const auto high = [](std::uint16_t word) {
-    return HexByte(static_cast<std::uint8_t>(word >> 8));
-  };
-  const auto low = [](std::uint16_t word) {
-    return HexByte(static_cast<std::uint8_t>(word & 0xFF));
-  };
-  return "Internal process exception at address [ " + high(segment) + low(segment) + " : " +
-         high(offset) + low(offset) + " ]";
+  const auto high = [](std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); };
+  const auto low = [](std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); };
+  return "Internal process exception at address [ " + HexByte(high(segment)) +
+         HexByte(low(segment)) + " : " + HexByte(high(offset)) + HexByte(low(offset)) + " ]";
 }
 
 void InstallFatalErrorReport() { previousExitProcedure = host::SetExitProcedure(FatalErrorReport); }

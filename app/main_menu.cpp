@@ -15,6 +15,8 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 // The last two characters are the code-page-437 letters E1h and E7h.

@@ -1,14 +1,14 @@
 #include "config/config_file.h"
 
 #include "config/config_record.h"
+#include "config/config_state.h"
 #include "host/files.h"
 #include "screen/dos_services.h"
 #include "screen/message_box.h"
 
 namespace {
 
-// The single-drive byte: which drive letter the one diskette drive acts as (0 A, 1 B).
-std::uint8_t singleDriveByte = 0;
+std::uint8_t& singleDriveByte = TheConfigState().singleDriveByte;
 
 bool ReadRecord(const std::string& name, ConfigRecord& record, bool& missing) {
   host::OpenError error = host::OpenError::None;

@@ -23,17 +23,6 @@ ConfigRecord DefaultConfigRecord() {
   return record;
 }
 
-ConfigRecord& Configuration() {
-  static ConfigRecord record = DefaultConfigRecord();
-  return record;
-}
-
-std::uint8_t CheckByte(const std::uint8_t* block, std::size_t count) {
-  std::uint8_t sum = 0;
-  for (std::size_t i = 0; i < count; ++i) sum = static_cast<std::uint8_t>(sum + block[i]);
-  return static_cast<std::uint8_t>(-sum);
-}
-
 std::uint8_t RecordCheckByte(const ConfigRecord& record) {
   return CheckByte(reinterpret_cast<const std::uint8_t*>(&record), kConfigRecordSize - 1);
 }

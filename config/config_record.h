@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "config/fixed_string.h"
+#include "screen/check_byte.h"
+#include "screen/fixed_string.h"
 #include "screen/text.h"
 
 struct ConfigRecord {
@@ -34,8 +35,6 @@ ConfigRecord DefaultConfigRecord();
 // The program's configuration, built-in defaults until LoadConfiguration or Setup replace it.
 ConfigRecord& Configuration();
 
-// The byte that makes the 8-bit sum of the count bytes plus itself zero.
-std::uint8_t CheckByte(const std::uint8_t* block, std::size_t count);
 // The check byte that the record's bytes 0 to 148 call for.
 std::uint8_t RecordCheckByte(const ConfigRecord& record);
 

@@ -10,8 +10,7 @@
 #include "screen/sound.h"
 #include "screen/video.h"
 
-Menu* CurrentMenu = nullptr;
-host::KeyCode PendingMenuKey = 0;
+using namespace host::key_codes;
 
 namespace {
 

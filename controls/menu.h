@@ -58,9 +58,9 @@ struct Menu {
   Menu* enclosingMenu;
 };
 
-extern Menu* CurrentMenu;
+extern Menu*& CurrentMenu;
 // 0, or the Left (203) or Right (205) arrow that a pull-down handed to the bar below it.
-extern host::KeyCode PendingMenuKey;
+extern host::KeyCode& PendingMenuKey;
 
 // Pushes a new, empty menu; it becomes CurrentMenu. Stops the program with error 231 when
 // memory is exhausted, as AddMenuItem does.

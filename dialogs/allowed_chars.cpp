@@ -18,7 +18,8 @@ CharSet Of(std::string_view characters) {
 
 CharSet MakeFileNameChars() {
   CharSet set = Range(0x21, 0x7F);
-  for (const char c : std::string_view("\"*+,./:;<=>?[\\]|")) set.reset(static_cast<unsigned char>(c));
+  for (const char c : std::string_view("\"*+,./:;<=>?[\\]|"))
+    set.reset(static_cast<unsigned char>(c));
   return set;
 }
 

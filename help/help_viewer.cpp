@@ -9,6 +9,8 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 // The pages seen since the window opened. The longest chain has four pages, so the stack

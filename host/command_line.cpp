@@ -1,12 +1,11 @@
 #include "host/command_line.h"
 
+#include "host/host_state.h"
+
 namespace host {
 namespace {
 
-std::string& Tail() {
-  static std::string tail;
-  return tail;
-}
+std::string& Tail() { return TheHostState().commandTail; }
 
 }  // namespace
 

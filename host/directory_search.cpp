@@ -53,8 +53,9 @@ std::uint32_t PackDosTime(int year, int month, int day, int hour, int minute, in
 
 std::vector<SearchRecord> FindFiles(const std::string& mask) {
   const auto slash = mask.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : mask.substr(0, slash);
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : mask.substr(0, slash);
   const std::string pattern = slash == std::string::npos ? mask : mask.substr(slash + 1);
   std::vector<SearchRecord> records;
   DIR* listing = opendir(directory.c_str());

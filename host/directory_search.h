@@ -12,7 +12,7 @@ namespace host {
 struct SearchRecord {
   std::uint32_t time = 0;  // DOS packed: date in the high word, time in the low word
   std::uint32_t size = 0;
-  std::string name;        // the whole name as the directory gives it
+  std::string name;  // the whole name as the directory gives it
 };
 
 // The mask is a directory and a pattern ("/srv/dumps/*.DMP"); a mask without "/" searches

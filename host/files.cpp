@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/host_state.h"
+
 namespace host {
 namespace {
 
-std::string& OverriddenDirectory() {
-  static std::string directory;
-  return directory;
-}
+std::string& OverriddenDirectory() { return TheHostState().programDirectory; }
 
 int OpenRetrying(const std::string& name, int flags, OpenError* error) {
   int fd;
@@ -47,7 +46,7 @@ void OverrideProgramDirectory(const std::string& directory) {
       directory.empty() || directory.back() == '/' ? directory : directory + "/";
 }
 
-bool FileExists(const std::string& name) {
+bool IsRegularFile(const std::string& name) {
   struct stat status {};
   return stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }

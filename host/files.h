@@ -15,7 +15,7 @@ std::string ProgramDirectory();
 void OverrideProgramDirectory(const std::string& directory);
 
 // The name is an existing regular file (or a link to one).
-bool FileExists(const std::string& name);
+bool IsRegularFile(const std::string& name);
 bool EraseFile(const std::string& name);
 // Renames from over to, replacing an existing file.
 bool RenameFile(const std::string& from, const std::string& to);

@@ -1,5 +1,7 @@
 #include "host/key_queue.h"
 
+#include "host/host_state.h"
+
 namespace host {
 
 void KeyQueue::Push(KeyCode key) {
@@ -16,9 +18,6 @@ KeyCode KeyQueue::Pop() {
   return key;
 }
 
-KeyQueue& TypeAhead() {
-  static KeyQueue queue;
-  return queue;
-}
+KeyQueue& TypeAhead() { return TheHostState().typeAhead; }
 
 }  // namespace host

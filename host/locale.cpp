@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/host_state.h"
+
 namespace host {
 namespace {
 
-std::optional<CountrySettings>& Fixed() {
-  static std::optional<CountrySettings> settings;
-  return settings;
-}
+std::optional<CountrySettings>& Fixed() { return TheHostState().country; }
 
 // The shorthand conversions spelled out, so that only %d %m %y %Y %H %I %M are left.
 std::string Expand(const std::string& format) {
@@ -28,15 +27,33 @@ std::string Expand(const std::string& format) {
       conversion = format[++i];
     }
     switch (conversion) {
-      case 'D': expanded += "%m/%d/%y"; break;
-      case 'F': expanded += "%Y-%m-%d"; break;
-      case 'T': expanded += "%H:%M:%S"; break;
-      case 'R': expanded += "%H:%M"; break;
-      case 'r': expanded += "%I:%M:%S %p"; break;
-      case 'k': expanded += "%H"; break;
-      case 'l': expanded += "%I"; break;
-      case 'e': expanded += "%d"; break;
-      default: expanded += '%'; expanded += conversion;
+      case 'D':
+        expanded += "%m/%d/%y";
+        break;
+      case 'F':
+        expanded += "%Y-%m-%d";
+        break;
+      case 'T':
+        expanded += "%H:%M:%S";
+        break;
+      case 'R':
+        expanded += "%H:%M";
+        break;
+      case 'r':
+        expanded += "%I:%M:%S %p";
+        break;
+      case 'k':
+        expanded += "%H";
+        break;
+      case 'l':
+        expanded += "%I";
+        break;
+      case 'e':
+        expanded += "%d";
+        break;
+      default:
+        expanded += '%';
+        expanded += conversion;
     }
   }
   return expanded;
@@ -76,7 +93,7 @@ CountrySettings CountryFromFormats(const std::string& dateFormat, const std::str
   return settings;
 }
 
-CountrySettings Country() {
+CountrySettings CountryFromLocale() {
   if (Fixed()) return *Fixed();
   setlocale(LC_TIME, "");
   return CountryFromFormats(nl_langinfo(D_FMT), nl_langinfo(T_FMT));

@@ -19,7 +19,7 @@ struct CountrySettings {
 CountrySettings CountryFromFormats(const std::string& dateFormat, const std::string& timeFormat);
 
 // The user's settings, or the ones a test put in place.
-CountrySettings Country();
+CountrySettings CountryFromLocale();
 void UseCountry(const CountrySettings& settings);
 
 }  // namespace host

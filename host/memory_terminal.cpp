@@ -29,7 +29,8 @@ bool MemoryTerminal::Poll(KeyQueue& queue, int timeoutMs) {
   // Blocks like the real terminal: time runs on to the next scripted event or the limit.
   const std::uint64_t limit = clock_.NowMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
   clock_.AdvanceTo(clock_.NowMs());
-  while (arrived_.empty() && clock_.NowMs() < limit) clock_.AdvanceTo(clock_.NextEventBefore(limit));
+  while (arrived_.empty() && clock_.NowMs() < limit)
+    clock_.AdvanceTo(clock_.NextEventBefore(limit));
   bool pushed = !arrived_.empty();
   while (!arrived_.empty()) {
     queue.Push(arrived_.front());

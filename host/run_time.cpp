@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "host/host_state.h"
+
 namespace host {
 namespace {
 
-ExitProcedure exitProcedure = nullptr;
+ExitProcedure& exitProcedure = TheHostState().exitProcedure;
 std::atomic<bool> endRequested{false};
 int endPipe[2] = {-1, -1};
 
@@ -154,10 +156,7 @@ void SetAlternateStack(char* memory, std::size_t size) {
 
 }  // namespace
 
-Termination& TheTermination() {
-  static Termination termination;
-  return termination;
-}
+Termination& TheTermination() { return TheHostState().termination; }
 
 ExitProcedure SetExitProcedure(ExitProcedure procedure) {
   ExitProcedure previous = exitProcedure;

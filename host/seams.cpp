@@ -1,38 +1,67 @@
 #include "host/seams.h"
 
-#include "host/memory_terminal.h"
-#include "host/virtual_clock.h"
+#include "host/host_state.h"
 
 namespace host {
 namespace {
 
-// Until main installs the real seams, the program runs on the in-memory ones, so that a
-// test that forgets to install its own never touches the user's terminal.
-VirtualClock& FallbackClock() {
-  static VirtualClock clock;
+// Until main installs the real seams, the program runs on inert ones: a clock on which every
+// delay passes at once and a terminal that shows nothing and has no keys, so that code run
+// before (a test that forgets to install its own) never touches the user's terminal or waits.
+class InertClock : public Clock {
+ public:
+  std::uint64_t NowMs() override { return now_; }
+  void DelayMs(unsigned ms) override { now_ += ms; }
+  Date Today() override { return {}; }
+
+ private:
+  std::uint64_t now_ = 0;
+};
+
+class InertTerminal : public Terminal {
+ public:
+  bool Enter() override { return true; }
+  void Leave() override {}
+  bool HasColours() override { return true; }
+  void Show(const TextMemory&) override {}
+  // Nothing is ever typed: the wait runs out on the clock.
+  bool Poll(KeyQueue&, int timeoutMs) override {
+    if (timeoutMs > 0) TheClock().DelayMs(static_cast<unsigned>(timeoutMs));
+    return false;
+  }
+  void Tone(unsigned) override {}
+  void Bell() override {}
+  bool HasSpeaker() override { return false; }
+  void PrintOnNormalScreen(const Cell*, int) override {}
+};
+
+InertClock& FallbackClock() {
+  static InertClock clock;
   return clock;
 }
 
-MemoryTerminal& FallbackTerminal() {
-  static MemoryTerminal terminal(FallbackClock());
+InertTerminal& FallbackTerminal() {
+  static InertTerminal terminal;
   return terminal;
 }
 
-Terminal* currentTerminal = nullptr;
-Clock* currentClock = nullptr;
-
 }  // namespace
 
-Terminal& TheTerminal() { return currentTerminal ? *currentTerminal : FallbackTerminal(); }
-Clock& TheClock() { return currentClock ? *currentClock : FallbackClock(); }
-void UseTerminal(Terminal& terminal) { currentTerminal = &terminal; }
-void UseClock(Clock& clock) { currentClock = &clock; }
+Terminal& TheTerminal() {
+  Terminal* terminal = TheHostState().terminal;
+  return terminal ? *terminal : FallbackTerminal();
+}
+
+Clock& TheClock() {
+  Clock* clock = TheHostState().clock;
+  return clock ? *clock : FallbackClock();
+}
+
+void UseTerminal(Terminal& terminal) { TheHostState().terminal = &terminal; }
+void UseClock(Clock& clock) { TheHostState().clock = &clock; }
 
 void ShowScreen() { TheTerminal().Show(Video()); }
 
-TextMemory& Video() {
-  static TextMemory memory;
-  return memory;
-}
+TextMemory& Video() { return TheHostState().video; }
 
 }  // namespace host

@@ -1,13 +1,9 @@
 #include "host/serial_device.h"
 
+#include "host/host_state.h"
 #include "host/termios_serial.h"
 
 namespace host {
-namespace {
-
-SerialPorts* current = nullptr;
-
-}  // namespace
 
 long CharacterBits(const LineSettings& line) {
   return 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
@@ -18,8 +14,11 @@ SerialPorts& SystemSerialPorts() {
   return system;
 }
 
-SerialPorts& TheSerialPorts() { return current != nullptr ? *current : SystemSerialPorts(); }
+SerialPorts& TheSerialPorts() {
+  SerialPorts* ports = TheHostState().serialPorts;
+  return ports != nullptr ? *ports : SystemSerialPorts();
+}
 
-void UseSerialPorts(SerialPorts& ports) { current = &ports; }
+void UseSerialPorts(SerialPorts& ports) { TheHostState().serialPorts = &ports; }
 
 }  // namespace host

@@ -89,8 +89,6 @@ const ColourScheme kMonochromeScheme = {
     .StatusKeysText = 0x07,
 };
 
-ColourScheme Scheme = kColourScheme;
-
 void ChooseColourScheme() {
   const bool monochrome = IsMonoScreen() || OptionGiven("/B");
   Scheme = monochrome ? kMonochromeScheme : kColourScheme;

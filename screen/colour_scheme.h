@@ -55,7 +55,7 @@ extern const ColourScheme kColourScheme;
 extern const ColourScheme kMonochromeScheme;
 
 // The program's scheme; the colour set until ChooseColourScheme runs.
-extern ColourScheme Scheme;
+extern ColourScheme& Scheme;
 
 // The monochrome set on a terminal without colours or with "/B" (any case) in the command
 // line, the colour set otherwise.

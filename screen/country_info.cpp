@@ -5,6 +5,7 @@
 
 #include "host/locale.h"
 #include "host/seams.h"
+#include "screen/screen_state.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ constexpr int kTimeFormatOffset = 0x11;
 // There is no country code on this host; 1 is the code DOS gave by default.
 constexpr std::int16_t kDefaultCountryCode = 1;
 
-std::optional<CountryInfo>& Kept() {
-  static std::optional<CountryInfo> info;
-  return info;
-}
+std::optional<CountryInfo>& Kept() { return TheScreenState().country; }
 
 ShortString YearText(int year) { return std::to_string(year); }
 
@@ -30,10 +28,14 @@ ShortString OrderedDate(const CountryInfo& info, const ShortString& year, int mo
   const ShortString m = TwoDigits(static_cast<std::uint8_t>(month));
   const ShortString d = TwoDigits(static_cast<std::uint8_t>(day));
   switch (info.DateFormat()) {
-    case 0: return m + s + d + s + year;
-    case 1: return d + s + m + s + year;
-    case 2: return year + s + m + s + d;
-    default: return year;
+    case 0:
+      return m + s + d + s + year;
+    case 1:
+      return d + s + m + s + year;
+    case 2:
+      return year + s + m + s + d;
+    default:
+      return year;
   }
 }
 
@@ -54,7 +56,7 @@ char CountryInfo::TimeSeparator() const { return static_cast<char>(block[kTimeSe
 std::uint8_t CountryInfo::TimeFormat() const { return block[kTimeFormatOffset]; }
 
 void CreateCountryInfo() {
-  const host::CountrySettings settings = host::Country();
+  const host::CountrySettings settings = host::CountryFromLocale();
   CountryInfo info;
   info.CountryCode = kDefaultCountryCode;
   info.block[kDateFormatOffset] = static_cast<std::uint8_t>(settings.dateFormat);
@@ -72,7 +74,8 @@ const CountryInfo& Country() {
 }
 
 ShortString PadRight(const ShortString& text, std::uint8_t width) {
-  return text.size() >= width ? text : text + Spaces(static_cast<std::uint8_t>(width - text.size()));
+  return text.size() >= width ? text
+                              : text + Spaces(static_cast<std::uint8_t>(width - text.size()));
 }
 
 ShortString TodayText() {

@@ -25,7 +25,7 @@ void WriteStdout(const ShortString& text) {
   std::fflush(stdout);
 }
 
-bool FileExists(const ShortString& name) { return host::FileExists(name); }
+bool FileExists(const ShortString& name) { return host::IsRegularFile(name); }
 
 void SetPrintScreenLock(bool) {}
 

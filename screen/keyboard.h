@@ -9,8 +9,6 @@
 #include "host/key_queue.h"
 
 using host::KeyCode;
-// The key codes (kKeyEnter, kKeyF10, ...) are the ones the key decoder gives.
-using namespace host::key_codes;
 
 // Waits for a key and gives its code.
 KeyCode ReadKeyCode();

@@ -25,18 +25,24 @@ BoxGeometry Geometry(int length, int shortLength, int minimumWidth) {
   return {width, (80 - width) / 2};
 }
 
-// Opens the box with the line centred on row 11, the rule on row 13 and prompt on row 14.
+// The column from which text stands centred in the box's interior.
+std::uint16_t CentredColumn(const BoxGeometry& box, const ShortString& text) {
+  return static_cast<std::uint16_t>(box.left + (box.width - static_cast<int>(text.size()) + 1) / 2);
+}
+
+// Opens the box with the line centred on row 11, the rule on row 13 and prompt on row 14. The
+// program's messages and questions fit in a screen line, so the box's columns lie on the
+// screen and fit in the window's bytes.
 void OpenBox(const BoxGeometry& box, const ShortString& line, const ShortString& prompt) {
   ParkCursor();
-  const int right = box.left + box.width;
-  OpenWindow(false, box.left, kBoxTop, right, kBoxBottom, Scheme.MessageWindow, kBoxFrameSet,
+  const auto left = static_cast<std::uint8_t>(box.left);
+  const auto right = static_cast<std::uint8_t>(box.left + box.width);
+  OpenWindow(false, left, kBoxTop, right, kBoxBottom, Scheme.MessageWindow, kBoxFrameSet,
              Scheme.MessageWindow);
-  WriteAt(Replicate('\xC4', static_cast<std::uint8_t>(box.width + 1)), box.left, 13,
+  WriteAt(Replicate('\xC4', static_cast<std::uint8_t>(box.width + 1)), left, 13,
           Scheme.MessageWindow);
-  const int length = static_cast<int>(line.size());
-  WriteAt(line, box.left + (box.width - length + 1) / 2, 11, Scheme.MessageText);
-  const int promptLength = static_cast<int>(prompt.size());
-  WriteAt(prompt, box.left + (box.width - promptLength + 1) / 2, 14, Scheme.MessageWindow);
+  WriteAt(line, CentredColumn(box, line), 11, Scheme.MessageText);
+  WriteAt(prompt, CentredColumn(box, prompt), 14, Scheme.MessageWindow);
 }
 
 }  // namespace

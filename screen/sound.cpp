@@ -2,8 +2,6 @@
 
 #include "host/seams.h"
 
-bool SoundEffects = false;
-
 namespace {
 
 // A falling or rising run of tones, then silence. The PC stepped every hertz with no delay

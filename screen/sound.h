@@ -3,7 +3,7 @@
 #pragma once
 
 // Set once at start-up from "/S".
-extern bool SoundEffects;
+extern bool& SoundEffects;
 
 // The opening sweep upwards from 500 to 5000 Hz, and the closing one back down.
 void SoundWindowOpen();

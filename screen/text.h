@@ -1,14 +1,12 @@
-// Texts of the program: ShortString, at most 255 code-page-437 characters, and the small
-// builders and clamped substring operations that every part uses. Results that would grow
-// past 255 characters are cut at 255.
+// The small builders and clamped substring operations on ShortString (host/short_string.h)
+// that every part of the program uses. Results that would grow past 255 characters are cut at
+// 255.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-using ShortString = std::string;
-
-constexpr std::size_t kShortStringCapacity = 255;
+#include "host/short_string.h"
 
 // Cuts a text to a ShortString's 255 characters.
 ShortString Short(std::string text);

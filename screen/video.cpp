@@ -5,8 +5,21 @@
 #include "host/allocation.h"
 #include "host/run_time.h"
 #include "host/seams.h"
+#include "screen/screen_state.h"
 
-bool SnowCheck = false;
+// The stack entries the screen state points at.
+struct CellRun {
+  std::uint16_t count;
+  host::Cell* cells;
+  CellRun* next;
+};
+
+struct SavedRect {
+  std::uint16_t width;
+  std::uint16_t height;
+  host::Cell* cells;
+  SavedRect* next;
+};
 
 namespace {
 
@@ -35,31 +48,10 @@ void CopyToScreen(long long index, std::size_t count, const host::Cell* from) {
   }
 }
 
-struct CellRun {
-  std::uint16_t count;
-  host::Cell* cells;
-  CellRun* next;
-};
-
-struct SavedRect {
-  std::uint16_t width;
-  std::uint16_t height;
-  host::Cell* cells;
-  SavedRect* next;
-};
-
-CellRun* cellStack = nullptr;
-SavedRect* rectStack = nullptr;
-
-// The user's screen while the program has it: the cursor as it was and the taken-over flag
-// (the cells are the oldest cell-stack entry).
-struct UserScreen {
-  bool takenOver = false;
-  int cursorColumn = 0;
-  int cursorRow = 0;
-  host::CursorShape cursorShape = host::CursorShape::Underline;
-};
-UserScreen userScreen;
+// The stacks and the user's screen as the screen state keeps them.
+CellRun*& cellStack = TheScreenState().cellStack;
+SavedRect*& rectStack = TheScreenState().rectStack;
+UserScreen& userScreen = TheScreenState().userScreen;
 
 void PopCellRun() {
   CellRun* run = cellStack;

@@ -11,7 +11,7 @@
 #include "screen/text.h"
 
 // Kept from the command line; a terminal has no retrace to wait for, so it changes nothing.
-extern bool SnowCheck;
+extern bool& SnowCheck;
 
 void WriteAt(const ShortString& text, std::uint16_t col, std::uint16_t row, std::uint8_t attr);
 // Writes text like WriteAt; each marker character takes no cell and switches between attr

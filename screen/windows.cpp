@@ -6,6 +6,7 @@
 #include "host/run_time.h"
 #include "host/seams.h"
 #include "screen/keyboard.h"
+#include "screen/screen_state.h"
 #include "screen/sound.h"
 #include "screen/text.h"
 #include "screen/video.h"
@@ -21,6 +22,13 @@ const std::array<std::array<char, 8>, 8> FrameSets = {{
     {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
 }};
 
+// The entry of the window stack that the screen state points at.
+struct WindowEntry {
+  std::uint8_t col;
+  std::uint8_t row;
+  WindowEntry* next;
+};
+
 namespace {
 
 constexpr int kWindowSystemError = 230;
@@ -29,13 +37,7 @@ constexpr int kExplodeStepMs = 30;
 
 enum FramePart { kTopLeft, kTop, kTopRight, kLeft, kRight, kBottomLeft, kBottom, kBottomRight };
 
-struct WindowEntry {
-  std::uint8_t col;
-  std::uint8_t row;
-  WindowEntry* next;
-};
-
-WindowEntry* windowStack = nullptr;
+WindowEntry*& windowStack = TheScreenState().windowStack;
 
 struct Frame {
   int left, top, right, bottom;

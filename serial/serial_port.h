@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-// The program's texts (the same type as the screen's ShortString).
-using ShortString = std::string;
+#include "host/short_string.h"
 
 // RingStatus flags.
 constexpr std::uint8_t RxEmpty = 0x01;

@@ -6,6 +6,8 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 // Counted in 1 ms delays, as every wait of the link is.

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "config/fixed_string.h"
 #include "host/files.h"
+#include "screen/fixed_string.h"
 #include "screen/text.h"
 
 constexpr std::size_t kDumpHeaderSize = 144;

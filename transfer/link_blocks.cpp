@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/config_record.h"
+#include "screen/check_byte.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "transfer/cancel_check.h"
 #include "transfer/link_blocks.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 // Keys left waiting during a wait for input, for the cancel check to look at.

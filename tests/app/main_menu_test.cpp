@@ -12,6 +12,8 @@
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 struct BarItem {
@@ -34,11 +36,6 @@ std::string Padded(std::string text, std::size_t width) {
 
 class MainMenuTest : public ScreenTest {
  protected:
-  void TearDown() override {
-    while (CurrentMenu != nullptr) DisposeMenu();
-    ScreenTest::TearDown();
-  }
-
   // The banner, ended by a key after its first 2.5 seconds, and the main menu.
   void BuildMainScreen() {
     TypeAt(3000, {' '});

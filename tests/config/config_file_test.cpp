@@ -37,10 +37,8 @@ class ConfigFileTest : public ScreenTest {
     fs::remove_all(directory_);
     fs::create_directories(directory_);
     host::OverrideProgramDirectory(directory_.string());
-    Configuration() = DefaultConfigRecord();
   }
   void TearDown() override {
-    host::OverrideProgramDirectory("");
     fs::remove_all(directory_);
     ScreenTest::TearDown();
   }
@@ -76,12 +74,6 @@ std::vector<std::uint8_t> DefaultImage() {
   ConfigRecord record = DefaultConfigRecord();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
   return std::vector<std::uint8_t>(bytes, bytes + kConfigRecordSize);
-}
-
-TEST(CheckByte, MakesTheSumZero) {
-  std::vector<std::uint8_t> block(4, 125);  // sums to 500
-  EXPECT_EQ(CheckByte(block.data(), block.size()), 12);
-  EXPECT_EQ(CheckByte(block.data(), 0), 0);
 }
 
 TEST(DefaultConfigRecord, HoldsTheBuiltInDefaults) {

@@ -14,6 +14,8 @@ namespace {
 constexpr std::string_view kLoadError = "Error loading configuration from disk";
 constexpr std::string_view kCorrupted = "Configuration file is corrupted";
 constexpr std::string_view kPrompt = "Press any key to continue";
+// The id of "nobody": a user without rights to anything of the test's.
+constexpr int kOrdinaryUser = 65534;
 
 // A sound 150-byte configuration image: signature, version 266, the default texts and line,
 // and the check byte that makes the sum of all 150 bytes zero.
@@ -79,16 +81,20 @@ class ConfigurationAtStartUp : public testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigurationAtStartUp, ShowsItsMessageOverTheMainScreenAndGoesOnAfterAKey) {
   const ConfigCase& c = GetParam();
-  if (c.beside == Beside::UnreadableFile && geteuid() == 0) {
-    GTEST_SKIP() << "root reads a file without read permission";
-  }
   ProgramCopy program;
   ASSERT_TRUE(program.Ready());
   if (c.beside == Beside::File || c.beside == Beside::UnreadableFile) {
     ASSERT_TRUE(program.WriteFile("KAVELLA.CFG", c.bytes));
   }
+  LaunchOptions options = ProgramIn(program);
   if (c.beside == Beside::UnreadableFile) {
     ASSERT_EQ(chmod((program.Directory() + "KAVELLA.CFG").c_str(), 0), 0);
+    // Root reads a file without read permission, so as root the program runs as an ordinary
+    // user, who may enter its directory but not read the file.
+    if (geteuid() == 0) {
+      ASSERT_EQ(chmod(program.Directory().c_str(), 0755), 0);
+      options.runAsUser = kOrdinaryUser;
+    }
   }
   if (c.beside == Beside::Fifo) {
     ASSERT_EQ(mkfifo((program.Directory() + "KAVELLA.CFG").c_str(), 0644), 0);
@@ -97,7 +103,7 @@ TEST_P(ConfigurationAtStartUp, ShowsItsMessageOverTheMainScreenAndGoesOnAfterAKe
     ASSERT_TRUE(program.MakeDirectory("KAVELLA.CFG"));
   }
 
-  VtermHarness terminal(ProgramIn(program));
+  VtermHarness terminal(options);
   ASSERT_TRUE(terminal.Started()) << terminal.StartError();
   ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
   ASSERT_TRUE(terminal.WaitForText(kMainMenuHint)) << terminal.ScreenDump();
@@ -123,7 +129,7 @@ TEST_P(ConfigurationAtStartUp, ShowsItsMessageOverTheMainScreenAndGoesOnAfterAKe
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigurationAtStartUp, testing::ValuesIn(ConfigCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The box of a 31-character message, every cell: W = 40 and Left = 20 put the frame on columns
 // 19 and 61, rows 9 and 15, the text at column 25, the prompt at 28 and the shadow on columns

@@ -59,8 +59,8 @@ TEST_P(UnderTmux, StartsShowsTheMessageBoxAndAnswersKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Terms, UnderTmux,
                          testing::Values("xterm-256color", "tmux-256color", "screen", "linux"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& row) {
+                           std::string name = row.param;
                            for (char& c : name) {
                              if (c == '-') c = '_';
                            }

@@ -14,6 +14,8 @@
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 // A line of each page that tells it from the others, as the screen shows it; pages 4-6, 8-10
@@ -26,26 +28,38 @@ struct Signature {
 
 const std::map<int, Signature>& Signatures() {
   static const std::map<int, Signature> signatures = {
-      {1, {6, 25, "Welcome to the Kavella system."}},
-      {2, {5, 34, "\xFE Warning \xFE"}},
-      {3, {14, 12, "Esc               quit the program"}},
-      {4, {6, 12, "The Dump file path tells the Kavella system where the"}},
-      {5, {6, 12, "The Dump file path tells the Kavella system where the"}},
-      {6, {6, 12, "The Dump file path tells the Kavella system where the"}},
-      {7, {6, 10, "The Serial port specifies which COM port on the computer,"}},
-      {8, {16, 9, "Ctrl T     delete to end of line"}},
-      {9, {16, 9, "Ctrl T     delete to end of line"}},
-      {10, {16, 9, "Ctrl T     delete to end of line"}},
-      {11, {6, 10, "Radio buttons are used to select options of which only one"}},
-      {12, {5, 14, "The dialog box is used to provide information to the"}},
-      {13, {5, 14, "The dialog box is used to provide information to the"}},
-      {14, {5, 14, "The dialog box is used to provide information to the"}},
-      {15, {16, 15, "Important"}},
-      {16, {5, 12, "Download from the cash register"}},
-      {17, {5, 10, "Kavella setup"}},
-      {18, {6, 17, "\x18             move pick cursor up"}},
-      {19, {15, 12, "996 . (X) TL"}},
-      {20, {15, 12, "998 . (X) TL"}},
+      {1, {.row = 6, .column = 25, .text = "Welcome to the Kavella system."}},
+      {2, {.row = 5, .column = 34, .text = "\xFE Warning \xFE"}},
+      {3, {.row = 14, .column = 12, .text = "Esc               quit the program"}},
+      {4,
+       {.row = 6, .column = 12, .text = "The Dump file path tells the Kavella system where the"}},
+      {5,
+       {.row = 6, .column = 12, .text = "The Dump file path tells the Kavella system where the"}},
+      {6,
+       {.row = 6, .column = 12, .text = "The Dump file path tells the Kavella system where the"}},
+      {7,
+       {.row = 6,
+        .column = 10,
+        .text = "The Serial port specifies which COM port on the computer,"}},
+      {8, {.row = 16, .column = 9, .text = "Ctrl T     delete to end of line"}},
+      {9, {.row = 16, .column = 9, .text = "Ctrl T     delete to end of line"}},
+      {10, {.row = 16, .column = 9, .text = "Ctrl T     delete to end of line"}},
+      {11,
+       {.row = 6,
+        .column = 10,
+        .text = "Radio buttons are used to select options of which only one"}},
+      {12,
+       {.row = 5, .column = 14, .text = "The dialog box is used to provide information to the"}},
+      {13,
+       {.row = 5, .column = 14, .text = "The dialog box is used to provide information to the"}},
+      {14,
+       {.row = 5, .column = 14, .text = "The dialog box is used to provide information to the"}},
+      {15, {.row = 16, .column = 15, .text = "Important"}},
+      {16, {.row = 5, .column = 12, .text = "Download from the cash register"}},
+      {17, {.row = 5, .column = 10, .text = "Kavella setup"}},
+      {18, {.row = 6, .column = 17, .text = "\x18             move pick cursor up"}},
+      {19, {.row = 15, .column = 12, .text = "996 . (X) TL"}},
+      {20, {.row = 15, .column = 12, .text = "998 . (X) TL"}},
   };
   return signatures;
 }

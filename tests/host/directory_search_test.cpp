@@ -16,10 +16,10 @@ TEST(MatchesPattern, WildcardsIgnoreTheCaseOfLetters) {
     const char* name;
     bool matches;
   } rows[] = {
-      {"*.DMP", "kavella.dmp", true},  {"*.DMP", "KAVELLA.DMP", true},
+      {"*.DMP", "kavella.dmp", true},   {"*.DMP", "KAVELLA.DMP", true},
       {"*.DMP", "KAVELLA.DMPX", false}, {"*.DMP", ".DMP", true},
-      {"K?V*.D*", "kav.dump", true},   {"*", "", true},
-      {"A*B*C", "AxxBxxBxC", true},    {"A*B*C", "AxxBxxBx", false},
+      {"K?V*.D*", "kav.dump", true},    {"*", "", true},
+      {"A*B*C", "AxxBxxBxC", true},     {"A*B*C", "AxxBxxBx", false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(host::MatchesPattern(row.pattern, row.name), row.matches)

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "host/key_codes.h"
+
+using namespace host::key_codes;
+
 namespace {
 
 using host::DecodeKeys;
@@ -44,78 +48,78 @@ void ExpectDecoded(const std::vector<KeyCase>& cases) {
 TEST(KeyDecoder, TerminalFamiliesSequences) {
   ExpectDecoded({
       // xterm, normal and application cursor modes, and its modifier forms.
-      {"xterm", "\x1b[A", {200}},
-      {"xterm", "\x1b[B", {208}},
-      {"xterm", "\x1b[C", {205}},
-      {"xterm", "\x1b[D", {203}},
-      {"xterm", "\x1bOA", {200}},
-      {"xterm", "\x1bOD", {203}},
-      {"xterm", "\x1b[H", {199}},
-      {"xterm", "\x1b[F", {207}},
-      {"xterm", "\x1bOH", {199}},
-      {"xterm", "\x1bOF", {207}},
-      {"xterm", "\x1b[1;5D", {243}},
-      {"xterm", "\x1b[1;5C", {244}},
-      {"xterm", "\x1b[1;5H", {247}},
-      {"xterm", "\x1b[1;5F", {245}},
-      {"xterm", "\x1b[1;2D", {203}},  // Shift leaves an arrow as it is
-      {"xterm", "\x1b[1;2H", {199}},
-      {"xterm", "\x1b[Z", {143}},
-      {"xterm", "\x1bOP", {187}},
-      {"xterm", "\x1b[20~", {195}},
-      {"xterm", "\x1b[21~", {196}},
-      {"xterm", "\x1b[2~", {210}},
-      {"xterm", "\x1b[3~", {211}},
-      {"xterm", "\x1b[5~", {201}},
-      {"xterm", "\x1b[6~", {209}},
-      {"xterm", "\x1b[3;2~", {211}},
-      {"old xterm", "\x1b[5D", {243}},
-      {"old xterm", "\x1bO5C", {244}},
-      {"old xterm", "\x1bO5D", {243}},
+      {"xterm", "\x1b[A", {kKeyUp}},
+      {"xterm", "\x1b[B", {kKeyDown}},
+      {"xterm", "\x1b[C", {kKeyRight}},
+      {"xterm", "\x1b[D", {kKeyLeft}},
+      {"xterm", "\x1bOA", {kKeyUp}},
+      {"xterm", "\x1bOD", {kKeyLeft}},
+      {"xterm", "\x1b[H", {kKeyHome}},
+      {"xterm", "\x1b[F", {kKeyEnd}},
+      {"xterm", "\x1bOH", {kKeyHome}},
+      {"xterm", "\x1bOF", {kKeyEnd}},
+      {"xterm", "\x1b[1;5D", {kKeyCtrlLeft}},
+      {"xterm", "\x1b[1;5C", {kKeyCtrlRight}},
+      {"xterm", "\x1b[1;5H", {kKeyCtrlHome}},
+      {"xterm", "\x1b[1;5F", {kKeyCtrlEnd}},
+      {"xterm", "\x1b[1;2D", {kKeyLeft}},  // Shift leaves an arrow as it is
+      {"xterm", "\x1b[1;2H", {kKeyHome}},
+      {"xterm", "\x1b[Z", {kKeyShiftTab}},
+      {"xterm", "\x1bOP", {kKeyF1}},
+      {"xterm", "\x1b[20~", {kKeyF9}},
+      {"xterm", "\x1b[21~", {kKeyF10}},
+      {"xterm", "\x1b[2~", {kKeyIns}},
+      {"xterm", "\x1b[3~", {kKeyDel}},
+      {"xterm", "\x1b[5~", {kKeyPgUp}},
+      {"xterm", "\x1b[6~", {kKeyPgDn}},
+      {"xterm", "\x1b[3;2~", {kKeyDel}},
+      {"old xterm", "\x1b[5D", {kKeyCtrlLeft}},
+      {"old xterm", "\x1bO5C", {kKeyCtrlRight}},
+      {"old xterm", "\x1bO5D", {kKeyCtrlLeft}},
       // tmux and screen send xterm's forms, with VT220 Home and End.
-      {"tmux", "\x1b[1~", {199}},
-      {"tmux", "\x1b[4~", {207}},
-      {"tmux", "\x1b[1;5D\x1b[1;5C", {243, 244}},
-      {"screen", "\x1bOA\x1bOB", {200, 208}},
+      {"tmux", "\x1b[1~", {kKeyHome}},
+      {"tmux", "\x1b[4~", {kKeyEnd}},
+      {"tmux", "\x1b[1;5D\x1b[1;5C", {kKeyCtrlLeft, kKeyCtrlRight}},
+      {"screen", "\x1bOA\x1bOB", {kKeyUp, kKeyDown}},
       // The Linux console.
-      {"linux", "\x1b[[A", {187}},
-      {"linux", "\x1b[1~", {199}},
-      {"linux", "\x1b[4~", {207}},
-      {"linux", "\x1b[20~\x1b[21~", {195, 196}},
+      {"linux", "\x1b[[A", {kKeyF1}},
+      {"linux", "\x1b[1~", {kKeyHome}},
+      {"linux", "\x1b[4~", {kKeyEnd}},
+      {"linux", "\x1b[20~\x1b[21~", {kKeyF9, kKeyF10}},
       // PuTTY's function keys (ESC [ n ~ mode).
-      {"putty", "\x1b[11~", {187}},
-      {"putty", "\x1b[20~", {195}},
-      {"putty", "\x1b[21~", {196}},
+      {"putty", "\x1b[11~", {kKeyF1}},
+      {"putty", "\x1b[20~", {kKeyF9}},
+      {"putty", "\x1b[21~", {kKeyF10}},
       // rxvt.
-      {"rxvt", "\x1b[7~", {199}},
-      {"rxvt", "\x1b[8~", {207}},
-      {"rxvt", "\x1bOd", {243}},
-      {"rxvt", "\x1bOc", {244}},
-      {"rxvt", "\x1b[7^", {247}},
-      {"rxvt", "\x1b[8^", {245}},
-      {"rxvt", "\x1b[d", {203}},
-      {"rxvt", "\x1b[3$", {211}},
+      {"rxvt", "\x1b[7~", {kKeyHome}},
+      {"rxvt", "\x1b[8~", {kKeyEnd}},
+      {"rxvt", "\x1bOd", {kKeyCtrlLeft}},
+      {"rxvt", "\x1bOc", {kKeyCtrlRight}},
+      {"rxvt", "\x1b[7^", {kKeyCtrlHome}},
+      {"rxvt", "\x1b[8^", {kKeyCtrlEnd}},
+      {"rxvt", "\x1b[d", {kKeyLeft}},
+      {"rxvt", "\x1b[3$", {kKeyDel}},
       // The numeric keypad in application mode.
-      {"keypad", "\x1bOM", {13}},
+      {"keypad", "\x1bOM", {kKeyEnter}},
       {"keypad", "\x1bOq\x1bOk", {'1', '+'}},
   });
 }
 
 TEST(KeyDecoder, ControlCharactersAndText) {
   ExpectDecoded({
-      {"Backspace", "\x08", {8}},
-      {"Backspace as DEL", "\x7f", {8}},
-      {"Tab", "\t", {9}},
-      {"Enter", "\r", {13}},
-      {"Ctrl-T", "\x14", {20}},
-      {"Ctrl-Y", "\x19", {25}},
+      {"Backspace", "\x08", {kKeyBackspace}},
+      {"Backspace as DEL", "\x7f", {kKeyBackspace}},
+      {"Tab", "\t", {kKeyTab}},
+      {"Enter", "\r", {kKeyEnter}},
+      {"Ctrl-T", "\x14", {kKeyCtrlT}},
+      {"Ctrl-Y", "\x19", {kKeyCtrlY}},
       {"Ctrl-C stays a key", "\x03", {3}},
       {"NUL has no code", std::string(1, '\0'), {}},
-      {"lone Esc", "\x1b", {27}},
-      {"two Esc", "\x1b\x1b", {27, 27}},
-      {"Alt-x as Esc and x", "\x1bx", {27, 'x'}},
+      {"lone Esc", "\x1b", {kKeyEsc}},
+      {"two Esc", "\x1b\x1b", {kKeyEsc, kKeyEsc}},
+      {"Alt-x as Esc and x", "\x1bx", {kKeyEsc, 'x'}},
       {"printable", "aZ 9~", {'a', 'Z', ' ', '9', '~'}},
-      {"keys between text", "a\x1b[Ab", {'a', 200, 'b'}},
+      {"keys between text", "a\x1b[Ab", {'a', kKeyUp, 'b'}},
   });
 }
 
@@ -168,7 +172,7 @@ TEST(KeyDecoder, BrokenInputIsDroppedAndDecodingGoesOn) {
        {'a'}},
       {"lead cut at the end", "a\xe2\x95", {'a'}},
       {"unknown control sequence", "\x1b[99~a", {'a'}},
-      {"unknown function key", "\x1b[15~\x1b[A", {200}},
+      {"unknown function key", "\x1b[15~\x1b[A", {kKeyUp}},
       {"Ctrl-Up has no code", "\x1b[1;5A", {}},
       {"Alt-Left has no code", "\x1b[1;3D", {}},
       {"Shift-F1 has no code", "\x1b[1;2P", {}},
@@ -196,12 +200,12 @@ TEST(KeyDecoder, HoldsCutOffSequencesUntilTheRestOrTheDelay) {
   EXPECT_TRUE(decoder.Holding());
   decoder.Feed("[1;", keys);
   decoder.Feed("5D", keys);
-  EXPECT_EQ(keys, (Keys{243}));
+  EXPECT_EQ(keys, (Keys{kKeyCtrlLeft}));
   EXPECT_FALSE(decoder.Holding());
 
   decoder.Feed("\xc3", keys);
   decoder.Feed("\xa9", keys);
-  EXPECT_EQ(keys, (Keys{243, 0x82}));
+  EXPECT_EQ(keys, (Keys{kKeyCtrlLeft, 0x82}));
 
   // After the escape delay a held Esc is the key; a held sequence is dropped.
   keys.clear();
@@ -210,7 +214,7 @@ TEST(KeyDecoder, HoldsCutOffSequencesUntilTheRestOrTheDelay) {
   decoder.Feed("\x1b[2", keys);
   decoder.Flush(keys);
   decoder.Feed("a", keys);
-  EXPECT_EQ(keys, (Keys{27, 'a'}));
+  EXPECT_EQ(keys, (Keys{kKeyEsc, 'a'}));
 }
 
 TEST(KeyDecoder, DropsAnOverlongSequenceUpToItsEnd) {
@@ -225,21 +229,21 @@ TEST(KeyDecoder, DropsAnOverlongSequenceUpToItsEnd) {
   // An Esc ends the dropping too: it starts the next key.
   decoder.Feed("\x1b[" + std::string(100, '2'), keys);
   decoder.Feed("\x1b[A", keys);
-  EXPECT_EQ(keys, (Keys{'a', 200}));
+  EXPECT_EQ(keys, (Keys{'a', kKeyUp}));
 }
 
 TEST(KeyDecoder, TerminalDatabaseSequencesComeFirst) {
   host::KeyDecoder decoder;
-  decoder.AddSequence("\x1b\t", 143);  // the Linux console's Shift-Tab in its database
-  decoder.AddSequence("\x1bOw", 195);  // VT100 F9
-  decoder.AddSequence("a", 196);       // not an escape sequence: ignored
+  decoder.AddSequence("\x1b\t", kKeyShiftTab);  // the Linux console's Shift-Tab in its database
+  decoder.AddSequence("\x1bOw", kKeyF9);        // VT100 F9
+  decoder.AddSequence("a", kKeyF10);            // not an escape sequence: ignored
   Keys keys;
   decoder.Feed(
       "\x1b\t\x1bOw"
       "a\x1bx",
       keys);
   decoder.Flush(keys);
-  EXPECT_EQ(keys, (Keys{143, 195, 'a', 27, 'x'}));
+  EXPECT_EQ(keys, (Keys{kKeyShiftTab, kKeyF9, 'a', kKeyEsc, 'x'}));
 }
 
 TEST(KeyDecoder, ByteNoiseNeverCrashes) {

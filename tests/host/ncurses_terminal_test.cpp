@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "host/cp437.h"
+#include "host/key_codes.h"
 #include "host/run_time.h"
 #include "host/text_memory.h"
 #include "tests/support/vterm_harness.h"
+
+using namespace host::key_codes;
 
 namespace {
 
@@ -162,19 +165,27 @@ INSTANTIATE_TEST_SUITE_P(Terminals, GlyphsAndColours,
                                          Screen{"linux", true, false}, Screen{"xterm", true, true},
                                          // No colours: normal, bold and reverse.
                                          Screen{"vt100", true, false, false}),
-                         [](const testing::TestParamInfo<Screen>& info) {
+                         [](const testing::TestParamInfo<Screen>& row) {
                            std::string name =
-                               std::string(info.param.term) + (info.param.utf8Locale ? "" : "_C");
+                               std::string(row.param.term) + (row.param.utf8Locale ? "" : "_C");
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;
                          });
 
 // Each burst is written in one piece, and its keys' codes are awaited before the next.
+// Bytes the terminal sends at once, and the key codes the probe then logs.
 struct Burst {
   std::string bytes;
-  std::string codes;
+  std::vector<host::KeyCode> codes;
 };
+
+// The codes as the probe logs them: decimal, one blank between.
+std::string CodesText(const std::vector<host::KeyCode>& codes) {
+  std::string text;
+  for (host::KeyCode code : codes) text += (text.empty() ? "" : " ") + std::to_string(code);
+  return text;
+}
 
 struct Typing {
   const char* term;
@@ -193,10 +204,10 @@ TEST_P(KeysOnTheTerminal, ArriveAsTheirCodes) {
   std::string expected;
   for (const Burst& burst : typing.bursts) {
     terminal.Type(burst.bytes);
-    expected += burst.codes + " ";
+    expected += CodesText(burst.codes) + " ";
     const std::string wanted = expected.substr(0, expected.size() - 1);
     ASSERT_TRUE(terminal.WaitUntil([&] { return LogText(terminal) == wanted; }))
-        << "after " << burst.codes << ": " << LogText(terminal);
+        << "after " << CodesText(burst.codes) << ": " << LogText(terminal);
   }
   EXPECT_TRUE(terminal.Running());
 }
@@ -204,26 +215,36 @@ TEST_P(KeysOnTheTerminal, ArriveAsTheirCodes) {
 INSTANTIATE_TEST_SUITE_P(
     Families, KeysOnTheTerminal,
     testing::Values(Typing{"xterm-256color",
-                           {{"\x1bOP", "187"},
-                            {"\x1b[20~\x1b[21~", "195 196"},
-                            {"\x1b", "27"},  // a lone Esc, after the escape delay
-                            {"\r\t\x1b[Z\x7f\x08\x14\x19", "13 9 143 8 8 20 25"},
-                            {"\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~", "199 207 201 209 210 211"},
-                            {"\x1b[A\x1b[B\x1b[D\x1b[C", "200 208 203 205"},
-                            {"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F", "243 244 247 245"},
-                            {"\x03\x1a\x1c", "3 26 28"},  // the signal keys are plain keys
-                            {"\xc3\xa9\xc3\xa4\xe2\x82\xac", "130 132"},
-                            {"\x1bOH\x1bOF", "199 207"}}},
+                           {{"\x1bOP", {kKeyF1}},
+                            {"\x1b[20~\x1b[21~", {kKeyF9, kKeyF10}},
+                            {"\x1b", {kKeyEsc}},  // a lone Esc, after the escape delay
+                            {"\r\t\x1b[Z\x7f\x08\x14\x19",
+                             {kKeyEnter, kKeyTab, kKeyShiftTab, kKeyBackspace, kKeyBackspace,
+                              kKeyCtrlT, kKeyCtrlY}},
+                            {"\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
+                             {kKeyHome, kKeyEnd, kKeyPgUp, kKeyPgDn, kKeyIns, kKeyDel}},
+                            {"\x1b[A\x1b[B\x1b[D\x1b[C", {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}},
+                            {"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F",
+                             {kKeyCtrlLeft, kKeyCtrlRight, kKeyCtrlHome, kKeyCtrlEnd}},
+                            // The signal keys (Ctrl-C, Ctrl-Z, Ctrl-Backslash) are plain keys.
+                            {"\x03\x1a\x1c", {3, 26, 28}},
+                            // e acute and a umlaut in code page 437; the euro sign has none.
+                            {"\xc3\xa9\xc3\xa4\xe2\x82\xac", {0x82, 0x84}},
+                            {"\x1bOH\x1bOF", {kKeyHome, kKeyEnd}}}},
                     // The Linux console's F1 and Home/End; its database's Shift-Tab is looked up.
                     Typing{"linux",
-                           {{"\x1b[[A", "187"},
-                            {"\x1b[1~\x1b[4~", "199 207"},
-                            {"\x1b\t", "143"},
-                            {"\x1b[20~\x1b[21~", "195 196"}}},
-                    Typing{"screen", {{"\x1bOA\x1bOB", "200 208"}, {"\x1b[1~\x1b[4~", "199 207"}}},
-                    Typing{"rxvt", {{"\x1bOd\x1bOc", "243 244"}, {"\x1b[7^\x1b[8^", "247 245"}}}),
-    [](const testing::TestParamInfo<Typing>& info) {
-      std::string name = info.param.term;
+                           {{"\x1b[[A", {kKeyF1}},
+                            {"\x1b[1~\x1b[4~", {kKeyHome, kKeyEnd}},
+                            {"\x1b\t", {kKeyShiftTab}},
+                            {"\x1b[20~\x1b[21~", {kKeyF9, kKeyF10}}}},
+                    Typing{"screen",
+                           {{"\x1bOA\x1bOB", {kKeyUp, kKeyDown}},
+                            {"\x1b[1~\x1b[4~", {kKeyHome, kKeyEnd}}}},
+                    Typing{"rxvt",
+                           {{"\x1bOd\x1bOc", {kKeyCtrlLeft, kKeyCtrlRight}},
+                            {"\x1b[7^\x1b[8^", {kKeyCtrlHome, kKeyCtrlEnd}}}}),
+    [](const testing::TestParamInfo<Typing>& row) {
+      std::string name = row.param.term;
       for (char& c : name)
         if (c == '-') c = '_';
       return name;

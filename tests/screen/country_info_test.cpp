@@ -13,10 +13,6 @@ class CountryInfoTest : public ScreenTest {
     host::UseCountry({dateFormat, dateSeparator, timeSeparator, timeFormat});
     CreateCountryInfo();
   }
-  void TearDown() override {
-    ReleaseCountryInfo();
-    ScreenTest::TearDown();
-  }
 };
 
 host::SearchRecord Entry(const char* name, int hour, int minute) {

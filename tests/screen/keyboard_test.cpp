@@ -9,6 +9,8 @@
 #include "screen/video.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 using KeyboardTest = ScreenTest;
@@ -74,12 +76,12 @@ TEST_F(KeyboardTest, WaitKeyTimeoutRunsOutOnTime) {
     KeyCode result;
     std::uint64_t endsAt;
   } cases[] = {
-      {30000, 0, 0, 30000},
-      {30000, 29999, 'k', 29999},
-      {30000, 30000, 'k', 30000},
-      {30000, 30001, 0, 30000},
-      {0, 0, 0, 0},
-      {65535, 0, 0, 65535},
+      {.ms = 30000, .keyAt = 0, .result = 0, .endsAt = 30000},
+      {.ms = 30000, .keyAt = 29999, .result = 'k', .endsAt = 29999},
+      {.ms = 30000, .keyAt = 30000, .result = 'k', .endsAt = 30000},
+      {.ms = 30000, .keyAt = 30001, .result = 0, .endsAt = 30000},
+      {.ms = 0, .keyAt = 0, .result = 0, .endsAt = 0},
+      {.ms = 65535, .keyAt = 0, .result = 0, .endsAt = 65535},
   };
   for (const Case& c : cases) {
     const std::uint64_t start = clock.NowMs();
@@ -97,7 +99,11 @@ TEST_F(KeyboardTest, WaitKeyOrTimeCannotBeCutShortInItsFirstQuarter) {
     KeyCode result;
     std::uint64_t endsAt;
   } cases[] = {
-      {0, 0, 10000}, {1000, 0, 10000}, {2499, 0, 10000}, {2500, 'k', 2500}, {4000, 'k', 4000},
+      {.keyAt = 0, .result = 0, .endsAt = 10000},
+      {.keyAt = 1000, .result = 0, .endsAt = 10000},
+      {.keyAt = 2499, .result = 0, .endsAt = 10000},
+      {.keyAt = 2500, .result = 'k', .endsAt = 2500},
+      {.keyAt = 4000, .result = 'k', .endsAt = 4000},
   };
   for (const Case& c : cases) {
     const std::uint64_t start = clock.NowMs();

@@ -11,6 +11,8 @@
 #include "screen/windows.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 class MessageBoxTest : public ScreenTest {
@@ -45,7 +47,7 @@ class MessageBoxTest : public ScreenTest {
   }
 
   void FillBackground() {
-    for (int row = 1; row <= 25; ++row) WriteAt(std::string(80, '\xB0'), 1, row, 0x71);
+    for (std::uint16_t row = 1; row <= 25; ++row) WriteAt(std::string(80, '\xB0'), 1, row, 0x71);
   }
 };
 

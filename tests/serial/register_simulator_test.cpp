@@ -1,5 +1,7 @@
 // The register simulator, spoken to by hand through the driver: it must talk the link exactly
 // as the register does, and say what it did.
+#include "tests/support/register_simulator.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include "serial/serial_port.h"
 #include "tests/serial/port_steps.h"
 #include "tests/serial/real_time.h"
-#include "tests/support/register_simulator.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ class RegisterSimulatorTest : public ::testing::Test {
     host::UseSerialPorts(host::SystemSerialPorts());
     ResetSerialPorts();
   }
-  void TearDown() override {
-    ResetSerialPorts();
-  }
+  void TearDown() override { ResetSerialPorts(); }
 
   // Starts the simulator and opens COM1 on its line.
   void Start(const std::string& arguments) {

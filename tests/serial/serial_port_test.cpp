@@ -33,7 +33,6 @@ class SerialPortTest : public ::testing::Test {
     host::UseClock(IdleClock());
   }
 
-
   host::VirtualClock clock;
   host::LoopbackSerial reg{clock};
 };
@@ -64,7 +63,7 @@ TEST_F(SerialPortTest, PortNumbersOutsideOneToFourAndClosedPortsAreRefused) {
   OpenOnLine();
   reg.Send("abc");
   reg.LineErrorsAt(0, LineParity);
-  for (std::uint8_t port : {0, 5, 2, 255}) {
+  for (std::uint8_t port : {std::uint8_t{0}, std::uint8_t{5}, std::uint8_t{2}, std::uint8_t{255}}) {
     SCOPED_TRACE(int(port));
     EXPECT_FALSE(DetectUart(port));
     EXPECT_FALSE(OpenPort(port, 256, 256));

@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "config/config_state.h"
+#include "controls/controls_state.h"
+#include "host/host_state.h"
 #include "host/seams.h"
 #include "host/text_memory.h"
-#include "screen/colour_scheme.h"
-#include "screen/sound.h"
-#include "screen/video.h"
-#include "screen/windows.h"
+#include "screen/screen_state.h"
+#include "transfer/transfer_state.h"
 
 namespace {
 
@@ -21,42 +22,29 @@ const host::Cell& CellOf(int col, int row) {
   return host::Video().cells[static_cast<std::size_t>((row - 1) * host::kColumns + col - 1)];
 }
 
-// Where the seams point between tests, so that they never point at a finished test's terminal.
-host::VirtualClock& IdleClock() {
-  static host::VirtualClock clock;
-  return clock;
-}
-
-host::MemoryTerminal& IdleTerminal() {
-  static host::MemoryTerminal terminal(IdleClock());
-  return terminal;
+// Every layer's state as a fresh program has it. Between tests the seams are the inert ones,
+// so that they never point at a finished test's terminal.
+void ResetAllLayers() {
+  ResetTransferState();
+  ResetConfigState();
+  ResetControlsState();
+  ResetScreenState();
+  host::ResetHostState();
 }
 
 }  // namespace
 
 void ScreenTest::SetUp() {
+  ResetAllLayers();
   host::UseClock(clock);
   host::UseTerminal(terminal);
-  host::Video() = {};
-  host::TypeAhead().Clear();
-  DiscardWindows();
-  DiscardSavedScreens();
-  Scheme = kColourScheme;
-  SoundEffects = false;
-  SnowCheck = false;
   clock.At(kRunawayMs, [] {
     std::fputs("A wait went on past a virtual day: the test typed too few keys.\n", stderr);
     std::abort();
   });
 }
 
-void ScreenTest::TearDown() {
-  DiscardWindows();
-  DiscardSavedScreens();
-  host::TypeAhead().Clear();
-  host::UseTerminal(IdleTerminal());
-  host::UseClock(IdleClock());
-}
+void ScreenTest::TearDown() { ResetAllLayers(); }
 
 void ScreenTest::Type(std::initializer_list<host::KeyCode> keys) { terminal.Type(keys); }
 

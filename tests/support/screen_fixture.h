@@ -1,6 +1,7 @@
 // ScreenTest: a fixture that runs screen code on the in-memory terminal and virtual clock,
-// starting each test from a blank text memory, empty key queue and save stacks, no open
-// window, sound off and the colour scheme.
+// starting and ending each test with every layer's state reset: a blank text memory, empty
+// key queue and save stacks, no open window or menu, sound off, the colour scheme, the
+// built-in configuration and no dump file named.
 //
 // Pictures. ExpectRegion compares a region cell by cell with two pictures written in the test,
 // one string per row from (left, top) on:

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -109,7 +110,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // without a parent in its session would have SIGTSTP discarded), then ends as the program
 // ended. Only async-signal-safe calls from here on.
 [[noreturn]] void RunAsShell(const char* program, char** argv, char** envp, const char* directory,
-                             int pidPipe) {
+                             int runAsUser, int pidPipe) {
   const pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
@@ -119,6 +120,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     sigaction(SIGTTOU, &ignore, &previous);
     tcsetpgrp(STDIN_FILENO, getpid());
     sigaction(SIGTTOU, &previous, nullptr);
+    if (runAsUser >= 0) {
+      const auto id = static_cast<uid_t>(runAsUser);
+      if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
+    }
     if (directory[0] != '\0' && chdir(directory) != 0) _exit(126);
     execve(program, argv, envp);
     _exit(127);
@@ -198,7 +203,7 @@ VtermHarness::VtermHarness(LaunchOptions options) : columns_(options.columns), r
   if (shell == 0) {
     close(pidPipe[0]);
     RunAsShell(options.program.c_str(), argv.data(), envp.data(), options.workingDirectory.c_str(),
-               pidPipe[1]);
+               options.runAsUser, pidPipe[1]);
   }
   close(pidPipe[1]);
   if (shell < 0) {

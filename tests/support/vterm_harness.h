@@ -65,6 +65,9 @@ struct LaunchOptions {
   // removed so that the locale and the size come from the terminal alone.
   std::map<std::string, std::optional<std::string>> environment;
   std::string workingDirectory;  // empty: the test's own
+  // The user (and group) id the program runs as, for a test run by root that needs file
+  // permissions to count; -1: the test's own.
+  int runAsUser = -1;
 };
 
 // How the child ended; `running` when it had not ended by the limit (or was stopped).

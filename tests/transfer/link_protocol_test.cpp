@@ -18,6 +18,8 @@
 #include "tests/support/screen_fixture.h"
 #include "transfer/link_blocks.h"
 
+using namespace host::key_codes;
+
 namespace {
 
 constexpr std::uint8_t kPort = 1;
@@ -812,7 +814,9 @@ TEST_F(LinkFixture, CancelBoxShowsItsLineAndGoesAgain) {
   KeysAt(0, {kKeyEsc});
   KeysAt(3000, {kKeyF9});
   Legend({{'w', Scheme.MessageWindow}, {'t', Scheme.MessageText}});
-  clock.At(start + 2000, [this] {
+  bool boxChecked = false;  // the check below fails the test unless the box was looked at
+  clock.At(start + 2000, [this, &boxChecked] {
+    boxChecked = true;
     ExpectRegion(
         18, 10,
         {"\xDB" + std::string(44, '\xDF') + "\xDB", "\xDB" + std::string(44, ' ') + "\xDB",
@@ -823,6 +827,7 @@ TEST_F(LinkFixture, CancelBoxShowsItsLineAndGoesAgain) {
          std::string(46, 'w'), std::string(46, 'w')});
   });
   EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Cancelled);
+  EXPECT_TRUE(boxChecked);
   ExpectRegion(18, 10, std::vector<std::string>(6, std::string(48, ' ')));
 }
 

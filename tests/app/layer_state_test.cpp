@@ -1,0 +1,68 @@
+// The screen fixture starts every test from each layer's fresh state, so that no test inherits
+// a menu, a window, a configuration or a dump file name from the one before.
+#include <gtest/gtest.h>
+
+#include "config/config_record.h"
+#include "controls/menu.h"
+#include "host/command_line.h"
+#include "host/key_queue.h"
+#include "host/run_time.h"
+#include "host/seams.h"
+#include "screen/colour_scheme.h"
+#include "screen/sound.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "tests/support/screen_fixture.h"
+#include "transfer/transfer_state.h"
+
+namespace {
+
+class LayerStateTest : public ScreenTest {};
+
+void NoExitProcedure() {}
+
+TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
+  // Everything a test could leave behind, in each layer.
+  char name[] = "kavella";
+  char option[] = "/S";
+  char* argv[] = {name, option};
+  host::SetCommandLine(2, argv);
+  host::SetExitProcedure(NoExitProcedure);
+  host::TypeAhead().Push('x');
+  WriteAt("left over", 1, 1, 0x1F);
+  SaveCells(1, 1, 10);
+  SaveRect(1, 1, 4, 4);
+  OpenWindow(false, 10, 5, 20, 8, 0x1F, 1, 0x1F);
+  Scheme = kMonochromeScheme;
+  SoundEffects = true;
+  SnowCheck = true;
+  CreateMenu(MenuKind::Bar, 0, 0, 0, 0, 1, 2, 3, 4, 5, nullptr);
+  CreateMenu(MenuKind::Box, 0, 0, 0, 0, 1, 2, 3, 4, 5, nullptr);
+  PendingMenuKey = 205;
+  Configuration().serialPort = 4;
+  Transfer().DumpFileName = "/tmp/LEFT.DMP";
+
+  TearDown();
+  SetUp();
+
+  EXPECT_EQ(host::CommandTail(), "");
+  EXPECT_EQ(host::SetExitProcedure(nullptr), nullptr);
+  EXPECT_TRUE(host::TypeAhead().Empty());
+  EXPECT_EQ(RowText(1), std::string(80, ' '));
+  EXPECT_EQ(AttrAt(1, 1), 0x07);
+  EXPECT_EQ(CellStackSize(), 0u);
+  EXPECT_EQ(RectStackSize(), 0u);
+  EXPECT_EQ(WindowStackSize(), 0u);
+  EXPECT_EQ(Scheme, kColourScheme);
+  EXPECT_FALSE(SoundEffects);
+  EXPECT_FALSE(SnowCheck);
+  EXPECT_EQ(CurrentMenu, nullptr);
+  EXPECT_EQ(PendingMenuKey, 0);
+  EXPECT_EQ(Configuration().serialPort, DefaultConfigRecord().serialPort);
+  EXPECT_EQ(Transfer().DumpFileName, "");
+  // The fixture's own seams are back in place.
+  EXPECT_EQ(&host::TheTerminal(), &terminal);
+  EXPECT_EQ(&host::TheClock(), &clock);
+}
+
+}  // namespace
