@@ -24,7 +24,7 @@ ConfigRecord LineValuesInRange(const ConfigRecord& record) {
   return result;
 }
 
-LineSettings TranslateLineSettings(const ConfigRecord& record) {
+ConfiguredLine TranslateLineSettings(const ConfigRecord& record) {
   const ConfigRecord line = LineValuesInRange(record);
   return {.port = line.serialPort,
           .baud = kBaudRates[line.baudRateIndex - 1u],

@@ -7,7 +7,7 @@
 
 #include "config/config_record.h"
 
-struct LineSettings {
+struct ConfiguredLine {
   std::uint8_t port;      // 1-4
   long baud;              // 9600, 4800, 2400, 1200, 600
   std::uint8_t dataBits;  // 7 or 8
@@ -19,4 +19,4 @@ struct LineSettings {
 ConfigRecord LineValuesInRange(const ConfigRecord& record);
 // The driver's values for the record's line: baud rate index 1-5 to 9600-600, parity index
 // 1-3 to N, O, E, word length index + 6 data bits, the stop bits as they are.
-LineSettings TranslateLineSettings(const ConfigRecord& record);
+ConfiguredLine TranslateLineSettings(const ConfigRecord& record);

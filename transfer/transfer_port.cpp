@@ -22,7 +22,7 @@ bool DetectConfiguredPort() {
 }
 
 bool OpenConfiguredPort() {
-  const LineSettings line = TranslateLineSettings(Configuration());
+  const ConfiguredLine line = TranslateLineSettings(Configuration());
   if (!OpenPort(line.port, kRingSize, kRingSize)) {
     MessageBox(ShortString("Error initialising port COM") + PortDigit(line.port));
     return false;

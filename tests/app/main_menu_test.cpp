@@ -175,9 +175,9 @@ TEST_F(MainMenuTest, ArrowsHomeEndAndHotLettersMoveTheHighlight) {
     SCOPED_TRACE("before step " + std::to_string(step));
     if (steps[step].dialogTitle != nullptr) {
       const std::string title = steps[step].dialogTitle;
-      EXPECT_EQ(TextOf(script.Before(step), steps[step].titleColumn, 1,
-                       static_cast<int>(title.size())),
-                title);
+      EXPECT_EQ(
+          TextOf(script.Before(step), steps[step].titleColumn, 1, static_cast<int>(title.size())),
+          title);
       continue;
     }
     ExpectMainScreenOn(script.Before(step), steps[step].highlighted);

@@ -17,7 +17,7 @@ ConfigRecord Line(std::uint8_t port, std::uint8_t baud, std::uint8_t parity,
 
 struct TranslationCase {
   ConfigRecord record;
-  LineSettings expected;
+  ConfiguredLine expected;
 };
 
 TEST(LineSettingsTest, TranslatesEachValueAndTakesTheDefaultForOneOutOfRange) {
@@ -32,7 +32,7 @@ TEST(LineSettingsTest, TranslatesEachValueAndTakesTheDefaultForOneOutOfRange) {
        {.port = 1, .baud = 9600, .dataBits = 7, .parity = 'O', .stopBits = 1}},
   };
   for (const TranslationCase& row : cases) {
-    const LineSettings line = TranslateLineSettings(row.record);
+    const ConfiguredLine line = TranslateLineSettings(row.record);
     SCOPED_TRACE(testing::Message() << "port " << int(row.record.serialPort) << " baud index "
                                     << int(row.record.baudRateIndex));
     EXPECT_EQ(line.port, row.expected.port);
