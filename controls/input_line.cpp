@@ -115,11 +115,10 @@ void InputLine::Edit(host::KeyCode& key) {
   ShowModeCursor();
   PlaceFieldCursor();
   for (;;) {
-    // Whatever Idle draws is shown between bounded waits of 1 ms.
+    // Whatever Idle draws is shown between bounded waits for a key.
     while (!KeyWaiting()) {
       Idle();
-      host::ShowScreen();
-      host::TheClock().DelayMs(1);
+      AwaitKey(kIdleWaitMs);
     }
     key = ReadKeyCode();
     SoundKeyClick();

@@ -229,11 +229,10 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
     // The caller may have written over the description line while it handled a key.
     ShowDescription(*menu.currentItem);
     if (menu.idle != nullptr) {
-      // Whatever the idle procedure draws is shown between bounded waits of 1 ms.
+      // Whatever the idle procedure draws is shown between bounded waits for a key.
       while (!KeyWaiting()) {
         menu.idle();
-        host::ShowScreen();
-        host::TheClock().DelayMs(1);
+        AwaitKey(kIdleWaitMs);
       }
     }
     key = static_cast<host::KeyCode>(UpperCaseKey(ReadKeyCode()));

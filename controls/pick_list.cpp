@@ -17,8 +17,6 @@ namespace {
 constexpr int kPickListMemoryError = 232;
 // The numbers are 16-bit; a directory with more files shows the first 65535.
 constexpr std::uint16_t kMostEntries = std::numeric_limits<std::uint16_t>::max();
-// Idle runs between bounded waits for a key of this length.
-constexpr int kIdleWaitMs = 10;
 
 StoredSearchRecord Stored(const host::SearchRecord& record) {
   StoredSearchRecord stored;
@@ -140,8 +138,7 @@ void PickList::Run(host::KeyCode& key) {
     PickEntry* top = topEntry_;
     while (!KeyWaiting()) {
       Idle();
-      host::ShowScreen();
-      host::TheTerminal().Poll(host::TypeAhead(), kIdleWaitMs);
+      AwaitKey(kIdleWaitMs);
     }
     key = ReadKeyCode();
     SoundKeyClick();

@@ -122,11 +122,10 @@ void RadioCluster::Run(host::KeyCode& key) {
   ParkCursor();
   Highlight(*focusedButton_);
   for (;;) {
-    // Whatever Idle draws is shown between bounded waits of 1 ms.
+    // Whatever Idle draws is shown between bounded waits for a key.
     while (!KeyWaiting()) {
       Idle();
-      host::ShowScreen();
-      host::TheClock().DelayMs(1);
+      AwaitKey(kIdleWaitMs);
     }
     key = ReadKeyCode();
     SoundKeyClick();

@@ -58,6 +58,13 @@ bool KeyWaiting() {
 
 bool ModifierHeld() { return false; }
 
+bool AwaitKey(std::uint16_t ms) {
+  if (KeyWaiting()) return true;
+  host::ShowScreen();
+  BlockUntilKeyOr(Now() + ms);
+  return !host::TypeAhead().Empty();
+}
+
 void WaitAnyKey() { WaitKey(); }
 
 KeyCode WaitKey() {

@@ -27,6 +27,12 @@ KeyCode WaitKeyTimeout(std::uint16_t ms);
 // dropped); a key after it ends the wait with its code, otherwise 0.
 KeyCode WaitKeyOrTime(std::uint16_t ms);
 
+// How long a control that has an idle procedure blocks between two of its calls.
+constexpr std::uint16_t kIdleWaitMs = 50;
+// Shows the screen and blocks until a key is waiting or ms milliseconds have passed; reads
+// nothing. True when a key is waiting.
+bool AwaitKey(std::uint16_t ms);
+
 // The number of keys typed and not yet read (the type-ahead queue after taking in what the
 // terminal has).
 std::uint8_t KeyBufferCount();

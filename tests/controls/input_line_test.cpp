@@ -466,10 +466,11 @@ TEST_F(InputLineTest, IdleRunsBetweenBoundedWaitsUntilAKeyComes) {
   field.Edit(key);
   EXPECT_EQ(key, kKeyEnter);
   EXPECT_EQ(field.GetText(), "a");
-  // Each wait between calls lasts a millisecond of the clock: the loop never spins.
-  EXPECT_GE(field.calls, 900);
-  EXPECT_LE(field.calls, 1001);
-  EXPECT_GE(field.lastCallMs, start + 999);
+  // Each wait between calls blocks for a key up to kIdleWaitMs of the clock: the loop never
+  // spins, and a key ends the wait at once.
+  EXPECT_GE(field.calls, 1000 / kIdleWaitMs - 2);
+  EXPECT_LE(field.calls, 1000 / kIdleWaitMs + 2);
+  EXPECT_GE(field.lastCallMs, start + 1000 - kIdleWaitMs);
 }
 
 }  // namespace

@@ -401,12 +401,13 @@ TEST_F(MenuTest, TheIdleProcedureRunsWhileTheMenuWaits) {
   });
   AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
   DrawMenu();
-  TypeAt(50, {kKeyEnter});
+  TypeAt(10 * kIdleWaitMs, {kKeyEnter});
   std::uint16_t item = 0;
   KeyCode key = 0;
   RunMenu(item, key);
   EXPECT_EQ(key, kKeyEnter);
   EXPECT_GE(idleCalls, 10);
+  EXPECT_LE(idleCalls, 12);
   // What it drew reached the terminal while the menu waited.
   EXPECT_EQ(terminal.shown().cells[9 * host::kColumns].ch, '*');
 }

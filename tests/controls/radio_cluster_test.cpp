@@ -276,11 +276,12 @@ TEST_F(RadioClusterTest, IdleRunsWhileTheRunWaits) {
   CountingCluster cluster(1, kPlace, kColours, kDescriptionLine);
   cluster.AddButton("One", 1, "First");
   cluster.Draw();
-  TypeAt(50, {kKeyTab});
+  TypeAt(10 * kIdleWaitMs, {kKeyTab});
   host::KeyCode key = 0;
   cluster.Run(key);
   EXPECT_EQ(key, kKeyTab);
-  EXPECT_GE(cluster.idleCalls, 40);
+  EXPECT_GE(cluster.idleCalls, 10);
+  EXPECT_LE(cluster.idleCalls, 12);
 }
 
 TEST(RadioClusterMemoryDeathTest, ExhaustedMemoryStopsTheProgramWith238) {
