@@ -2,6 +2,7 @@
 
 #include "config/config_record.h"
 #include "config/config_state.h"
+#include "host/config_home.h"
 #include "host/files.h"
 #include "screen/dos_services.h"
 #include "screen/message_box.h"
@@ -35,9 +36,19 @@ bool WriteRecord(const std::string& name, const ConfigRecord& record) {
   return true;
 }
 
+// The directory of the configuration's home, with a trailing "/" (the rules in the header).
+std::string ConfigDirectory() {
+  const std::string program = host::ProgramDirectory();
+  if (host::NameExists(program + "KAVELLA" + ".CFG") || host::ProgramDirectoryWritable()) {
+    return program;
+  }
+  const std::string home = host::ConfigHomeDirectory();
+  return home.empty() ? program : home;
+}
+
 }  // namespace
 
-std::string ConfigFileName() { return host::ProgramDirectory() + "KAVELLA" + ".CFG"; }
+std::string ConfigFileName() { return ConfigDirectory() + "KAVELLA" + ".CFG"; }
 
 void LoadConfiguration() {
   ConfigRecord record;
@@ -54,16 +65,19 @@ void LoadConfiguration() {
 }
 
 void SaveConfiguration() {
-  PromptForDiskette(ConfigFileName());
+  const std::string directory = ConfigDirectory();
+  const std::string name = directory + "KAVELLA" + ".CFG";
+  PromptForDiskette(name);
   ConfigRecord& record = Configuration();
   record.checkByte = RecordCheckByte(record);
-  if (!WriteRecord(ConfigFileName(), record)) {
+  // The user's configuration folder may not be there yet; the program's directory always is.
+  const bool placed = directory == host::ProgramDirectory() || host::MakeDirectories(directory);
+  if (!placed || !WriteRecord(name, record)) {
     MessageBox("Error saving configuration to disk");
     return;
   }
   // The directory is shown as it is: on this host an upper-cased path would name another one.
-  MessageBox("Configuration saved to " + ShortenText(host::ProgramDirectory(), 26) + "KAVELLA" +
-             ".CFG");
+  MessageBox("Configuration saved to " + ShortenText(directory, 26) + "KAVELLA" + ".CFG");
 }
 
 void PromptForDiskette(const ShortString& path) {

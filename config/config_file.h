@@ -1,12 +1,22 @@
-// The configuration file KAVELLA.CFG beside the program: loading it at start-up, saving it
-// from the Setup dialog, and the diskette prompt that file accesses share.
+// The configuration file KAVELLA.CFG: loading it at start-up, saving it from the Setup dialog,
+// and the diskette prompt that file accesses share.
+//
+// Where the file lives, decided afresh at each load and save:
+// 1. A KAVELLA.CFG beside the program (anything of that name) is read and saved there, so a
+//    copy of the program in a folder of its own keeps its configuration with it.
+// 2. Otherwise, when the program's directory can be written, nothing is read (the built-in
+//    defaults stay) and the file is saved beside the program.
+// 3. Otherwise (an installed program) the file is KAVELLA.CFG in the user's configuration
+//    folder, $XDG_CONFIG_HOME/kavella/ or ~/.config/kavella/: read when it is there, saved
+//    there, the folder made by the first save. Without such a folder (no HOME) the program's
+//    directory stays the home.
 #pragma once
 
 #include <string>
 
 #include "screen/text.h"
 
-// The program's own directory followed by "KAVELLA.CFG".
+// The home's directory (above) followed by "KAVELLA.CFG".
 std::string ConfigFileName();
 
 // Replaces the configuration from the file when it is there and sound; a damaged or

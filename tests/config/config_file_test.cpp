@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/config_record.h"
+#include "host/config_home.h"
 #include "host/files.h"
 #include "screen/colour_scheme.h"
 #include "tests/support/screen_fixture.h"
@@ -182,6 +185,215 @@ TEST_F(ConfigFileTest, AFailedSaveIsReportedAndKeepsThePreviousFile) {
 
 TEST_F(ConfigFileTest, ConfigFileNameLiesBesideTheProgram) {
   EXPECT_EQ(ConfigFileName(), (directory_ / "KAVELLA.CFG").string());
+}
+
+// The two homes of the file: beside the program and the user's configuration folder. Each case
+// has a program directory and an XDG_CONFIG_HOME of its own under the test's directory; HOME
+// and XDG_CONFIG_HOME are put back afterwards.
+class ConfigHomeTest : public ConfigFileTest {
+ protected:
+  void SetUp() override {
+    ConfigFileTest::SetUp();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+    host::OverrideProgramDirectoryWritable(std::nullopt);
+    ConfigFileTest::TearDown();
+  }
+
+  static void SetVariable(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  static void Write(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  }
+  static std::vector<std::uint8_t> Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A sound image that names its port, so that a test can tell which file was read.
+std::vector<std::uint8_t> ImageWithPort(std::uint8_t port) {
+  ConfigRecord record = DefaultConfigRecord();
+  record.serialPort = port;
+  record.checkByte = RecordCheckByte(record);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+  return std::vector<std::uint8_t>(bytes, bytes + kConfigRecordSize);
+}
+
+TEST_F(ConfigHomeTest, TheFileIsReadAndSavedInTheHomeTheRulesChoose) {
+  enum class Home { Program, Folder };
+  struct Case {
+    const char* name;
+    bool fileBesideProgram;
+    bool programDirectoryWritable;
+    bool fileInFolder;
+    std::uint8_t portLoaded;  // 3 from beside the program, 4 from the folder, 1 the default
+    Home savedIn;
+  };
+  const std::vector<Case> cases = {
+      {.name = "file beside a read-only program",
+       .fileBesideProgram = true,
+       .programDirectoryWritable = false,
+       .fileInFolder = true,
+       .portLoaded = 3,
+       .savedIn = Home::Program},
+      {.name = "file beside a writable program",
+       .fileBesideProgram = true,
+       .programDirectoryWritable = true,
+       .fileInFolder = true,
+       .portLoaded = 3,
+       .savedIn = Home::Program},
+      {.name = "nothing beside a writable program",
+       .fileBesideProgram = false,
+       .programDirectoryWritable = true,
+       .fileInFolder = true,
+       .portLoaded = 1,
+       .savedIn = Home::Program},
+      {.name = "installed program, file in the folder",
+       .fileBesideProgram = false,
+       .programDirectoryWritable = false,
+       .fileInFolder = true,
+       .portLoaded = 4,
+       .savedIn = Home::Folder},
+      {.name = "installed program, no folder yet",
+       .fileBesideProgram = false,
+       .programDirectoryWritable = false,
+       .fileInFolder = false,
+       .portLoaded = 1,
+       .savedIn = Home::Folder},
+  };
+  int number = 0;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const fs::path place = directory_ / std::to_string(++number);
+    const fs::path program = place / "bin";
+    // Two levels missing until the first save: "config" and its "kavella".
+    const fs::path base = place / "config";
+    const fs::path folder = base / "kavella";
+    fs::create_directories(program);
+    host::OverrideProgramDirectory(program.string());
+    host::OverrideProgramDirectoryWritable(row.programDirectoryWritable);
+    SetVariable("XDG_CONFIG_HOME", base.string());
+    if (row.fileBesideProgram) Write(program / "KAVELLA.CFG", ImageWithPort(3));
+    if (row.fileInFolder) Write(folder / "KAVELLA.CFG", ImageWithPort(4));
+    const std::vector<std::uint8_t> folderBefore = Read(folder / "KAVELLA.CFG");
+
+    Configuration() = DefaultConfigRecord();
+    LoadConfiguration();
+    EXPECT_EQ(Configuration().serialPort, row.portLoaded);
+
+    Configuration().serialPort = 2;
+    SaveConfiguration();
+    const fs::path home = row.savedIn == Home::Program ? program : folder;
+    const fs::path other = row.savedIn == Home::Program ? folder : program;
+    EXPECT_EQ(ShownMessage(),
+              "Configuration saved to " + ShortenText(home.string() + "/", 26) + "KAVELLA.CFG");
+    EXPECT_EQ(Read(home / "KAVELLA.CFG"), ImageWithPort(2));
+    if (row.savedIn == Home::Program) {
+      EXPECT_EQ(Read(other / "KAVELLA.CFG"), folderBefore);
+    } else {
+      EXPECT_FALSE(fs::exists(other / "KAVELLA.CFG"));
+      if (!row.fileInFolder) {
+        // Made by the save, parent and all, for the user alone.
+        for (const fs::path& made : {base, folder}) {
+          EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ConfigHomeTest, TheFolderComesFromTheEnvironment) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdgConfigHome;
+    std::optional<std::string> home;
+    std::string expected;  // "" for beside the program
+  };
+  const std::string h = (directory_ / "home").string();
+  const std::string x = (directory_ / "xdg").string();
+  const std::vector<Case> cases = {
+      {.name = "XDG_CONFIG_HOME", .xdgConfigHome = x, .home = h, .expected = x + "/kavella/"},
+      {.name = "trailing slashes",
+       .xdgConfigHome = x + "//",
+       .home = h,
+       .expected = x + "/kavella/"},
+      {.name = "unset",
+       .xdgConfigHome = std::nullopt,
+       .home = h,
+       .expected = h + "/.config/kavella/"},
+      {.name = "empty", .xdgConfigHome = "", .home = h, .expected = h + "/.config/kavella/"},
+      {.name = "relative, ignored",
+       .xdgConfigHome = "xdg",
+       .home = h,
+       .expected = h + "/.config/kavella/"},
+      {.name = "no HOME", .xdgConfigHome = std::nullopt, .home = std::nullopt, .expected = ""},
+      {.name = "relative HOME", .xdgConfigHome = "", .home = "home", .expected = ""},
+      {.name = "XDG_CONFIG_HOME without HOME",
+       .xdgConfigHome = x,
+       .home = std::nullopt,
+       .expected = x + "/kavella/"},
+  };
+  host::OverrideProgramDirectoryWritable(false);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    SetVariable("XDG_CONFIG_HOME", row.xdgConfigHome);
+    SetVariable("HOME", row.home);
+    const std::string expected = row.expected.empty() ? directory_.string() + "/" : row.expected;
+    EXPECT_EQ(ConfigFileName(), expected + "KAVELLA.CFG");
+  }
+}
+
+TEST_F(ConfigHomeTest, AFailedSaveInTheFolderIsReportedAndKeepsThePreviousFile) {
+  host::OverrideProgramDirectoryWritable(false);
+  // The folder cannot be made: a file stands where its parent would be.
+  Write(directory_ / "blocked", {});
+  SetVariable("XDG_CONFIG_HOME", (directory_ / "blocked").string());
+  SaveConfiguration();
+  EXPECT_EQ(ShownMessage(), "Error saving configuration to disk");
+  EXPECT_FALSE(fs::exists(File()));
+
+  // The replacement cannot be written beside the file the folder holds.
+  const fs::path folder = directory_ / "config" / "kavella";
+  SetVariable("XDG_CONFIG_HOME", (directory_ / "config").string());
+  Write(folder / "KAVELLA.CFG", ImageWithPort(4));
+  fs::create_directory(folder / "KAVELLA.CFG.NEW");
+  Configuration().serialPort = 2;
+  SaveConfiguration();
+  EXPECT_EQ(ShownMessage(), "Error saving configuration to disk");
+  EXPECT_EQ(Read(folder / "KAVELLA.CFG"), ImageWithPort(4));
+  EXPECT_EQ(Configuration().serialPort, 2);
+}
+
+TEST_F(ConfigHomeTest, AnythingNamedKavellaCfgBesideTheProgramKeepsTheHomeThere) {
+  // A damaged entry is reported where it lies instead of being passed over for the folder.
+  host::OverrideProgramDirectoryWritable(false);
+  SetVariable("XDG_CONFIG_HOME", (directory_ / "config").string());
+  Write(directory_ / "config" / "kavella" / "KAVELLA.CFG", ImageWithPort(4));
+  fs::create_directory(File());
+  LoadConfiguration();
+  EXPECT_EQ(ShownMessage(), "Error loading configuration from disk");
+  EXPECT_TRUE(ConfigurationIs(DefaultImage()));
 }
 
 }  // namespace

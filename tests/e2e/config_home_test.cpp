@@ -1,0 +1,260 @@
+// Where the real program keeps its configuration: beside a copy of it, or, for a copy in a
+// directory it cannot write (an installed program), in $XDG_CONFIG_HOME/kavella/. The
+// directory is made unwritable for real: read-only permissions, or for root (who writes
+// through permissions) the immutable attribute of the file system.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "screen/text.h"
+#include "tests/support/kavella_session.h"
+#include "tests/support/program_copy.h"
+#include "tests/support/vterm_harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSetupHint = "Configure the operation of the Kavella system";
+constexpr std::string_view kSaveQuestion = "Save the new setup configuration to disk?";
+constexpr std::string_view kSaveError = "Error saving configuration to disk";
+constexpr std::string_view kMark = "•";
+// The serial-port cluster's rows: COM1 on row 7 to COM4 on row 10.
+constexpr int kCom1Row = 7;
+
+// A temporary directory that goes with the object.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "kavella-xdg-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TemporaryDirectory() {
+    std::error_code error;
+    if (!path_.empty()) fs::remove_all(path_, error);
+  }
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Makes a directory one that this user cannot write while the object lives: mode 0555, and for
+// root the immutable attribute (which root cannot write through either). Ready only when the
+// system then really refuses a write.
+class UnwritableDirectory {
+ public:
+  explicit UnwritableDirectory(const std::string& directory) : directory_(directory) {
+    if (geteuid() == 0) {
+      immutable_ = SetImmutable(true);
+    } else {
+      chmod(directory_.c_str(), 0555);
+    }
+    ready_ = access(directory_.c_str(), W_OK) != 0;
+  }
+  ~UnwritableDirectory() {
+    if (immutable_) SetImmutable(false);
+    chmod(directory_.c_str(), 0700);
+  }
+  UnwritableDirectory(const UnwritableDirectory&) = delete;
+  UnwritableDirectory& operator=(const UnwritableDirectory&) = delete;
+  bool Ready() const { return ready_; }
+
+ private:
+  bool SetImmutable(bool on) const {
+    const int fd = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+  }
+
+  std::string directory_;
+  bool immutable_ = false;
+  bool ready_ = false;
+};
+
+// A sound configuration image whose serial port is `port` (the rest the built-in defaults).
+std::string ImageWithPort(int port) {
+  std::string image(150, '\0');
+  image.replace(0, 31, "\r\nKavella Configuration File\r\n\x1a");
+  image[31] = 0x0A;
+  image[32] = 0x01;
+  image.replace(113, 8, "\x07KAVELLA");
+  image.replace(122, 4,
+                "\x03"
+                "ER-");
+  image.replace(144, 5, "\x01\x01\x02\x01\x01");
+  image[144] = static_cast<char>(port);
+  unsigned sum = 0;
+  for (int i = 0; i < 149; ++i) sum += static_cast<unsigned char>(image[i]);
+  image[149] = static_cast<char>((256 - sum % 256) % 256);
+  return image;
+}
+
+std::string ReadWhole(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The serial port that a saved file holds, or -1 when it is not a sound 150-byte image (the
+// Setup dialog fills in the dump path, so the rest differs from the images above).
+int SavedPort(const std::string& name) {
+  const std::string image = ReadWhole(name);
+  unsigned sum = 0;
+  for (const char byte : image) sum += static_cast<unsigned char>(byte);
+  return image.size() == 150 && sum % 256 == 0 ? image[144] : -1;
+}
+
+bool WriteWhole(const std::string& name, const std::string& bytes) {
+  std::error_code error;
+  fs::create_directories(fs::path(name).parent_path(), error);
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+// What the message box says after a save into that directory (with its trailing "/").
+std::string SavedMessage(const std::string& directory) {
+  return "Configuration saved to " + ShortenText(directory, 26) + "KAVELLA.CFG";
+}
+
+LaunchOptions WithConfigHome(const ProgramCopy& program, const std::string& xdgConfigHome) {
+  LaunchOptions options = ProgramIn(program);
+  options.environment["XDG_CONFIG_HOME"] = xdgConfigHome;
+  return options;
+}
+
+bool MarkedOnRow(VtermHarness& terminal, int row) {
+  return terminal.WaitUntil([&] {
+    for (int port = kCom1Row; port <= kCom1Row + 3; ++port) {
+      if ((terminal.Text(36, port, 1) == kMark) != (port == row)) return false;
+    }
+    return true;
+  });
+}
+
+bool OpenSetup(VtermHarness& terminal) {
+  if (!PassBanner(terminal) || !terminal.WaitForText(kMainMenuHint)) return false;
+  terminal.Type("s");
+  return terminal.WaitForText("The pathname to where the dump files are located");
+}
+
+// In the open Setup dialog: selects the port (1-4), F10, Yes; true when `message` then shows.
+bool SaveWithPort(VtermHarness& terminal, char port, std::string_view message) {
+  terminal.Type(std::string("\t\t\t\t") + port);
+  if (!MarkedOnRow(terminal, kCom1Row + (port - '1'))) return false;
+  terminal.Type(key::kF10);
+  if (!terminal.WaitForText(kSaveQuestion)) return false;
+  terminal.Type("y");
+  return terminal.WaitForText(message);
+}
+
+// After the save's message: a key closes it, Esc and Yes end the program.
+bool CloseAndQuit(VtermHarness& terminal) {
+  terminal.Type(" ");
+  if (!terminal.WaitForText(kSetupHint)) return false;
+  terminal.Type(key::kEsc);
+  if (!terminal.WaitForText(kQuitMenuAbout)) return false;
+  terminal.Type("y");
+  return terminal.WaitForExit().ExitedWith(0);
+}
+
+TEST(ConfigurationHome, AnInstalledCopySavesInTheUsersFolderAndReadsItBack) {
+  ProgramCopy program;
+  TemporaryDirectory xdg;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_FALSE(xdg.Path().empty());
+  UnwritableDirectory installed(program.Directory());
+  if (!installed.Ready()) GTEST_SKIP() << "no way to make a directory this user cannot write";
+  // Neither the folder nor its parent is there before the first save.
+  const std::string base = xdg.Path() + "/config";
+  const std::string folder = base + "/kavella/";
+  {
+    VtermHarness terminal(WithConfigHome(program, base));
+    ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+    ASSERT_TRUE(OpenSetup(terminal)) << terminal.ScreenDump();
+    EXPECT_TRUE(MarkedOnRow(terminal, kCom1Row)) << terminal.ScreenDump();
+    ASSERT_TRUE(SaveWithPort(terminal, '4', SavedMessage(folder))) << terminal.ScreenDump();
+    EXPECT_TRUE(CloseAndQuit(terminal)) << terminal.ScreenDump();
+  }
+  EXPECT_EQ(SavedPort(folder + "KAVELLA.CFG"), 4);
+  EXPECT_FALSE(fs::exists(program.Directory() + "KAVELLA.CFG"));
+
+  VtermHarness again(WithConfigHome(program, base));
+  ASSERT_TRUE(again.Started()) << again.StartError();
+  ASSERT_TRUE(OpenSetup(again)) << again.ScreenDump();
+  EXPECT_TRUE(MarkedOnRow(again, kCom1Row + 3)) << again.ScreenDump();
+  again.Type(key::kEsc);
+  ASSERT_TRUE(again.WaitForText(kSetupHint)) << again.ScreenDump();
+  again.Type(key::kEsc);
+  ASSERT_TRUE(again.WaitForText(kQuitMenuAbout)) << again.ScreenDump();
+  again.Type("y");
+  EXPECT_TRUE(again.WaitForExit().ExitedWith(0));
+}
+
+TEST(ConfigurationHome, AWritableCopyKeepsItsFileBesideItAndLeavesTheFolderAlone) {
+  ProgramCopy program;
+  TemporaryDirectory xdg;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_FALSE(xdg.Path().empty());
+  const std::string inFolder = xdg.Path() + "/kavella/KAVELLA.CFG";
+  ASSERT_TRUE(WriteWhole(inFolder, ImageWithPort(3)));
+
+  VtermHarness terminal(WithConfigHome(program, xdg.Path()));
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(OpenSetup(terminal)) << terminal.ScreenDump();
+  // Nothing beside the copy: the built-in COM1, not the folder's COM3.
+  EXPECT_TRUE(MarkedOnRow(terminal, kCom1Row)) << terminal.ScreenDump();
+  ASSERT_TRUE(SaveWithPort(terminal, '2', SavedMessage(program.Directory())))
+      << terminal.ScreenDump();
+  EXPECT_TRUE(CloseAndQuit(terminal)) << terminal.ScreenDump();
+
+  EXPECT_EQ(SavedPort(program.Directory() + "KAVELLA.CFG"), 2);
+  EXPECT_EQ(ReadWhole(inFolder), ImageWithPort(3));
+}
+
+// The file beside the copy wins even where the copy cannot be written; its save then fails
+// (the file is replaced by a rename in that directory) and says so, changing nothing.
+TEST(ConfigurationHome, AFileBesideAnUnwritableCopyIsReadAndAFailedSaveChangesNothing) {
+  ProgramCopy program;
+  TemporaryDirectory xdg;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_FALSE(xdg.Path().empty());
+  const std::string beside = program.Directory() + "KAVELLA.CFG";
+  const std::string inFolder = xdg.Path() + "/kavella/KAVELLA.CFG";
+  ASSERT_TRUE(WriteWhole(beside, ImageWithPort(2)));
+  ASSERT_TRUE(WriteWhole(inFolder, ImageWithPort(3)));
+  UnwritableDirectory installed(program.Directory());
+  if (!installed.Ready()) GTEST_SKIP() << "no way to make a directory this user cannot write";
+
+  VtermHarness terminal(WithConfigHome(program, xdg.Path()));
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(OpenSetup(terminal)) << terminal.ScreenDump();
+  EXPECT_TRUE(MarkedOnRow(terminal, kCom1Row + 1)) << terminal.ScreenDump();
+  ASSERT_TRUE(SaveWithPort(terminal, '4', kSaveError)) << terminal.ScreenDump();
+  EXPECT_TRUE(CloseAndQuit(terminal)) << terminal.ScreenDump();
+
+  EXPECT_EQ(ReadWhole(beside), ImageWithPort(2));
+  EXPECT_EQ(ReadWhole(inFolder), ImageWithPort(3));
+}
+
+}  // namespace
+}  // namespace e2e
