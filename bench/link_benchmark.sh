@@ -19,37 +19,9 @@ fi
 cmake --build "$build" -j4 --target kavella-sim kavella-bench-link > /dev/null
 
 work="$(mktemp -d)"
-sim_pid=""
-cleanup() {
-  if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2> /dev/null || true; fi
-  rm -rf "$work"
-}
+# shellcheck source=bench/bench_steps.sh
+source bench/bench_steps.sh
 trap cleanup EXIT
-
-# Starts the simulator with the given arguments and sets `device` to its pseudo-terminal.
-start_sim() {
-  "$build/kavella-sim" "$@" > "$work/sim.out" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 100); do
-    device="$(head -n 1 "$work/sim.out" 2> /dev/null || true)"
-    if [[ "$device" == /dev/* ]]; then return 0; fi
-    sleep 0.05
-  done
-  echo "the simulator gave no device:" >&2
-  cat "$work/sim.out" >&2
-  exit 1
-}
-
-finish_sim() {
-  local status=0
-  wait "$sim_pid" || status=$?
-  sim_pid=""
-  if [[ $status -ne 0 ]]; then
-    echo "the simulator reports a failed job:" >&2
-    cat "$work/sim.out" >&2
-    exit 1
-  fi
-}
 
 echo "Link benchmark: $records records each way, simulator paced at $baud baud"
 echo

@@ -10,7 +10,6 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-root=$PWD
 build="${1:-build}"
 records="${RECORDS:-200}"
 baud="${BAUD:-9600}"
@@ -21,55 +20,10 @@ fi
 cmake --build "$build" -j4 --target kavella kavella-sim > /dev/null
 
 work="$(mktemp -d)"
-session="kavella-bench-$$"
-sim_pid=""
-cleanup() {
-  tmux kill-session -t "$session" 2> /dev/null || true
-  if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2> /dev/null || true; fi
-  rm -rf "$work"
-}
+# shellcheck source=bench/bench_steps.sh
+source bench/bench_steps.sh
 trap cleanup EXIT
-
-# Starts the simulator with the given arguments and sets `device` to its pseudo-terminal.
-start_sim() {
-  "$root/$build/kavella-sim" "$@" > "$work/sim.out" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 100); do
-    device="$(head -n 1 "$work/sim.out" 2> /dev/null || true)"
-    if [[ "$device" == /dev/* ]]; then return 0; fi
-    sleep 0.05
-  done
-  echo "the simulator gave no device:" >&2
-  cat "$work/sim.out" >&2
-  exit 1
-}
-
-finish_sim() {
-  local status=0
-  wait "$sim_pid" || status=$?
-  sim_pid=""
-  if [[ $status -ne 0 ]]; then
-    echo "the simulator reports a failed job:" >&2
-    cat "$work/sim.out" >&2
-    exit 1
-  fi
-}
-
-screen_has() { tmux capture-pane -p -t "$session" | grep -qF "$1"; }
-
-# Waits up to `limit` seconds for a text on the screen, looking every 20 ms.
-wait_for() {
-  local text=$1 limit=$2
-  local deadline=$(($(date +%s) + limit))
-  until screen_has "$text"; do
-    if (($(date +%s) > deadline)); then
-      echo "\"$text\" did not appear; the screen:" >&2
-      tmux capture-pane -p -t "$session" >&2
-      exit 1
-    fi
-    sleep 0.02
-  done
-}
+session="kavella-bench-$$"
 
 # Processor time of every thread of the program, in nanoseconds.
 cpu_ns() {
@@ -86,45 +40,19 @@ now_ns() { date +%s%N; }
 # Seconds the line itself needs: bytes of 1 start, 7 data, 1 parity and 1 stop bit.
 line_seconds() { awk -v bytes="$1" -v baud="$baud" 'BEGIN { print bytes * 10 / baud }'; }
 
-# Waits up to `limit` seconds until a text has left the screen.
-wait_gone() {
-  local text=$1 limit=$2
-  local deadline=$(($(date +%s) + limit))
-  while screen_has "$text"; do
-    if (($(date +%s) > deadline)); then
-      echo "\"$text\" stayed on the screen" >&2
-      exit 1
-    fi
-    sleep 0.02
-  done
-}
-
-# Starts the program in tmux, in the dump directory, and takes it past the banner (which
-# drops keys for its first 2.5 seconds).
-start_program() {
-  cp "$root/$build/kavella" "$work/program/"
-  tmux new-session -d -s "$session" -x 80 -y 25 -c "$work/dumps" \
-    "KAVELLA_COM1=$device $work/program/kavella"
-  program_pid=$(tmux display -p -t "$session" '#{pane_pid}')
-  wait_for "designed and written" 15
-  sleep 3
-  tmux send-keys -t "$session" Enter
-  wait_gone "designed and written" 10
-}
-
 # Runs one transfer from the main menu: the hot key `menu_key` opens the dialog, F10 there opens the
 # transfer screen, F10 starts it; measures until `success` shows.
 measure() {
   local name=$1 menu_key=$2 screen_title=$3 success=$4 line_bytes=$5
-  tmux send-keys -t "$session" "$menu_key"
+  key "$menu_key"
   wait_for "F10 OK" 10
-  tmux send-keys -t "$session" F10
+  key F10
   wait_for "$screen_title" 10
   sleep 0.5
   local cpu_start start end cpu_end
   cpu_start=$(cpu_ns "$program_pid")
   start=$(now_ns)
-  tmux send-keys -t "$session" F10
+  key F10
   wait_for "$success" $((records + 60))
   end=$(now_ns)
   cpu_end=$(cpu_ns "$program_pid")
@@ -136,7 +64,7 @@ measure() {
       printf "%-9s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.2f%% CPU, peak %d kB\n",
         name, elapsed, line, line / elapsed, cpu / 1e9 / elapsed * 100, peak
     }' 
-  tmux send-keys -t "$session" Enter
+  key Enter
   sleep 0.3
 }
 
@@ -148,14 +76,14 @@ echo
 # the PC answers each of the first with ACK.
 upload_bytes=$((5 + records * 141 + 1 + records + 1))
 start_sim --job 996 --records "$records" --baud "$baud"
-start_program
+start_program "$work/dumps"
 measure upload u " Upload from Cash Register " "Data upload was successful" "$upload_bytes"
 tmux kill-session -t "$session"
 finish_sim
 
 download_bytes=$upload_bytes
 start_sim --job 998 --out "$work/down.dmp" --baud "$baud"
-start_program
+start_program "$work/dumps"
 measure download d " Download to Cash Register " "Download was successful" \
   "$download_bytes"
 tmux kill-session -t "$session"

@@ -10,7 +10,6 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-root=$PWD
 build="${1:-build}"
 transfers="${TRANSFERS:-200}"
 records="${RECORDS:-50}"
@@ -21,51 +20,13 @@ fi
 cmake --build "$build" -j4 --target kavella kavella-sim > /dev/null
 
 work="$(mktemp -d)"
-session="kavella-soak-$$"
-sim_pid=""
-cleanup() {
-  tmux kill-session -t "$session" 2> /dev/null || true
-  if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2> /dev/null || true; fi
-  rm -rf "$work"
-}
+# shellcheck source=bench/bench_steps.sh
+source bench/bench_steps.sh
 trap cleanup EXIT
+session="kavella-soak-$$"
 
 mkdir -p "$work/program" "$work/dumps"
-"$root/$build/kavella-sim" --job auto --unpaced --records "$records" --out "$work/register.dmp" \
-  --answer-timeout 60 > "$work/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-  device="$(head -n 1 "$work/sim.out" 2> /dev/null || true)"
-  [[ "$device" == /dev/* ]] && break
-  sleep 0.05
-done
-[[ "$device" == /dev/* ]] || { echo "the simulator gave no device" >&2; exit 1; }
-
-screen_has() { tmux capture-pane -p -t "$session" | grep -qF "$1"; }
-wait_for() {
-  local text=$1 limit=$2
-  local deadline=$(($(date +%s) + limit))
-  until screen_has "$text"; do
-    if (($(date +%s) > deadline)); then
-      echo "\"$text\" did not appear; the screen:" >&2
-      tmux capture-pane -p -t "$session" >&2
-      exit 1
-    fi
-    sleep 0.01
-  done
-}
-wait_gone() {
-  local text=$1 limit=$2
-  local deadline=$(($(date +%s) + limit))
-  while screen_has "$text"; do
-    if (($(date +%s) > deadline)); then
-      echo "\"$text\" stayed on the screen" >&2
-      exit 1
-    fi
-    sleep 0.01
-  done
-}
-key() { tmux send-keys -t "$session" "$@"; }
+start_sim --job auto --unpaced --records "$records" --out "$work/register.dmp" --answer-timeout 60
 
 figures() {
   local fds threads rss
@@ -109,15 +70,9 @@ download() {
   wait_gone "F10 OK" 10
 }
 
-cp "$root/$build/kavella" "$work/program/"
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work/dumps" \
-  "KAVELLA_COM1=$device exec $work/program/kavella"
-pid=$(tmux display -p -t "$session" '#{pane_pid}')
-wait_for "designed and written" 15
-sleep 3
-key Enter
-wait_gone "designed and written" 10
+start_program "$work/dumps"
 sleep 0.5
+pid=$program_pid
 
 echo "Soak run: $transfers transfers of $records records, unpaced, in one run of the program"
 done_uploads=0

@@ -115,12 +115,7 @@ void InputLine::Edit(host::KeyCode& key) {
   ShowModeCursor();
   PlaceFieldCursor();
   for (;;) {
-    // Whatever Idle draws is shown between bounded waits for a key.
-    while (!KeyWaiting()) {
-      Idle();
-      AwaitKey(kIdleWaitMs);
-    }
-    key = ReadKeyCode();
+    key = ReadKeyIdling([this] { Idle(); });
     SoundKeyClick();
     if (IsExtendedKey(key)) {
       if (!HandleExtendedKey(key)) return;

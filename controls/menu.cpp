@@ -228,14 +228,8 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
     }
     // The caller may have written over the description line while it handled a key.
     ShowDescription(*menu.currentItem);
-    if (menu.idle != nullptr) {
-      // Whatever the idle procedure draws is shown between bounded waits for a key.
-      while (!KeyWaiting()) {
-        menu.idle();
-        AwaitKey(kIdleWaitMs);
-      }
-    }
-    key = static_cast<host::KeyCode>(UpperCaseKey(ReadKeyCode()));
+    const host::KeyCode read = menu.idle != nullptr ? ReadKeyIdling(menu.idle) : ReadKeyCode();
+    key = static_cast<host::KeyCode>(UpperCaseKey(read));
     if (key == kKeyEnter || key == kKeyEsc) {
       SoundKeyClick();
       done = true;

@@ -136,11 +136,7 @@ void PickList::Run(host::KeyCode& key) {
   do {
     PickEntry* current = currentEntry_;
     PickEntry* top = topEntry_;
-    while (!KeyWaiting()) {
-      Idle();
-      AwaitKey(kIdleWaitMs);
-    }
-    key = ReadKeyCode();
+    key = ReadKeyIdling([this] { Idle(); });
     SoundKeyClick();
     if (key >= 128) {
       if (!MoveCandidates(key, current, top)) {

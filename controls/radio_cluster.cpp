@@ -122,12 +122,7 @@ void RadioCluster::Run(host::KeyCode& key) {
   ParkCursor();
   Highlight(*focusedButton_);
   for (;;) {
-    // Whatever Idle draws is shown between bounded waits for a key.
-    while (!KeyWaiting()) {
-      Idle();
-      AwaitKey(kIdleWaitMs);
-    }
-    key = ReadKeyCode();
+    key = ReadKeyIdling([this] { Idle(); });
     SoundKeyClick();
     if (key == kKeyEnter) {
       MarkSelection();

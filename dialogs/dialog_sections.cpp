@@ -5,6 +5,19 @@
 
 using namespace host::key_codes;
 
+DialogSection InputLineSection(InputLine& field, const ShortString& hint, HelpContext help,
+                               std::function<void(host::KeyCode key)> afterRun) {
+  return {.Run =
+              [&field] {
+                host::KeyCode key = 0;
+                field.Edit(key);
+                return key;
+              },
+          .hint = hint,
+          .help = help,
+          .AfterRun = std::move(afterRun)};
+}
+
 void RunDialogSections(const std::vector<DialogSection>& sections, std::size_t section,
                        EnterKey enter, const std::function<DialogAction()>& action) {
   const std::size_t count = sections.size();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "controls/input_line.h"
 #include "help/help_pages.h"
 #include "host/key_codes.h"
 #include "screen/text.h"
@@ -23,6 +24,10 @@ struct DialogSection {
   // Called after each run with its key, before that key is acted on; may be empty.
   std::function<void(host::KeyCode key)> AfterRun;
 };
+
+// The section of an input line: each run is one Edit of the field.
+DialogSection InputLineSection(InputLine& field, const ShortString& hint, HelpContext help,
+                               std::function<void(host::KeyCode key)> afterRun = {});
 
 // Whether Enter ends a section and moves on like Tab (the upload and download dialogs), or
 // runs the same control again (the Setup dialog).

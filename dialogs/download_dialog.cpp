@@ -253,15 +253,7 @@ void DownloadDialogWith(const std::function<void()>& download) {
     }
 
     const std::vector<DialogSection> sections{
-        {.Run =
-             [&pathField] {
-               host::KeyCode key = 0;
-               pathField.Edit(key);
-               return key;
-             },
-         .hint = kPathHint,
-         .help = kPathHelp,
-         .AfterRun = {}},
+        InputLineSection(pathField, kPathHint, kPathHelp),
         {.Run = [&selection] { return FileListStep(selection); },
          .hint = kListHint,
          .help = kListHelp,

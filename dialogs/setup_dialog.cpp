@@ -186,18 +186,6 @@ ConfigRecord RecordFrom(const SetupControls& controls) {
   return record;
 }
 
-DialogSection FieldSection(InputLine& field, const char* hint, HelpContext help) {
-  return {.Run =
-              [&field] {
-                host::KeyCode key = 0;
-                field.Edit(key);
-                return key;
-              },
-          .hint = hint,
-          .help = help,
-          .AfterRun = {}};
-}
-
 DialogSection ClusterSection(RadioCluster& cluster) {
   return {.Run =
               [&cluster] {
@@ -212,12 +200,14 @@ DialogSection ClusterSection(RadioCluster& cluster) {
 
 void RunSections(SetupControls& controls) {
   std::vector<DialogSection> sections = {
-      FieldSection(*controls.path, "The pathname to where the dump files are located", kPathHelp),
-      FieldSection(*controls.filename, "The default filename for the cash register data",
-                   kDefaultsHelp),
-      FieldSection(*controls.model, "The default model name of the cash register", kDefaultsHelp),
-      FieldSection(*controls.serialNumber, "The default serial number of the cash register",
-                   kDefaultsHelp),
+      InputLineSection(*controls.path, "The pathname to where the dump files are located",
+                       kPathHelp),
+      InputLineSection(*controls.filename, "The default filename for the cash register data",
+                       kDefaultsHelp),
+      InputLineSection(*controls.model, "The default model name of the cash register",
+                       kDefaultsHelp),
+      InputLineSection(*controls.serialNumber, "The default serial number of the cash register",
+                       kDefaultsHelp),
       ClusterSection(*controls.port),
       ClusterSection(*controls.baudRate),
       ClusterSection(*controls.parity),

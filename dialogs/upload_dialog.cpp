@@ -68,19 +68,6 @@ void WriteLabels() {
            '~', Scheme.DialogKeysHotKey);
 }
 
-DialogSection FieldSection(InputLine& field, const ShortString& hint, HelpContext help,
-                           std::function<void(host::KeyCode)> afterRun = {}) {
-  return {.Run =
-              [&field] {
-                host::KeyCode key = 0;
-                field.Edit(key);
-                return key;
-              },
-          .hint = hint,
-          .help = help,
-          .AfterRun = std::move(afterRun)};
-}
-
 }  // namespace
 
 ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes) {
@@ -158,20 +145,20 @@ void UploadDialogWith(const std::function<void()>& upload) {
     ShowSpaceLeft(path);
 
     const std::vector<DialogSection> sections = {
-        FieldSection(path, "The pathname to where the dump files are located", kPathHelp,
-                     [&](host::KeyCode key) {
-                       if (key != kKeyEsc) ShowSpaceLeft(path);
-                     }),
-        FieldSection(date, "Today's date", kLabelHelp),
-        FieldSection(filename, "The filename for the cash register data", kLabelHelp,
-                     [&](host::KeyCode) {
-                       filename.SetText(CheckDumpFilename(filename.GetText()));
-                       filename.Draw();
-                     }),
-        FieldSection(model, "The model of the cash register", kLabelHelp),
-        FieldSection(serial, "The serial number of the cash register", kLabelHelp),
-        FieldSection(notes1, "Miscellaneous notes", kLabelHelp),
-        FieldSection(notes2, "Miscellaneous notes", kLabelHelp),
+        InputLineSection(path, "The pathname to where the dump files are located", kPathHelp,
+                         [&](host::KeyCode key) {
+                           if (key != kKeyEsc) ShowSpaceLeft(path);
+                         }),
+        InputLineSection(date, "Today's date", kLabelHelp),
+        InputLineSection(filename, "The filename for the cash register data", kLabelHelp,
+                         [&](host::KeyCode) {
+                           filename.SetText(CheckDumpFilename(filename.GetText()));
+                           filename.Draw();
+                         }),
+        InputLineSection(model, "The model of the cash register", kLabelHelp),
+        InputLineSection(serial, "The serial number of the cash register", kLabelHelp),
+        InputLineSection(notes1, "Miscellaneous notes", kLabelHelp),
+        InputLineSection(notes2, "Miscellaneous notes", kLabelHelp),
     };
     RunDialogSections(sections, 0, EnterKey::MovesOn, [&] {
       Transfer().DumpFileName =

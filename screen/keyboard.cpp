@@ -58,6 +58,14 @@ bool KeyWaiting() {
 
 bool ModifierHeld() { return false; }
 
+KeyCode ReadKeyIdling(const std::function<void()>& idle) {
+  while (!KeyWaiting()) {
+    idle();
+    AwaitKey(kIdleWaitMs);
+  }
+  return ReadKeyCode();
+}
+
 bool AwaitKey(std::uint16_t ms) {
   if (KeyWaiting()) return true;
   host::ShowScreen();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "host/key_codes.h"
 #include "host/key_queue.h"
@@ -32,6 +33,9 @@ constexpr std::uint16_t kIdleWaitMs = 50;
 // Shows the screen and blocks until a key is waiting or ms milliseconds have passed; reads
 // nothing. True when a key is waiting.
 bool AwaitKey(std::uint16_t ms);
+// Calls idle again and again until a key is waiting, blocking for a key up to kIdleWaitMs
+// between the calls, then reads the key.
+KeyCode ReadKeyIdling(const std::function<void()>& idle);
 
 // The number of keys typed and not yet read (the type-ahead queue after taking in what the
 // terminal has).

@@ -12,7 +12,6 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -197,9 +196,13 @@ TEST_F(UploadDialogTest, AnEmptyConfiguredPathBecomesTheCurrentDirectory) {
   host::FreeSpace space;
   ASSERT_TRUE(host::QueryFreeSpace(directory, space));
   const std::string line = TextOf(Before(0), 8, 6, 40);
-  EXPECT_TRUE(std::regex_match(line, std::regex("Space left on (\\S+) [0-9]+ Kilobytes *")))
-      << line;
-  EXPECT_EQ(line.substr(14, space.mountPoint.size() + 1), space.mountPoint + " ") << line;
+  // "Space left on " + the mount point + " " + digits + " Kilobytes", blanks to 40 columns.
+  const std::string start = "Space left on " + space.mountPoint + " ";
+  ASSERT_EQ(line.substr(0, start.size()), start) << line;
+  const std::size_t digitsEnd = line.find_first_not_of("0123456789", start.size());
+  EXPECT_GT(digitsEnd, start.size()) << line;
+  EXPECT_EQ(line.substr(digitsEnd, 10), " Kilobytes") << line;
+  EXPECT_EQ(line.find_first_not_of(' ', digitsEnd + 10), std::string::npos) << line;
 }
 
 TEST_F(UploadDialogTest, ACurrentDirectoryTooLongForTheFieldIsTakenAsDot) {

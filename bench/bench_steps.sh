@@ -1,0 +1,86 @@
+# The steps the benchmark scripts share, sourced by them: the register simulator as a child,
+# and the program in a tmux session that the scripts drive as a user would. The sourcing
+# script sets `build` (the build directory, relative to the project's root) and `work` (its
+# temporary directory) first, and sets `session` before it uses the tmux steps.
+
+sim_pid=""
+session=""
+
+# Kills what is still running and removes the temporary directory.
+cleanup() {
+  if [[ -n "$session" ]]; then tmux kill-session -t "$session" 2> /dev/null || true; fi
+  if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2> /dev/null || true; fi
+  rm -rf "$work"
+}
+
+# Starts the simulator with the given arguments and sets `device` to its pseudo-terminal.
+start_sim() {
+  "$build/kavella-sim" "$@" > "$work/sim.out" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 100); do
+    device="$(head -n 1 "$work/sim.out" 2> /dev/null || true)"
+    if [[ "$device" == /dev/* ]]; then return 0; fi
+    sleep 0.05
+  done
+  echo "the simulator gave no device:" >&2
+  cat "$work/sim.out" >&2
+  exit 1
+}
+
+# Waits for the simulator to end; its report is shown when its job failed.
+finish_sim() {
+  local status=0
+  wait "$sim_pid" || status=$?
+  sim_pid=""
+  if [[ $status -ne 0 ]]; then
+    echo "the simulator reports a failed job:" >&2
+    cat "$work/sim.out" >&2
+    exit 1
+  fi
+}
+
+screen_has() { tmux capture-pane -p -t "$session" | grep -qF "$1"; }
+key() { tmux send-keys -t "$session" "$@"; }
+
+# Waits up to `limit` seconds for a text to appear on the screen.
+wait_for() {
+  local text=$1 limit=$2
+  local deadline=$(($(date +%s) + limit))
+  until screen_has "$text"; do
+    if (($(date +%s) > deadline)); then
+      echo "\"$text\" did not appear; the screen:" >&2
+      tmux capture-pane -p -t "$session" >&2
+      exit 1
+    fi
+    sleep 0.01
+  done
+}
+
+# Waits up to `limit` seconds until a text has left the screen.
+wait_gone() {
+  local text=$1 limit=$2
+  local deadline=$(($(date +%s) + limit))
+  while screen_has "$text"; do
+    if (($(date +%s) > deadline)); then
+      echo "\"$text\" stayed on the screen" >&2
+      exit 1
+    fi
+    sleep 0.01
+  done
+}
+
+# Starts a copy of the program on COM1 = `device` in tmux at 80x25, in `directory` (where its
+# dump files go, its configuration being the defaults), sets `program_pid`, and takes it past
+# the banner (which drops keys for its first 2.5 seconds).
+start_program() {
+  local directory=$1
+  mkdir -p "$work/program"
+  cp "$build/kavella" "$work/program/"
+  tmux new-session -d -s "$session" -x 80 -y 25 -c "$directory" \
+    "KAVELLA_COM1=$device exec $work/program/kavella"
+  program_pid=$(tmux display -p -t "$session" '#{pane_pid}')
+  wait_for "designed and written" 15
+  sleep 3
+  key Enter
+  wait_gone "designed and written" 10
+}
