@@ -83,13 +83,13 @@ class Receiver {
 // How the wait for a block ended.
 enum class Arrival { Body, End, NoStart, NoBody };
 
-// Waits for the next block, or for the repeat of a refused one, and takes its body. The block
-// start must come within one wait for input, however many bytes are skipped on the way: where
-// a block should start, a byte other than STX (and EOT, which ends the upload but not a
-// repeat) counts as the register's own start code only when the block it starts checks, and
-// only as the first byte; every other byte is line noise or what is left of an earlier copy.
-// After STX the body has a wait of its own for a next block, the rest of the one wait for a
-// repeat.
+// Waits for the next block, or for the repeat of a refused one, and takes its body. Where a
+// block should start, STX starts it and EOT ends the upload (EOT ends no repeat). Any other
+// first byte is the register's own start code when the block it starts checks; otherwise it
+// is skipped, and so is every later byte up to STX (or EOT): line noise, copies of the header
+// block, what is left of an earlier copy. Skipping never makes the wait longer: the start
+// must come within one wait for input. The body then has a wait of its own for a next block,
+// and what is left of that one wait for a repeat.
 Arrival NextBlock(Receiver& rx, bool repeat, ShortString& body) {
   const std::uint64_t deadline = Now() + kInputWaitMs;
   for (bool first = true;; first = false) {
