@@ -76,4 +76,16 @@ bool BlockBodyChecks(std::string_view body) {
 
 std::string_view BlockBodyPayload(std::string_view body) { return body.substr(1, kPayloadDigits); }
 
+StartCode JudgeStartCode(std::string_view bytes) {
+  // After the start code: the sequence character, then the digits up to the terminator.
+  if (bytes.size() > 1 && (bytes[1] == kStx || bytes[1] == kEot)) return StartCode::DoesNotStart;
+  const std::size_t digitsEnd = std::min(bytes.size(), kDataBlockSize - 1);
+  if (digitsEnd > 2 && !IsUpperHex(bytes.substr(2, digitsEnd - 2))) {
+    return StartCode::DoesNotStart;
+  }
+  if (bytes.size() < kDataBlockSize) return StartCode::Undecided;
+  return BlockBodyChecks(bytes.substr(1, kBlockBodySize)) ? StartCode::Starts
+                                                          : StartCode::DoesNotStart;
+}
+
 char NextSequence(char sequence) { return sequence >= '9' ? '0' : static_cast<char>(sequence + 1); }

@@ -48,5 +48,11 @@ bool BlockBodyChecks(std::string_view body);
 // The payload digits of a received block body.
 std::string_view BlockBodyPayload(std::string_view body);
 
+// Whether the first of `bytes` is the start code of a block, judged by what follows it: a
+// block that checks, or as soon as the bytes seen rule one out (STX or EOT for the sequence
+// character, anything but an upper-case digit among the payload and check digits).
+enum class StartCode { Starts, DoesNotStart, Undecided };
+StartCode JudgeStartCode(std::string_view bytes);
+
 // "0" to "9", then "0" again.
 char NextSequence(char sequence);

@@ -25,25 +25,140 @@ void DropOldKeys() {
   while (KeyBufferCount() > kKeysKept) ReadKeyCode();
 }
 
-ShortString TakeBytes(std::uint8_t port, std::size_t count) {
-  ShortString bytes;
-  for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(GetByte(port));
-  return bytes;
+std::uint64_t Now() { return host::TheClock().NowMs(); }
+
+// Waits until the receive ring holds at least count bytes or the deadline (in the clock's
+// milliseconds) has come; the keys are looked after as in WaitForInput.
+bool WaitForInputUntil(std::uint8_t port, std::uint16_t count, std::uint64_t deadline) {
+  host::ShowScreen();
+  // Every millisecond of the wait but the last ends with a look at the ring.
+  for (std::uint64_t now = Now(); now + 1 < deadline; now = Now()) {
+    DropOldKeys();
+    const auto slice =
+        static_cast<unsigned>(std::min<std::uint64_t>(deadline - 1 - now, kKeySliceMs));
+    if (AwaitBytes(port, count, slice)) {
+      DropOldKeys();
+      return true;
+    }
+    if (DeviceGone(port)) return false;
+  }
+  DropOldKeys();
+  if (Now() < deadline) host::TheClock().DelayMs(1);
+  return false;
 }
 
-// Takes the body of a block whose start code has come and whose body is in the ring, and
-// answers NAK for every copy whose check digits do not match, taking the repeats.
-// Completed when a good body is in `body`.
-LinkOutcome ReceiveBlockBody(std::uint8_t port, ShortString& body) {
-  for (int retries = 0;;) {
-    body = TakeBytes(port, kBlockBodySize);
-    if (BlockBodyChecks(body)) return LinkOutcome::Completed;
-    PutByte(port, kNak);
-    if (++retries == kBlockAttempts) return LinkOutcome::TooManyRetries;
-    if (!WaitForInput(port, kDataBlockSize)) return LinkOutcome::RetryTimeout;
-    GetByte(port);  // the repeat's start code, not examined
+// The bytes an upload has taken off the receive ring and not used yet: it looks ahead at them
+// to tell where a block starts.
+class Receiver {
+ public:
+  explicit Receiver(std::uint8_t port) : port_(port) {}
+
+  // Waits as a wait for input does, at least a millisecond, until count bytes are at hand.
+  bool Await(std::size_t count, std::uint64_t deadline) {
+    Collect();
+    const std::size_t missing = count > held_.size() ? count - held_.size() : 0;
+    const bool arrived = WaitForInputUntil(port_, static_cast<std::uint16_t>(missing), deadline);
+    Collect();
+    return arrived;
+  }
+  std::string_view Held() const { return held_; }
+  ShortString Take(std::size_t count) {
+    ShortString bytes = held_.substr(0, count);
+    held_.erase(0, count);
+    return bytes;
+  }
+  // Throws away everything received so far.
+  void Flush() {
+    held_.clear();
+    FlushBuffers(port_, 'I');
+  }
+
+ private:
+  void Collect() {
+    while (BytesInBuffer(port_, 'I') > 0) held_ += static_cast<char>(GetByte(port_));
+  }
+
+  std::uint8_t port_;
+  ShortString held_;
+};
+
+// How the wait for a block ended.
+enum class Arrival { Body, End, NoStart, NoBody };
+
+// Waits for the next block, or for the repeat of a refused one, and takes its body. Where a
+// block should start, STX starts it and EOT ends the upload (EOT ends no repeat). Any other
+// first byte is the register's own start code when the block it starts checks; otherwise it
+// is skipped, and so is every later byte up to STX (or EOT): line noise, copies of the header
+// block, what is left of an earlier copy. Skipping never makes the wait longer: the start
+// must come within one wait for input. The body then has a wait of its own for a next block,
+// and what is left of that one wait for a repeat.
+Arrival NextBlock(Receiver& rx, bool repeat, ShortString& body) {
+  const std::uint64_t deadline = Now() + kInputWaitMs;
+  for (bool first = true;; first = false) {
+    if ((first || rx.Held().empty()) && !rx.Await(1, deadline)) return Arrival::NoStart;
+    const char start = rx.Held().front();
+    if (start == kEot && !repeat) {
+      rx.Take(1);
+      return Arrival::End;
+    }
+    if (start == kStx) {
+      rx.Take(1);
+      if (!rx.Await(kBlockBodySize, repeat ? deadline : Now() + kInputWaitMs)) {
+        return Arrival::NoBody;
+      }
+      body = rx.Take(kBlockBodySize);
+      return Arrival::Body;
+    }
+    StartCode judged = first ? JudgeStartCode(rx.Held()) : StartCode::DoesNotStart;
+    while (judged == StartCode::Undecided) {
+      if (!rx.Await(rx.Held().size() + 1, deadline)) return Arrival::NoStart;
+      judged = JudgeStartCode(rx.Held());
+    }
+    rx.Take(1);
+    if (judged == StartCode::Starts) {
+      body = rx.Take(kBlockBodySize);
+      return Arrival::Body;
+    }
   }
 }
+
+// Answers NAK for every copy of a block whose check digits do not match, and takes the
+// repeats. Completed when a good body is in `body`.
+LinkOutcome CheckBlockBody(std::uint8_t port, Receiver& rx, ShortString& body) {
+  for (int retries = 0; !BlockBodyChecks(body);) {
+    // What is left of the bad copy is never the start of its repeat.
+    rx.Flush();
+    PutByte(port, kNak);
+    if (++retries == kBlockAttempts) return LinkOutcome::TooManyRetries;
+    if (NextBlock(rx, true, body) != Arrival::Body) return LinkOutcome::RetryTimeout;
+  }
+  return LinkOutcome::Completed;
+}
+
+// The block last acknowledged, to know a copy of it: a register that has not had the
+// acknowledgement in time sends the block again. Only a register seen to number its blocks as
+// the link does ("0" to "9", then "0") tells such a copy from a next record that is alike, so
+// until then, and for good once it numbers otherwise, every good block is a new one.
+class AcknowledgedBlock {
+ public:
+  bool IsCopy(std::string_view body) const {
+    return numbering_ == Numbering::Seen && body.substr(0, kChecked) == last_;
+  }
+  void Note(std::string_view body) {
+    const std::string_view block = body.substr(0, kChecked);
+    if (!last_.empty() && numbering_ != Numbering::Other) {
+      numbering_ = block[0] == NextSequence(last_[0]) ? Numbering::Seen : Numbering::Other;
+    }
+    last_ = block;
+  }
+
+ private:
+  // The sequence character and the payload; the check digits follow from them.
+  static constexpr std::size_t kChecked = 1 + kPayloadDigits;
+  enum class Numbering { Unknown, Seen, Other };
+  Numbering numbering_ = Numbering::Unknown;
+  ShortString last_;
+};
 
 // Queues what the PC sends to the register after throwing away any reply still waiting: that
 // one answers something sent before and must never be taken for the answer to this.
@@ -65,41 +180,38 @@ LinkOutcome SendBlock(std::uint8_t port, const ShortString& block) {
 }  // namespace
 
 bool WaitForInput(std::uint8_t port, std::uint16_t count) {
-  host::ShowScreen();
-  // Every millisecond of the wait but the last ends with a look at the ring.
-  for (unsigned left = kInputWaitMs - 1; left > 0;) {
-    DropOldKeys();
-    const unsigned slice = std::min(left, kKeySliceMs);
-    if (AwaitBytes(port, count, slice)) {
-      DropOldKeys();
-      return true;
-    }
-    if (DeviceGone(port)) return false;
-    left -= slice;
-  }
-  DropOldKeys();
-  host::TheClock().DelayMs(1);
-  return false;
+  return WaitForInputUntil(port, count, Now() + kInputWaitMs);
 }
 
 LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) {
-  if (!WaitForInput(port, kHeaderBlock.size())) return LinkOutcome::HeaderTimeout;
-  if (TakeBytes(port, kHeaderBlock.size()) != kHeaderBlock) {
+  Receiver rx(port);
+  if (!rx.Await(kHeaderBlock.size(), Now() + kInputWaitMs)) return LinkOutcome::HeaderTimeout;
+  if (rx.Take(kHeaderBlock.size()) != kHeaderBlock) {
     PutByte(port, kNak);
     return LinkOutcome::HeaderTimeout;
   }
   PutByte(port, kAck);
   operations.ShowLinkEstablished();
   std::uint32_t total = 0;
+  AcknowledgedBlock acknowledged;
   for (;;) {
-    if (!WaitForInput(port, 1)) return LinkOutcome::BlockStartTimeout;
-    if (GetByte(port) == kEot) {
-      return operations.FinishRecords() ? LinkOutcome::Completed : LinkOutcome::StoreFailed;
-    }
-    if (!WaitForInput(port, kBlockBodySize)) return LinkOutcome::BlockTimeout;
     ShortString body;
-    if (LinkOutcome outcome = ReceiveBlockBody(port, body); outcome != LinkOutcome::Completed) {
+    switch (NextBlock(rx, false, body)) {
+      case Arrival::End:
+        return operations.FinishRecords() ? LinkOutcome::Completed : LinkOutcome::StoreFailed;
+      case Arrival::NoStart:
+        return LinkOutcome::BlockStartTimeout;
+      case Arrival::NoBody:
+        return LinkOutcome::BlockTimeout;
+      case Arrival::Body:
+        break;
+    }
+    if (LinkOutcome outcome = CheckBlockBody(port, rx, body); outcome != LinkOutcome::Completed) {
       return outcome;
+    }
+    if (acknowledged.IsCopy(body)) {
+      PutByte(port, kAck);
+      continue;
     }
     total += kDumpRecordSize;
     operations.ShowByteCount(total);
@@ -109,6 +221,7 @@ LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) 
     // A cancelled upload leaves its last good block unacknowledged.
     if (CheckCancel()) return LinkOutcome::Cancelled;
     PutByte(port, kAck);
+    acknowledged.Note(body);
   }
 }
 

@@ -45,6 +45,8 @@ struct SendOperations {
 };
 
 // The PC's side of an upload. The register may have sent its header block before this starts.
+// Line noise where a block should start is skipped, and a copy of the block just acknowledged
+// is acknowledged again but kept once.
 LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations);
 // The PC's side of a download. The user may repeat an unanswered enquiry.
 LinkOutcome SendDump(std::uint8_t port, const SendOperations& operations);

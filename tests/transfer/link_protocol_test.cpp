@@ -546,6 +546,214 @@ const LinkScript kUploadScripts[] = {
      1,
      500,
      510},
+    {"StrayByteBeforeTheFirstBlock",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, "\xFF" + Block(0));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"StrayDigitBeforeALaterBlock",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, "5" + Block(1));
+       t.reg->Answer(1, Block(2));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     3},
+    {"StrayByteBeforeEot",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, "7" + kEotByte);
+     },
+     O::Completed,
+     "ACK ACK",
+     {"Data upload was successful"},
+     1},
+    {"GarbageBetweenBlocks",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0) + "\r\n\xFF" + "7E3A" + std::string(1, '\0'));
+       t.reg->Answer(1, "\x15\x06?0296" + Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"LeftoverOfANakedCopyIsThrownAway",
+     kUp,
+     [](LinkFixture& t) {
+       // A doubled byte in the middle: the copy's CR is left over after its 140 bytes.
+       std::string doubled = Block(1);
+       doubled.insert(70, 1, doubled[70]);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, doubled);
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK NAK ACK",
+     {"Data upload was successful"},
+     2},
+    {"LeftoverArrivingAfterTheNakIsSkipped",
+     kUp,
+     [](LinkFixture& t) {
+       // As above, with the copy's CR still on the line when the NAK goes out.
+       std::string doubled = Block(1);
+       doubled.insert(70, 1, doubled[70]);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, doubled.substr(0, kDataBlockSize));
+       t.reg->Answer(1, doubled.substr(kDataBlockSize) + Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK NAK ACK",
+     {"Data upload was successful"},
+     2},
+    {"StrayStxCostsOneNak",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, std::string(1, kStx) + Block(1));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK NAK ACK",
+     {"Data upload was successful"},
+     2},
+    {"RepeatStallingHalfWayEndsTenSecondsAfterTheNak",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, BadBlock(0));
+       t.reg->Answer(1, "\r" + Block(0).substr(0, 70), 5000);
+     },
+     O::RetryTimeout,
+     "ACK NAK",
+     {"Timeout receiving data block after error"},
+     0,
+     kWait,
+     kWait + 10},
+    {"EotInsteadOfARepeatIsNoEnd",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, BadBlock(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::RetryTimeout,
+     "ACK ACK NAK",
+     {"Timeout receiving data block after error"},
+     1,
+     kWait,
+     kWait + 10},
+    {"HeaderRepeatedThreeTimesWithF10Late",
+     kUp,
+     [](LinkFixture& t) {
+       // Unanswered, the register repeats its enquiry a second apart.
+       for (int i = 0; i < 3; ++i) t.reg->Send(kHeaderBlock, 1000 * i);
+       t.Idle(2500);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"CopyOfABlockAcknowledgedLateIsNotStoredTwice",
+     kUp,
+     [](LinkFixture& t) {
+       // The cancel box holds block 1's ACK back five seconds; the register sends the block
+       // again after four. The line is paced, so that the copy and block 2 fit the ring.
+       t.reg->PaceBytes(1);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1), 1000);
+       t.reg->Answer(0, Block(1), 5000);
+       t.reg->Answer(1, Block(2));
+       t.reg->Answer(1, "");  // the second ACK of block 1
+       t.reg->Answer(1, kEotByte);
+       t.KeysAt(500, {kKeyEsc});
+     },
+     O::Completed,
+     "ACK ACK ACK ACK ACK",
+     {"[F9 box]", "Data upload was successful"},
+     3,
+     // Block 1 is whole at 1289, the box stands 5 seconds, block 2 takes 141 ms.
+     6290,
+     6450},
+    {"CopyOfABlockWhoseAckWasLostIsAcknowledgedAgain",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, Block(1), 4000);
+       t.reg->Answer(1, Block(2));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     3,
+     4000,
+     4020},
+    {"FloodEndsInTheBlockStartTimeout",
+     kUp,
+     [](LinkFixture& t) {
+       // One byte a millisecond for 20 seconds: noise, header copies, hex digits, no STX.
+       std::string flood;
+       while (flood.size() < 20000)
+         flood +=
+             "\xFF\r\n0296\x05"
+             "7E3A?"
+             "\x15\x06";
+       t.reg->PaceBytes(1);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Send(flood);
+     },
+     O::BlockStartTimeout,
+     "ACK",
+     {"Timeout receiving block start code"},
+     0,
+     kWait,
+     kWait + 20},
+    {"NoiseAfterANakEndsInTheRetryTimeout",
+     kUp,
+     [](LinkFixture& t) {
+       std::string flood;
+       while (flood.size() < 20000) flood += "\xFF\r\n7E3A?";
+       t.reg->PaceBytes(1);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, BadBlock(0));
+       t.reg->Answer(1, flood);
+     },
+     O::RetryTimeout,
+     "ACK NAK",
+     {"Timeout receiving data block after error"},
+     0,
+     kWait + 140,
+     kWait + 170},
 };
 
 const LinkScript kDownloadScripts[] = {
@@ -806,6 +1014,25 @@ TEST_P(GarbageTest, EndsInAFailureWithoutRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GarbageTest, ::testing::Values(5, 141, 600, 5000));
+
+// Records alike in a row are each kept: under one sequence character, where a copy of a block
+// cannot be told from a next record that is alike, and under stepping ones.
+TEST_F(LinkFixture, RecordsAlikeAreAllKeptUnderOneSequenceCharacter) {
+  reg->Send(kHeaderBlock, 1);
+  for (int k = 0; k < 3; ++k) reg->Answer(1, DataBlock('0', Record(7)));
+  reg->Answer(1, kEotByte);
+  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
+  EXPECT_EQ(stored, std::vector<DumpRecord>(3, Record(7)));
+  EXPECT_EQ(Words(reg->Heard()), "ACK ACK ACK ACK");
+}
+
+TEST_F(LinkFixture, RecordsAlikeAreAllKeptUnderSteppingSequenceCharacters) {
+  reg->Send(kHeaderBlock, 1);
+  for (int k = 0; k < 3; ++k) reg->Answer(1, DataBlock(Sequence(k), Record(7)));
+  reg->Answer(1, kEotByte);
+  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
+  EXPECT_EQ(stored, std::vector<DumpRecord>(3, Record(7)));
+}
 
 // The cancel box: a framed box in the message colours, " F9 " set off in the window's own.
 TEST_F(LinkFixture, CancelBoxShowsItsLineAndGoesAgain) {
