@@ -32,6 +32,7 @@ bool ParseList(const char* text, std::set<long>& values) {
 }  // namespace
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
+  bool jobGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -55,9 +56,11 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       takesValue = false;
     } else if (arg == "--job" && value != nullptr && std::string_view(value) == "auto") {
       o.job = kAutoJob;
+      jobGiven = true;
     } else if (arg == "--job") {
       ok = ParseNumber(value, 996, 998, number) && number != 997;
       o.job = static_cast<int>(number);
+      jobGiven = true;
     } else if (arg == "--file") {
       ok = value != nullptr;
       if (ok) o.file = value;
@@ -124,6 +127,11 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     if (takesValue) ++i;
   }
   if (o.help) return true;
+  // The register does nothing of its own accord: the job is what the operator keys in.
+  if (!jobGiven) {
+    error = "no job: give --job 996 (upload), 998 (download) or auto (see --help)";
+    return false;
+  }
   const bool sends = o.job == 996 || o.job == kAutoJob;
   if (sends && !o.file.empty() && o.records >= 0) {
     error = "--file and --records exclude each other";
@@ -148,76 +156,101 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
 const char* SimHelpText() {
   return R"(kavella-sim: a simulated Sharp type-I cash register on a pseudo-terminal.
 
-It prints the name of its device alone on the first line of standard output; give it to
-Kavella as KAVELLA_COM1 (or COM2..4). Once the job has ended it prints what it did and exits
-with 0 when the job completed, 1 when it did not, 2 on bad arguments or files.
+usage: kavella-sim --job 996|998|auto [options]
+
+It prints the name of its device alone on the first line of standard output;
+give it to Kavella as KAVELLA_COM1 (or COM2..4). Once the job has ended it
+prints what it did and exits with 0 when the job completed, 1 when it did not,
+2 on bad arguments or files (a job must be given).
 
 Jobs (as entered in the register's service mode):
-  --job 996        upload: the register sends. Once the PC has opened the line (and
-                   --start-delay later) it sends the header block "0296" ENQ and waits up to
-                   --answer-timeout for the answer (the user starts the upload with F10).
-                   Should the PC close the line before answering, the header block goes again
-                   when it opens the line anew. After ACK it sends one data block per record
-                   (STX, sequence "0".."9", 136 upper-case hex digits, 2 check digits, CR),
-                   sends a block again on NAK (at most four sends), and ends with EOT.
-  --job 998        download: the register receives. It answers the header block "0296" ENQ
-                   with ACK, then checks every block (STX, sequence character, upper-case hex,
-                   check digits, CR), answers ACK and keeps the record, or NAK; EOT ends it.
-  --job auto       the register as an operator works it, answering whichever job the PC asks
-                   for, again and again: each time the PC opens the line (and --start-delay
-                   later) it offers an upload with the header block "0296" ENQ and waits up
-                   to --answer-timeout. ACK runs job 996; the PC's own header block runs job
-                   998 instead (the PC throws the offer away before it sends its header); a
-                   wrong header block gets NAK. After the job, or when nothing came, it waits
-                   for the PC to let go of the line, then for the next opening. Faults
-                   apply to every job. Each opening is reported once the PC has let go of it
-                   ("session N: job 996", "... job 998" or "... no job" with why), and the run
-                   ends with a summary: after --sessions, after --idle-timeout, on SIGTERM, or
-                   when the plug was pulled. Exit code 0 when every job it began completed.
-  --sessions N     auto: end the run once the PC has opened the line N times (default: never)
-  --idle-timeout SEC  auto: end the run once it has waited SEC for the PC to open the line or
-                   to let go of it (default: never)
+  --job 996         upload: the register sends. Once the PC has opened the line
+                    (and --start-delay later) it sends the header block "0296"
+                    ENQ and waits up to --answer-timeout for the answer (the
+                    user starts the upload with F10). Should the PC close the
+                    line before answering, the header block goes again when it
+                    opens the line anew. After ACK it sends one data block per
+                    record (STX, sequence "0".."9", 136 upper-case hex digits,
+                    2 check digits, CR), sends a block again on NAK (at most
+                    four sends), and ends with EOT.
+  --job 998         download: the register receives. It answers the header block
+                    "0296" ENQ with ACK, then checks every block (STX, sequence
+                    character, upper-case hex, check digits, CR), answers ACK
+                    and keeps the record, or NAK; EOT ends it.
+  --job auto        the register as an operator works it, answering whichever
+                    job the PC asks for, again and again: each time the PC opens
+                    the line (and --start-delay later) it offers an upload with
+                    the header block "0296" ENQ and waits up to
+                    --answer-timeout. ACK runs job 996; the PC's own header
+                    block runs job 998 instead (the PC throws the offer away
+                    before it sends its header); a wrong header block gets NAK.
+                    After the job, or when nothing came, it waits for the PC to
+                    let go of the line, then for the next opening. Faults apply
+                    to every job. Each opening is reported once the PC has let
+                    go of it ("session N: job 996", "... job 998" or
+                    "... no job" with why), and the run ends with a summary:
+                    after --sessions, after --idle-timeout, on SIGTERM, or when
+                    the plug was pulled. Exit code 0 when every job it began
+                    completed.
+  --sessions N      auto: end the run once the PC has opened the line N times
+                    (default: never)
+  --idle-timeout SEC
+                    auto: end the run once it has waited SEC for the PC to open
+                    the line or to let go of it (default: never)
 Records:
-  --file PATH      job 996 and auto: the records of this dump file (its 144-byte header is
-                   skipped)
-  --records N      job 996 and auto: N generated records (default 10)
-  --out PATH       job 998: write the received records to this dump file (with a header);
-                   auto: every download writes it anew (it starts as a dump file without
-                   records), and each report says whether the records taken are those the
-                   register sends
-  --seed S         seed of the generated records and of the garbage (default 1)
+  --file PATH       job 996 and auto: the records of this dump file (its
+                    144-byte header is skipped)
+  --records N       job 996 and auto: N generated records (default 10)
+  --out PATH        job 998: write the received records to this dump file (with
+                    a header); auto: every download writes it anew (it starts as
+                    a dump file without records), and each report says whether
+                    the records taken are those the register sends
+  --seed S          seed of the generated records and of the garbage (default 1)
 Line:
-  --baud B         pace the bytes at B baud (default 9600)
-  --data-bits D    with D data bits (default 7)
-  --parity P       N, O, E, M or S, one bit unless N (default O)
-  --stop-bits S    and S stop bits (default 1): 9600 7O1 is 10 bits a character
-  --unpaced        send and take bytes as fast as the device does
+  --baud B          pace the bytes at B baud (default 9600)
+  --data-bits D     with D data bits (default 7)
+  --parity P        N, O, E, M or S, one bit unless N (default O)
+  --stop-bits S     and S stop bits (default 1): 9600 7O1 is 10 bits a character
+  --unpaced         send and take bytes as fast as the device does
 Timing:
-  --answer-timeout SEC  wait for the PC's first answer or header block (default 120)
-  --reply-timeout SEC   wait for every later answer or block (default 15)
-  --start-delay MS      job 996 and auto: delay from the PC opening the line to the header
-                        (default 300)
-  --linger MS           once done, keep the line until the PC closes it, at most MS (default
-                        3000); after a stall or garbage it waits up to --answer-timeout; auto
-                        waits for the PC to let go of the line instead (see --idle-timeout)
-Faults (blocks are counted from 1; "after N" means after N blocks were taken, 0 = right after
-the header block):
-  --bad-check N[,M..]   job 996: send these blocks with wrong check digits ...
-  --bad-check-sends K   ... on their first K sends (default 1: the first send only; 4: every
-                        send, so the PC gives up after four NAKs)
-  --nak N[,M..]         job 998: answer these blocks with NAK ...
-  --nak-times K         ... the first K times they come (default 1; 4: the PC gives up)
-  --stall-after N       stop after N blocks: job 996 sends nothing more, job 998 answers
-                        nothing more
-  --stall-partial       job 996 with --stall-after: send the first half of the next block first
-  --garbage-after N     after N blocks send random bytes (never EOT, ACK or NAK) in place of the
-                        next block (996) or answer (998), then stall
-  --garbage-bytes K     how many (default 300, more than the PC's receive ring)
-  --hangup-after N      after N blocks close the line: the plug is pulled
-  --mute                job 996 sends no header block; job 998 does not answer it; auto does
-                        neither
-  --bad-header          job 996 sends "0297" ENQ; job 998 answers the header with NAK; auto
-                        does both
-  --help                this text
+  --answer-timeout SEC
+                    wait for the PC's first answer or header block (default 120)
+  --reply-timeout SEC
+                    wait for every later answer or block (default 15)
+  --start-delay MS  job 996 and auto: delay from the PC opening the line to the
+                    header (default 300)
+  --linger MS       once done, keep the line until the PC closes it, at most MS
+                    (default 3000); after a stall or garbage it waits up to
+                    --answer-timeout; auto waits for the PC to let go of the
+                    line instead (see --idle-timeout)
+Faults (blocks are counted from 1; "after N" means after N blocks were taken,
+0 = right after the header block):
+  --bad-check N[,M..]
+                    job 996: send these blocks with wrong check digits ...
+  --bad-check-sends K
+                    ... on their first K sends (default 1: the first send only;
+                    4: every send, so the PC gives up after four NAKs)
+  --nak N[,M..]     job 998: answer these blocks with NAK ...
+  --nak-times K     ... the first K times they come (default 1; 4: the PC gives
+                    up)
+  --stall-after N   stop after N blocks: job 996 sends nothing more, job 998
+                    answers nothing more
+  --stall-partial   job 996 with --stall-after: send the first half of the next
+                    block first
+  --garbage-after N
+                    after N blocks send random bytes (never EOT, ACK or NAK) in
+                    place of the next block (996) or answer (998), then stall
+  --garbage-bytes K
+                    how many (default 300, more than the PC's receive ring)
+  --hangup-after N  after N blocks close the line: the plug is pulled
+  --mute            job 996 sends no header block; job 998 does not answer it;
+                    auto does neither
+  --bad-header      job 996 sends "0297" ENQ; job 998 answers the header with
+                    NAK; auto does both
+  --help, -h        this text
+
+Example: the register of the demo, serving uploads of 20 records and keeping
+what is downloaded in received.DMP:
+  kavella-sim --job auto --records 20 --out received.DMP
 )";
 }

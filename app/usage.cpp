@@ -1,0 +1,58 @@
+#include "app/usage.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr char kVersionText[] = "Kavella 1.10\n";
+
+constexpr char kUsageText[] = R"(Usage: kavella [/S] [/B] [/C]
+       kavella --help | --version
+
+Kavella links this PC to a Sharp type-I cash register (ER-3100, ER-3110,
+ER-2910) over a serial port: it uploads the register's memory into a dump file,
+downloads a dump file back into the register, and sets up the line. It takes
+over a terminal of at least 80 columns and 25 rows; Esc, then Y, quits.
+
+Options, in any case, anywhere on the command line:
+  /S              sound effects on
+  /B              monochrome colours on a colour terminal
+  /C              snow check of old colour adapters (no effect on a terminal)
+  --help, -h      this text
+  --version       the version
+
+Serial ports: COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3. The variables
+KAVELLA_COM1 to KAVELLA_COM4 name another device for a port, for instance
+  KAVELLA_COM1=/dev/ttyUSB0 kavella
+Opening a serial device takes membership of its group (dialout on Debian).
+
+Configuration: KAVELLA.CFG beside the program. When there is none and the
+program's directory cannot be written, $XDG_CONFIG_HOME/kavella/KAVELLA.CFG
+(~/.config/kavella/KAVELLA.CFG when XDG_CONFIG_HOME is unset), made on the
+first save.
+
+More in the manual page: man kavella
+)";
+
+bool Print(const char* text) {
+  const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+  if (!written) std::fputs("kavella: cannot write to standard output\n", stderr);
+  return written;
+}
+
+}  // namespace
+
+bool AnswerUsageOption(int argc, char** argv, int& exitCode) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    const char* answer = nullptr;
+    if (argument == "--help" || argument == "-h") answer = kUsageText;
+    if (argument == "--version") answer = kVersionText;
+    if (answer != nullptr) {
+      exitCode = Print(answer) ? 0 : 1;
+      return true;
+    }
+  }
+  return false;
+}
