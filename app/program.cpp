@@ -1,5 +1,8 @@
 #include "app/program.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/fatal_error_report.h"
 #include "app/main_menu.h"
 #include "config/config_file.h"
@@ -53,7 +56,12 @@ void StartUp() {
   CheckDosVersion();
   SetPrintScreenLock(true);
   if (!ScreenInit()) {
-    WriteStdout("\r\nKavella needs a terminal of at least 80 columns and 25 rows.\r\n");
+    // One line on standard error, named as Unix tools name their complaints; nothing has
+    // touched the terminal.
+    const std::string problem = host::TheTerminal().Problem();
+    const std::string line =
+        "kavella: " + (problem.empty() ? "no usable terminal" : problem) + "\n";
+    std::fputs(line.c_str(), stderr);
     host::Halt(1);
   }
   ChooseColourScheme();

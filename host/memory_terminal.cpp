@@ -31,12 +31,22 @@ bool MemoryTerminal::Poll(KeyQueue& queue, int timeoutMs) {
   clock_.AdvanceTo(clock_.NowMs());
   while (arrived_.empty() && clock_.NowMs() < limit)
     clock_.AdvanceTo(clock_.NextEventBefore(limit));
+  if (screenHidden_ && !arrived_.empty()) {
+    arrived_.clear();
+    refusedKeys_ = true;
+  }
   bool pushed = !arrived_.empty();
   while (!arrived_.empty()) {
     queue.Push(arrived_.front());
     arrived_.pop_front();
   }
   return pushed;
+}
+
+bool MemoryTerminal::TakeRefusedKeys() {
+  const bool refused = refusedKeys_;
+  refusedKeys_ = false;
+  return refused;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "host/terminal.h"
@@ -16,10 +17,13 @@ class MemoryTerminal : public Terminal {
   explicit MemoryTerminal(VirtualClock& clock) : clock_(clock) {}
 
   bool Enter() override;
+  std::string Problem() override { return enterFails_ ? "no terminal to enter" : ""; }
   void Leave() override { entered_ = false; }
   bool HasColours() override { return colours_; }
   void Show(const TextMemory& memory) override;
+  // While the screen is hidden, keys that arrive are dropped and reported by TakeRefusedKeys.
   bool Poll(KeyQueue& queue, int timeoutMs) override;
+  bool TakeRefusedKeys() override;
   void Tone(unsigned hz) override { tones_.push_back(hz); }
   void Bell() override { ++bells_; }
   bool HasSpeaker() override { return speaker_; }
@@ -33,6 +37,8 @@ class MemoryTerminal : public Terminal {
   void SetColours(bool colours) { colours_ = colours; }
   void SetSpeaker(bool speaker) { speaker_ = speaker; }
   void SetEnterFails(bool fails) { enterFails_ = fails; }
+  // As the real terminal hides the screen behind a notice while it is too small.
+  void SetScreenHidden(bool hidden) { screenHidden_ = hidden; }
 
   bool entered() const { return entered_; }
   int shows() const { return shows_; }
@@ -48,6 +54,8 @@ class MemoryTerminal : public Terminal {
   bool colours_ = true;
   bool speaker_ = false;
   bool enterFails_ = false;
+  bool screenHidden_ = false;
+  bool refusedKeys_ = false;
   bool entered_ = false;
   int shows_ = 0;
   TextMemory shown_{};

@@ -22,6 +22,7 @@
 #include "host/attribute_colours.h"
 #include "host/cp437.h"
 #include "host/run_time.h"
+#include "host/terminal_check.h"
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
@@ -104,6 +105,23 @@ bool Capability(const char* string) {
   return string != nullptr && string != reinterpret_cast<const char*>(-1);
 }
 
+// A capability's bytes without its padding ("$<50>"): the delays were for terminals slower
+// than any the program meets.
+std::string WithoutPadding(const char* bytes) {
+  if (!Capability(bytes)) return {};
+  std::string out;
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const std::size_t close = rest.find('>');
+    if (rest.starts_with("$<") && close != std::string_view::npos) {
+      rest.remove_prefix(close + 1);
+    } else {
+      out += rest.front();
+      rest.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
 // ESCDELAY in milliseconds where the user set it, as ncurses reads it; about 25 ms otherwise,
 // well above the gap between the bytes of one key's sequence.
 int EscapeDelayMs() {
@@ -174,9 +192,14 @@ NcursesTerminal::~NcursesTerminal() {
 
 bool NcursesTerminal::Enter() {
   if (entered_) return true;
-  if (gone_ || !isatty(kInputFd) || !isatty(kOutputFd)) return false;
+  problem_ = gone_ ? "the terminal has gone away" : TerminalProblem(kInputFd, kOutputFd);
+  if (!problem_.empty()) return false;
   if (screen_ == nullptr) {
-    if (!Start()) return false;
+    if (!Start()) {
+      const char* term = std::getenv("TERM");
+      problem_ = "the terminal \"" + std::string(term != nullptr ? term : "") + "\" cannot be used";
+      return false;
+    }
   } else {
     reset_prog_mode();
     clearok(curscr, TRUE);
@@ -219,7 +242,9 @@ bool NcursesTerminal::Start() {
     colours_ = COLORS >= 16 ? 16 : 8;
   }
   LearnTerminal();
-  // Normal attributes, the normal cursor (and its normal style), the normal screen.
+  if (!Capability(tigetstr("smcup"))) clearBytes_ = WithoutPadding(tigetstr("clear"));
+  // Normal attributes, the normal cursor (and its normal style), the normal screen (or a
+  // cleared one).
   leaveLength = 0;
   AppendLeaveBytes(tigetstr("sgr0"));
   AppendLeaveBytes(tigetstr("cnorm"));
@@ -228,6 +253,7 @@ bool NcursesTerminal::Start() {
     AppendLeaveBytes(Capability(reset) ? reset : "\x1b[0 q");
   }
   AppendLeaveBytes(tigetstr("rmcup"));
+  AppendLeaveBytes(clearBytes_.c_str());
   AddLockFreeRestore(LeaveWithoutLocks);
   return true;
 }
@@ -260,6 +286,7 @@ void NcursesTerminal::Leave() {
     WriteAll(kOutputFd, Capability(reset) ? reset : "\x1b[0 q");
     cursorStyleSent_ = false;
   }
+  WriteAll(kOutputFd, clearBytes_);
   sigaction(SIGWINCH, &previousWindowChange, nullptr);
   entered_ = false;
   redrawAll_ = true;
@@ -403,11 +430,17 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
   if (EndRequested() || gone_) return false;
   const long long deadline = NowMs() + std::max(timeoutMs, 0);
   std::vector<KeyCode> keys;
+  std::vector<KeyCode> decoded;
+  bool refused = false;  // keys came, and were dropped: the wait ends as for keys
   int reads = 0;
   for (;;) {
     const long long now = NowMs();
-    if (decoder_.Holding() && now >= lastInputMs_ + escapeDelayMs_) decoder_.Flush(keys);
-    long long until = keys.empty() ? deadline : now;
+    if (decoder_.Holding() && now >= lastInputMs_ + escapeDelayMs_) {
+      decoder_.Flush(decoded);
+      refused |= MoveOrDrop(decoded, keys);
+    }
+    const bool typed = !keys.empty() || refused;
+    long long until = typed ? now : deadline;
     if (decoder_.Holding()) until = std::min(until, lastInputMs_ + escapeDelayMs_);
     const int wait = static_cast<int>(std::clamp(until - now, 0LL, 1LL << 30));
 
@@ -422,11 +455,12 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
       Draw();
     }
     if (ready > 0 && fds[1].revents != 0) {
-      if (!ReadInput(keys)) {
+      if (!ReadInput(decoded)) {
         gone_ = true;
         RequestEnd();
         return false;
       }
+      refused |= MoveOrDrop(decoded, keys);
       ++reads;
     }
     // A held Esc that has become due is flushed at the top; otherwise the wait ends at its
@@ -435,10 +469,30 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
     const long long after = NowMs();
     if (decoder_.Holding() && after >= lastInputMs_ + escapeDelayMs_) continue;
     if (after >= deadline) break;
-    if (!keys.empty() && (ready == 0 || reads >= kMostReadsAfterKeys)) break;
+    if ((!keys.empty() || refused) && (ready == 0 || reads >= kMostReadsAfterKeys)) break;
   }
   for (KeyCode key : keys) queue.Push(key);
+  refusedKeys_ |= refused;
   return !keys.empty();
+}
+
+bool NcursesTerminal::ScreenHidden() const {
+  return entered_ && (LINES < kRows || COLS < kColumns);
+}
+
+// Moves the keys just decoded over to `keys`, or drops them while the notice stands in place of
+// the screen, so that nothing happens that the user cannot see. True when it dropped keys.
+bool NcursesTerminal::MoveOrDrop(std::vector<KeyCode>& decoded, std::vector<KeyCode>& keys) {
+  const bool dropped = !decoded.empty() && ScreenHidden();
+  if (!dropped) keys.insert(keys.end(), decoded.begin(), decoded.end());
+  decoded.clear();
+  return dropped;
+}
+
+bool NcursesTerminal::TakeRefusedKeys() {
+  const bool refused = refusedKeys_;
+  refusedKeys_ = false;
+  return refused;
 }
 
 // Reads what the terminal sent into the decoder. False when the terminal went away (end of

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/console_speaker.h"
@@ -21,16 +22,22 @@ class NcursesTerminal : public Terminal {
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
   ~NcursesTerminal() override;
 
-  // False when standard input and output are not one usable terminal.
+  // False when standard input and output are not one usable terminal; Problem then says why.
+  // ncurses starts only once the terminal database knows the terminal and its cursor addressing.
   bool Enter() override;
+  std::string Problem() override { return problem_; }
+  // On a terminal without an alternate screen the screen is cleared, so that what follows does
+  // not stand on the program's last screen.
   void Leave() override;
   bool HasColours() override { return colours_ > 0; }
   // Draws the cells that changed since the last showing; on a terminal smaller than 80x25 it
   // shows a notice instead and keeps the memory for when the terminal is large enough.
   void Show(const TextMemory& memory) override;
   // Blocks on the terminal and on the end request; a resize redraws the screen. When the
-  // terminal goes away the end is requested and the result is false.
+  // terminal goes away the end is requested and the result is false. Keys that arrive while
+  // the notice stands in place of the screen are dropped (TakeRefusedKeys).
   bool Poll(KeyQueue& queue, int timeoutMs) override;
+  bool TakeRefusedKeys() override;
   void Tone(unsigned hz) override;
   void Bell() override;
   bool HasSpeaker() override;
@@ -46,10 +53,15 @@ class NcursesTerminal : public Terminal {
   short PairFor(int foreground, int background);
   void PlaceCursor();
   bool ReadInput(std::vector<KeyCode>& keys);
+  bool ScreenHidden() const;
+  bool MoveOrDrop(std::vector<KeyCode>& decoded, std::vector<KeyCode>& keys);
 
   screen* screen_ = nullptr;
   bool entered_ = false;
   bool gone_ = false;
+  std::string problem_;
+  std::string clearBytes_;  // clears the screen at the end where there is no alternate screen
+  bool refusedKeys_ = false;
   int colours_ = 0;
   std::array<short, 16 * 8> pairs_{};  // by foreground * 8 + background; 0 when not made yet
   int nextPair_ = 1;

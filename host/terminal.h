@@ -2,6 +2,8 @@
 // The real implementation is a full-screen ncursesw terminal; the test one is in memory.
 #pragma once
 
+#include <string>
+
 #include "host/key_queue.h"
 #include "host/text_memory.h"
 
@@ -13,6 +15,9 @@ class Terminal {
 
   // Enters full-screen mode; false when there is no usable terminal.
   virtual bool Enter() = 0;
+  // Why the last Enter failed, in a few words for the user ("standard input is not a
+  // terminal"); empty when it did not fail.
+  virtual std::string Problem() { return {}; }
   // Leaves full-screen mode: the user's screen, cursor and scrollback come back.
   virtual void Leave() = 0;
   // False on a terminal without colours, which counts as the monochrome adapter.
@@ -24,6 +29,9 @@ class Terminal {
   // Waits at most timeoutMs (0: only looks) for typed input, decodes what arrived and pushes
   // the key codes into `queue`. True when at least one key was pushed.
   virtual bool Poll(KeyQueue& queue, int timeoutMs) = 0;
+  // True once after Poll dropped typed keys because the screen could not be seen (a notice
+  // stood in its place), so that the keyboard sounds the refusal.
+  virtual bool TakeRefusedKeys() { return false; }
 
   // Sounds the speaker at hz (0 silences it); a terminal without a speaker stays silent.
   virtual void Tone(unsigned hz) = 0;

@@ -4,6 +4,7 @@
 
 #include "host/run_time.h"
 #include "host/seams.h"
+#include "screen/sound.h"
 
 namespace {
 
@@ -11,10 +12,12 @@ namespace {
 constexpr std::uint64_t kLongestPollMs = 1000;
 
 // Takes in what the terminal has within ms; an end request met on the way ends the program on
-// its normal way out.
+// its normal way out. Keys the terminal dropped because the user could not see the screen are
+// answered with the refusal sound.
 void PollInput(std::uint64_t ms) {
   host::TheTerminal().Poll(host::TypeAhead(), static_cast<int>(std::min(ms, kLongestPollMs)));
   if (host::EndRequested()) host::Halt(0);
+  if (host::TheTerminal().TakeRefusedKeys()) SoundRefuse();
 }
 
 std::uint64_t Now() { return host::TheClock().NowMs(); }

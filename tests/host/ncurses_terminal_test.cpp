@@ -1,6 +1,7 @@
 // The real terminal on a pseudo-terminal read back through libvterm. This test program starts
 // itself again as the probe: a tiny full-screen program that shows a fixed screen through
-// NcursesTerminal and writes the codes of the keys it reads on its bottom rows.
+// NcursesTerminal, writes the codes of the keys it reads on its bottom rows and rings the bell
+// for keys the terminal refused.
 #include "host/ncurses_terminal.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/cp437.h"
@@ -60,6 +62,7 @@ int RunProbe() {
   for (;;) {
     terminal.Show(video);
     terminal.Poll(queue, 60000);
+    if (terminal.TakeRefusedKeys()) terminal.Bell();
     if (host::EndRequested()) {
       terminal.Leave();
       return kExitOnEndRequest;
@@ -312,10 +315,36 @@ TEST(RealTerminal, RefusesWhatIsNotATerminal) {
     host::KeyQueue queue;
     terminal.Poll(queue, 0);
     terminal.Show(host::Video());
-    return entered ? 1 : 0;
+    if (entered) return 1;
+    return terminal.Problem() == "standard input is not a terminal" ? 0 : 2;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(written, "");
+}
+
+// Keys typed behind the notice for a too small terminal never come out of Poll; they are
+// reported as refused (the probe rings the bell for them). Once the terminal is large enough
+// the keys come through again.
+TEST(RealTerminal, RefusesKeysWhileTheScreenIsHidden) {
+  e2e::LaunchOptions options = Probe("xterm-256color");
+  options.rows = 24;
+  e2e::VtermHarness terminal(options);
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(terminal.WaitForText("at least 80 columns")) << terminal.ScreenDump();
+  for (std::string_view typed : {"a", "\x1b[A", "\x1b"}) {
+    const int bells = terminal.Bells();
+    terminal.Type(typed);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Bells() > bells; }))
+        << testing::PrintToString(std::string(typed));
+  }
+  terminal.Resize(80, 25);
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.CellAt(17, 1).character == U'\u25BA'; }))
+      << terminal.ScreenDump();
+  const int bells = terminal.Bells();
+  terminal.Type("b");
+  EXPECT_TRUE(terminal.WaitUntil([&] { return !LogText(terminal).empty(); }));
+  EXPECT_EQ(LogText(terminal), "98");
+  EXPECT_EQ(terminal.Bells(), bells);
 }
 
 TEST(RealTerminal, PrintsRowsWithColoursAndAResetEach) {

@@ -43,12 +43,18 @@ struct VtermCallbacks {
     if (prop == VTERM_PROP_ALTSCREEN) self->alternateScreen_ = value->boolean != 0;
     return 1;
   }
+
+  static int Bell(void* user) {
+    ++static_cast<VtermHarness*>(user)->bells_;
+    return 1;
+  }
 };
 
 namespace {
 
 constexpr VTermScreenCallbacks kScreenCallbacks = {
-    nullptr, nullptr, nullptr, VtermCallbacks::TermProp, nullptr, nullptr, nullptr, nullptr};
+    nullptr, nullptr, nullptr, VtermCallbacks::TermProp, VtermCallbacks::Bell,
+    nullptr, nullptr, nullptr};
 
 int ColourIndex(VTermState* state, const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {

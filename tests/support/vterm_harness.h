@@ -151,6 +151,8 @@ class VtermHarness {
   int CursorRow() const;
   // True while the program has the terminal's alternate screen (full-screen mode).
   bool OnAlternateScreen() const { return alternateScreen_; }
+  // How often the terminal bell has rung.
+  int Bells() const { return bells_; }
 
   // Gives the terminal a new size: the emulated screen and the pseudo-terminal's window size,
   // which sends SIGWINCH to the child.
@@ -187,6 +189,7 @@ class VtermHarness {
   VTermScreen* screen_ = nullptr;
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
+  int bells_ = 0;
 };
 
 // Compares the region whose top-left cell is (column, row) with a picture: one UTF-8 string
