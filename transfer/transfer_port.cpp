@@ -12,19 +12,24 @@ constexpr std::size_t kMessageWidth = 66;
 
 char PortDigit(std::uint8_t port) { return static_cast<char>('0' + port); }
 
-// What follows the device's name in the message for trouble.
-ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port) {
+// What follows the device's name in the message for trouble. The brief form has less advice,
+// for a name too long to stand beside the whole of it; a name that long was set by the user
+// in the port's variable (the system's own names are short).
+ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port, bool brief) {
   using host::PortTrouble;
-  const ShortString setVariable = ShortString("set KAVELLA_COM") + PortDigit(port);
+  const ShortString variable = ShortString("KAVELLA_COM") + PortDigit(port);
+  const ShortString advice =
+      brief ? "check " + variable : "set " + variable + " to e.g. /dev/ttyUSB0";
   switch (trouble) {
     case PortTrouble::PermissionDenied:
-      return ": permission denied; add the user to the dialout group";
+      return brief ? ": permission denied; add the user to dialout"
+                   : ": permission denied; add the user to the dialout group";
     case PortTrouble::InUse:
       return " is in use by another program";
     case PortTrouble::Missing:
-      return " does not exist; " + setVariable + " to e.g. /dev/ttyUSB0";
+      return " does not exist; " + advice;
     case PortTrouble::NoSerialPort:
-      return ": no serial port; " + setVariable + " to e.g. /dev/ttyUSB0";
+      return ": no serial port; " + advice;
     case PortTrouble::Disconnected:
       return " was disconnected";
     case PortTrouble::None:
@@ -69,8 +74,10 @@ void ReportLostDevice(std::uint8_t port) {
 
 ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port,
                             const ShortString& device) {
-  const ShortString tail = TroubleTail(trouble, port);
+  const ShortString tail = TroubleTail(trouble, port, false);
   if (tail.empty()) return {};
-  const auto room = static_cast<std::uint16_t>(kMessageWidth - tail.size());
-  return ShortenText(device, room) + tail;
+  if (device.size() + tail.size() <= kMessageWidth) return device + tail;
+  const ShortString briefTail = TroubleTail(trouble, port, true);
+  const auto room = static_cast<std::uint16_t>(kMessageWidth - briefTail.size());
+  return ShortenText(device, room) + briefTail;
 }

@@ -20,7 +20,8 @@ bool OpenConfiguredPort();
 void ReportLostDevice(std::uint8_t port);
 
 // The message that names port's device and the trouble it had, with what the user can do;
-// empty for None. A device name too long for a message box is shortened in its middle, so
-// that the cause and the advice always fit.
+// empty for None. Beside a device name too long for the whole of it in a message box the
+// advice is briefer, and a name too long even for that is shortened in its middle, so that
+// the cause and the advice always fit.
 ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port,
                             const ShortString& device);

@@ -1,6 +1,5 @@
 // The message that follows a port's own error: it names the device and the cause, and tells
-// what to do; a device name too long for the 66 characters of a message box is shortened in
-// its middle so that the cause and the advice always fit.
+// what to do, all within the 66 characters of a message box, however long the device's name.
 #include "transfer/transfer_port.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +40,32 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
       {.trouble = PortTrouble::Disconnected,
        .device = "/dev/ttyUSB0",
        .text = "/dev/ttyUSB0 was disconnected"},
-      // A name that just fits stays whole; one character more and it is shortened.
+      // A name that just fits beside the whole advice stays whole with it; one a character
+      // longer stands beside the brief advice, and one too long for that is shortened.
+      {.trouble = PortTrouble::Missing,
+       .device = "/dev/ttyACM0",
+       .text = "/dev/ttyACM0 does not exist; set KAVELLA_COM1 to e.g. /dev/ttyUSB0"},
+      {.trouble = PortTrouble::Missing,
+       .device = "/dev/ttyACM10",
+       .text = "/dev/ttyACM10 does not exist; check KAVELLA_COM1"},
+      {.trouble = PortTrouble::Missing,
+       .port = 3,
+       .device = kLongPath,
+       .text = "/dev/serial/by...5BI-if00-port0 does not exist; check KAVELLA_COM3"},
+      {.trouble = PortTrouble::NoSerialPort,
+       .device = "/nonexistent/ttyUSB9",
+       .text = "/nonexistent/ttyUSB9: no serial port; check KAVELLA_COM1"},
+      {.trouble = PortTrouble::NoSerialPort,
+       .port = 2,
+       .device = kLongPath,
+       .text = "/dev/serial/by...BI-if00-port0: no serial port; check KAVELLA_COM2"},
+      {.trouble = PortTrouble::PermissionDenied,
+       .device = "/dev/ttyUSB10",
+       .text = "/dev/ttyUSB10: permission denied; add the user to dialout"},
+      {.trouble = PortTrouble::PermissionDenied,
+       .device = kLongPath,
+       .text = "/dev/seria...f00-port0: permission denied; add the user to dialout"},
+      // The rest have no advice to make briefer: the name is shortened at once.
       {.trouble = PortTrouble::InUse,
        .device = "/dev/serial/by-id/usb-Prolific1-port0",
        .text = "/dev/serial/by-id/usb-Prolific1-port0 is in use by another program"},
@@ -51,16 +75,6 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
       {.trouble = PortTrouble::InUse,
        .device = kLongPath,
        .text = "/dev/serial/by-id...0285BI-if00-port0 is in use by another program"},
-      {.trouble = PortTrouble::PermissionDenied,
-       .device = kLongPath,
-       .text = "/dev/...ort0: permission denied; add the user to the dialout group"},
-      {.trouble = PortTrouble::Missing,
-       .port = 3,
-       .device = kLongPath,
-       .text = "/dev/...ort0 does not exist; set KAVELLA_COM3 to e.g. /dev/ttyUSB0"},
-      {.trouble = PortTrouble::NoSerialPort,
-       .device = kLongPath,
-       .text = "/dev...ort0: no serial port; set KAVELLA_COM1 to e.g. /dev/ttyUSB0"},
       {.trouble = PortTrouble::Disconnected,
        .device = kLongPath,
        .text = "/dev/serial/by-id/usb-F...ART_A50285BI-if00-port0 was disconnected"},
