@@ -77,7 +77,7 @@ PortTrouble LoopbackSerial::Trouble(std::uint8_t port) const {
 
 std::string LoopbackSerial::DeviceName(std::uint8_t port) const {
   if (port == port_ && !deviceName_.empty()) return deviceName_;
-  return "/dev/ttyS" + std::to_string(port - 1);  // whatever the environment names
+  return "/dev/ttyS" + std::to_string(port - 1);  // the system's, whatever KAVELLA_COMn says
 }
 
 void LoopbackSerial::RefuseWith(PortTrouble cause) {
