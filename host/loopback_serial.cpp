@@ -69,6 +69,23 @@ std::unique_ptr<SerialDevice> LoopbackSerial::Open(std::uint8_t port) {
   return device;
 }
 
+PortTrouble LoopbackSerial::Trouble(std::uint8_t port) const {
+  if (port != port_) return PortTrouble::Missing;
+  if (!present_) return absentCause_;
+  return heldElsewhere_ ? PortTrouble::InUse : PortTrouble::None;
+}
+
+std::string LoopbackSerial::DeviceName(std::uint8_t port) const {
+  if (port == port_ && !deviceName_.empty()) return deviceName_;
+  return "/dev/ttyS" + std::to_string(port - 1);  // the system's, whatever KAVELLA_COMn says
+}
+
+void LoopbackSerial::RefuseWith(PortTrouble cause) {
+  present_ = cause == PortTrouble::None || cause == PortTrouble::InUse;
+  heldElsewhere_ = cause == PortTrouble::InUse;
+  if (!present_) absentCause_ = cause;
+}
+
 void LoopbackSerial::SendAt(std::uint64_t at, std::string_view bytes) {
   std::uint64_t t = std::max(at, sendFreeAt_);
   for (char c : bytes) {

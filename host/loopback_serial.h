@@ -43,11 +43,18 @@ class LoopbackSerial : public SerialPorts {
 
   bool Detect(std::uint8_t port) override;
   std::unique_ptr<SerialDevice> Open(std::uint8_t port) override;
+  PortTrouble Trouble(std::uint8_t port) const override;
+  std::string DeviceName(std::uint8_t port) const override;
 
   // The machine. Without a UART the port is neither detected nor opened; a device held by
   // another program is detected but not opened.
   void SetUartPresent(bool present) { present_ = present; }
   void SetHeldElsewhere(bool held) { heldElsewhere_ = held; }
+  // The port is refused for this cause, as the system would give it: InUse is a device held
+  // elsewhere, any other cause one that is not detected; None gives the port back.
+  void RefuseWith(PortTrouble cause);
+  // The wired port's device as the user names it; /dev/ttyS0 to /dev/ttyS3 by default.
+  void SetDeviceName(std::string name) { deviceName_ = std::move(name); }
 
   // What the register sends: the bytes reach the PC from virtual time `at` on, one character
   // time apart, after anything the register sent before.
@@ -121,6 +128,8 @@ class LoopbackSerial : public SerialPorts {
   std::shared_ptr<bool> alive_;  // clock events of a machine that is gone do nothing
   bool present_ = true;
   bool heldElsewhere_ = false;
+  PortTrouble absentCause_ = PortTrouble::NoSerialPort;  // of a port without a UART
+  std::string deviceName_;
   bool stalled_ = false;
   unsigned msPerByte_ = 0;
   std::uint64_t pulledAt_ = UINT64_MAX;

@@ -9,6 +9,8 @@ long CharacterBits(const LineSettings& line) {
   return 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
 }
 
+std::string SerialPorts::DeviceName(std::uint8_t port) const { return SerialDevicePath(port); }
+
 SerialPorts& SystemSerialPorts() {
   static TermiosSerialPorts system;
   return system;

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "host/port_trouble.h"
 
 namespace host {
 
@@ -77,6 +80,11 @@ class SerialPorts {
   // Opens the device for this program alone; null when it is missing, fails or another
   // program holds it.
   virtual std::unique_ptr<SerialDevice> Open(std::uint8_t port) = 0;
+  // Why the last Detect or Open of the port failed; None after one that succeeded, or when
+  // the cause is not known.
+  virtual PortTrouble Trouble(std::uint8_t) const { return PortTrouble::None; }
+  // The device behind the port as the user names it (its path).
+  virtual std::string DeviceName(std::uint8_t port) const;
 };
 
 // The termios devices of the machine.

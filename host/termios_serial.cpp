@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "host/run_time.h"
 
@@ -95,6 +96,27 @@ int OpenNode(const std::string& path) {
     fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// What an open of the device node or the advisory lock failed with, as the user can act on it.
+PortTrouble TroubleOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return PortTrouble::Missing;
+    case EACCES:
+    case EPERM:
+      return PortTrouble::PermissionDenied;
+    case EBUSY:        // a terminal in another program's exclusive mode
+    case EWOULDBLOCK:  // another program's advisory lock
+      return PortTrouble::InUse;
+    case EIO:  // a serial device node without a UART behind it
+    case ENXIO:
+    case ENODEV:
+      return PortTrouble::NoSerialPort;
+    default:
+      return PortTrouble::None;
+  }
 }
 
 bool HungUp(int fd) {
@@ -339,25 +361,52 @@ std::string SerialDevicePath(std::uint8_t port) {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
+bool TermiosSerialPorts::Note(std::uint8_t port, PortTrouble trouble) {
+  if (port >= 1 && static_cast<std::size_t>(port) <= std::size(troubles_)) {
+    troubles_[port - 1] = trouble;
+  }
+  return trouble == PortTrouble::None;
+}
+
+PortTrouble TermiosSerialPorts::Trouble(std::uint8_t port) const {
+  const bool numbered = port >= 1 && static_cast<std::size_t>(port) <= std::size(troubles_);
+  return numbered ? troubles_[port - 1] : PortTrouble::None;
+}
+
 bool TermiosSerialPorts::Detect(std::uint8_t port) {
   const int fd = OpenNode(SerialDevicePath(port));
-  if (fd < 0) return false;
+  if (fd < 0) {
+    Note(port, TroubleOf(errno));
+    return false;
+  }
   const bool terminal = isatty(fd) != 0;
   close(fd);
-  return terminal;
+  return Note(port, terminal ? PortTrouble::None : PortTrouble::NoSerialPort);
 }
 
 std::unique_ptr<SerialDevice> TermiosSerialPorts::Open(std::uint8_t port) {
   const int fd = OpenNode(SerialDevicePath(port));
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    Note(port, TroubleOf(errno));
+    return nullptr;
+  }
+  if (isatty(fd) == 0) {
+    close(fd);
+    Note(port, PortTrouble::NoSerialPort);
+    return nullptr;
+  }
   int locked;
   do {
     locked = flock(fd, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
-  if (isatty(fd) == 0 || locked != 0) {
+  if (locked != 0) {
+    const int error = errno;
     close(fd);
+    Note(port, TroubleOf(error));
     return nullptr;
   }
+  // Failures from here on have no cause the user could act on.
+  Note(port, PortTrouble::None);
   if (ioctl(fd, TIOCEXCL) != 0) {
     close(fd);
     return nullptr;

@@ -14,6 +14,13 @@ class TermiosSerialPorts : public SerialPorts {
  public:
   bool Detect(std::uint8_t port) override;
   std::unique_ptr<SerialDevice> Open(std::uint8_t port) override;
+  PortTrouble Trouble(std::uint8_t port) const override;
+
+ private:
+  // Sets the cause the last Detect or Open of port met; gives whether there was none.
+  bool Note(std::uint8_t port, PortTrouble trouble);
+
+  PortTrouble troubles_[4] = {};
 };
 
 // The device node of COM port (1 to 4).

@@ -402,3 +402,14 @@ bool DeviceGone(std::uint8_t port) {
   if (!HasPump(*p)) Service(*p);
   return p->gone;
 }
+
+host::PortTrouble LastPortTrouble(std::uint8_t port) {
+  if (port < 1 || port > kPortCount) return host::PortTrouble::None;
+  if (!ports[port - 1].record.IsOpen) return host::TheSerialPorts().Trouble(port);
+  return DeviceGone(port) ? host::PortTrouble::Disconnected : host::PortTrouble::None;
+}
+
+ShortString PortDeviceName(std::uint8_t port) {
+  if (port < 1 || port > kPortCount) return {};
+  return host::TheSerialPorts().DeviceName(port);
+}

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/port_trouble.h"
 #include "host/short_string.h"
 
 // RingStatus flags.
@@ -76,6 +77,12 @@ std::uint8_t LastLineStatus(std::uint8_t port);
 // True when the open port's device has failed (pulled out, hung up): nothing more arrives and
 // nothing more is sent, so a wait for input may end at once.
 bool DeviceGone(std::uint8_t port);
+// Why the port could not be had: the cause the last DetectUart or OpenPort of it met (None
+// when it succeeded or the cause is not known); while the port is open, Disconnected once its
+// device has gone.
+host::PortTrouble LastPortTrouble(std::uint8_t port);
+// The port's device as the user names it (its path), for telling what became of it.
+ShortString PortDeviceName(std::uint8_t port);
 
 // The UART values SetLineParams programs: the divisor of 115200 for the (clamped) baud rate,
 // rounded to the nearest integer, and the line-control register value.

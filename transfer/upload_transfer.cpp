@@ -77,6 +77,7 @@ void UploadTransfer() {
   const std::uint8_t port = ConfiguredPort();
   const LinkOutcome outcome = ReceiveDump(port, operations);
   ShowLinkOutcome(outcome, LinkDirection::Upload);
+  ReportLostDevice(port);
   ReportLineError(port);
   KeepOrDelete(file, outcome);
 }

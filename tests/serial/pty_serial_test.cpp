@@ -1,10 +1,13 @@
 // The driver on a real pseudo-terminal: the test holds the master side (the register's end of
 // the cable) and points COM1 at the slave.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,12 +142,92 @@ TEST_F(PtySerialTest, DevicesThatAreNoSerialPortsAreNotDetected) {
   const int fd = mkstemp(file);
   ASSERT_GE(fd, 0);
   close(fd);
-  for (const std::string& path : {std::string(file), std::string("/nonexistent/ttyS9")}) {
-    setenv("KAVELLA_COM1", path.c_str(), 1);
-    EXPECT_FALSE(DetectUart(1)) << path;
-    EXPECT_FALSE(OpenPort(1, 256, 256)) << path;
+  struct Case {
+    std::string path;
+    host::PortTrouble trouble;
+  };
+  for (const Case& c :
+       {Case{.path = file, .trouble = host::PortTrouble::NoSerialPort},
+        Case{.path = "/nonexistent", .trouble = host::PortTrouble::Missing},
+        Case{.path = "/nonexistent/ttyS9", .trouble = host::PortTrouble::Missing},
+        Case{.path = std::string(file) + "/ttyS9", .trouble = host::PortTrouble::Missing}}) {
+    SCOPED_TRACE(c.path);
+    setenv("KAVELLA_COM1", c.path.c_str(), 1);
+    EXPECT_FALSE(DetectUart(1));
+    EXPECT_EQ(LastPortTrouble(1), c.trouble);
+    EXPECT_FALSE(OpenPort(1, 256, 256));
+    EXPECT_EQ(LastPortTrouble(1), c.trouble);
+    EXPECT_EQ(PortDeviceName(1), c.path);
   }
   unlink(file);
+}
+
+// The id of "nobody": a user without rights to anything of the test's.
+constexpr int kOrdinaryUser = 65534;
+
+// What DetectUart and then OpenPort of COM2 (pointed at device) find in a child process of an
+// ordinary user: the two causes as digits, or "?" when the child could not become that user.
+std::string CausesForOrdinaryUser(const std::string& device) {
+  int report[2];
+  if (pipe(report) != 0) return "pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    // Root opens any device node and ignores exclusive mode, so the child drops its rights.
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kOrdinaryUser) != 0 || setuid(kOrdinaryUser) != 0)) {
+      (void)!write(report[1], "?", 1);
+      _exit(1);
+    }
+    // COM1 may be open in the parent: its pump's lock is not the child's to take.
+    setenv("KAVELLA_COM2", device.c_str(), 1);
+    char causes[2];
+    const bool detected = DetectUart(2);
+    causes[0] = static_cast<char>('0' + static_cast<int>(LastPortTrouble(2)));
+    const bool opened = OpenPort(2, 256, 256);
+    causes[1] = static_cast<char>('0' + static_cast<int>(LastPortTrouble(2)));
+    (void)!write(report[1], causes, 2);
+    _exit(detected || opened ? 1 : 0);
+  }
+  close(report[1]);
+  std::string causes(2, '\0');
+  const ssize_t got = read(report[0], causes.data(), 2);
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (got != 2) return got == 1 ? causes.substr(0, 1) : "no report";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? causes : "detected or opened";
+}
+
+std::string Causes(host::PortTrouble detecting, host::PortTrouble opening) {
+  return {static_cast<char>('0' + static_cast<int>(detecting)),
+          static_cast<char>('0' + static_cast<int>(opening))};
+}
+
+// The causes the host gives for a device that is there but cannot be had: no permission on
+// the node, another program's advisory lock, another program's exclusive mode.
+TEST_F(PtySerialTest, ADeviceThatCannotBeHadTellsWhy) {
+  using host::PortTrouble;
+  ASSERT_EQ(chmod(slave_.c_str(), 0), 0);
+  EXPECT_EQ(CausesForOrdinaryUser(slave_),
+            Causes(PortTrouble::PermissionDenied, PortTrouble::PermissionDenied));
+
+  // The test holds the advisory lock: the device is detected, but not opened.
+  ASSERT_EQ(chmod(slave_.c_str(), 0620), 0);
+  const int held = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_TRUE(DetectUart(1));
+  EXPECT_EQ(LastPortTrouble(1), PortTrouble::None);
+  EXPECT_FALSE(OpenPort(1, 256, 256));
+  EXPECT_EQ(LastPortTrouble(1), PortTrouble::InUse);
+  close(held);
+  ASSERT_TRUE(OpenPort(1, 256, 256));
+  EXPECT_EQ(LastPortTrouble(1), PortTrouble::None);
+
+  // This program holds it in exclusive mode: an ordinary user's open is refused outright.
+  ASSERT_EQ(chmod(slave_.c_str(), 0666), 0);
+  EXPECT_EQ(CausesForOrdinaryUser(slave_), Causes(PortTrouble::InUse, PortTrouble::InUse));
+  ClosePort(1);
 }
 
 double CpuSeconds() {
@@ -158,9 +241,11 @@ TEST_F(PtySerialTest, PulledPlugStopsThePump) {
   OpenOnLine();
   WriteMaster("ab");
   ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 2; }));
+  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::None);
   close(master_);
   master_ = -1;
   ASSERT_TRUE(Eventually([] { return DeviceGone(1); }));
+  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::Disconnected);
   PutString(1, "after the plug");
   EXPECT_EQ(Take(3), std::string("ab\0", 3));
   // A pump spinning on the dead device would take about all of this interval.

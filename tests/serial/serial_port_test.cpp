@@ -106,6 +106,34 @@ TEST_F(SerialPortTest, OpeningTwiceOrWithoutADeviceFails) {
   EXPECT_FALSE(OpenPort(1, 256, 256));
 }
 
+// The machine's cause for a refused port reaches the driver's callers with the device's name;
+// an open port's trouble is the driver's own: none, until its device goes.
+TEST_F(SerialPortTest, TheCauseOfATroubledPortIsPassedUp) {
+  using host::PortTrouble;
+  EXPECT_EQ(PortDeviceName(1), "/dev/ttyS0");
+  reg.SetDeviceName("/dev/ttyUSB3");
+  EXPECT_EQ(PortDeviceName(1), "/dev/ttyUSB3");
+  EXPECT_EQ(PortDeviceName(5), "");
+  EXPECT_EQ(LastPortTrouble(5), PortTrouble::None);
+  EXPECT_FALSE(OpenPort(2, 256, 256));
+  EXPECT_EQ(LastPortTrouble(2), PortTrouble::Missing) << "nothing is wired to COM2";
+  for (PortTrouble cause : {PortTrouble::PermissionDenied, PortTrouble::InUse, PortTrouble::Missing,
+                            PortTrouble::NoSerialPort}) {
+    SCOPED_TRACE(static_cast<int>(cause));
+    reg.RefuseWith(cause);
+    EXPECT_EQ(DetectUart(1), cause == PortTrouble::InUse);
+    EXPECT_FALSE(OpenPort(1, 256, 256));
+    EXPECT_EQ(LastPortTrouble(1), cause);
+  }
+  reg.RefuseWith(PortTrouble::None);
+  OpenOnLine();
+  EXPECT_EQ(LastPortTrouble(1), PortTrouble::None);
+  reg.PullPlug();
+  EXPECT_EQ(LastPortTrouble(1), PortTrouble::Disconnected);
+  ClosePort(1);
+  EXPECT_EQ(reg.Opens(), 1);
+}
+
 TEST_F(SerialPortTest, FullReceiveRingHoldsItsSizeAndDropsTheRest) {
   OpenOnLine();
   reg.Send(Bytes(300));

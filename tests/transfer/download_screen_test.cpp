@@ -101,8 +101,6 @@ std::vector<int> Upto(int count) {
 const std::string kAckByte(1, kAck);
 const std::string kNakByte(1, kNak);
 
-// What the machine has at the configured port.
-enum class Machine { Ready, NoUart, HeldElsewhere };
 // What DumpFileName names.
 enum class FileKind { Dump, Missing, Directory };
 // How the register answers: every block at once; block 1 refused once; each block a second
@@ -116,7 +114,6 @@ struct KeyBurst {
 
 struct DownloadCase {
   const char* name;
-  Machine machine = Machine::Ready;
   FileKind file = FileKind::Dump;
   int records = 3;
   int extra = 0;         // bytes after the last whole record
@@ -125,6 +122,9 @@ struct DownloadCase {
   std::uint8_t patchValue = 0;
   Register reg = Register::AcksAll;
   std::uint8_t lineErrors = 0;  // the line status the port reports
+  // Why the machine refuses the configured port; None: it has the port.
+  host::PortTrouble refusal = host::PortTrouble::None;
+  std::uint64_t plugPulledAt = UINT64_MAX;  // virtual ms after the screen was called
   std::vector<KeyBurst> keys = {{1000, {kKeyF10}}};
   // The boxes in order; "@" stands for the dump file's name (short enough to be shown whole).
   std::vector<std::string> boxes;
@@ -223,8 +223,8 @@ class DownloadTest : public DownloadFixture, public ::testing::WithParamInterfac
 
 TEST_P(DownloadTest, SendsTheFileAsScripted) {
   const DownloadCase& c = GetParam();
-  reg->SetUartPresent(c.machine != Machine::NoUart);
-  reg->SetHeldElsewhere(c.machine == Machine::HeldElsewhere);
+  reg->RefuseWith(c.refusal);
+  if (c.plugPulledAt != UINT64_MAX) reg->PullPlugAt(clock.NowMs() + c.plugPulledAt);
   if (c.file == FileKind::Dump) {
     WriteDump(c.records, c.extra);
     if (c.cutTo >= 0) std::filesystem::resize_file(Name(), static_cast<std::uintmax_t>(c.cutTo));
@@ -252,7 +252,7 @@ TEST_P(DownloadTest, SendsTheFileAsScripted) {
   }
   // The port at the configured settings, closed again; the window gone.
   EXPECT_FALSE(reg->IsOpen());
-  EXPECT_EQ(reg->Opens(), c.machine == Machine::Ready ? 1 : 0);
+  EXPECT_EQ(reg->Opens(), c.refusal == host::PortTrouble::None ? 1 : 0);
   EXPECT_EQ(reg->Closes(), reg->Opens());
   if (reg->Opens() == 1) {
     EXPECT_EQ(reg->Settings().baud, 2400);
@@ -328,16 +328,40 @@ const DownloadCase kDownloadCases[] = {
      .boxes = {"[F9 box]"},
      .blocks = {0},
      .eot = false},
+    // The device goes while the PC waits for the first block's ACK: the wait ends at once.
+    {.name = "PlugPulledDuringTheExchange",
+     .reg = Register::AcksTheHeaderOnly,
+     .lineErrors = LineFraming,
+     .plugPulledAt = 1500,
+     .boxes = {"Timeout waiting for acknowledge", "Timeout transmitting data block",
+               "/dev/ttyS1 was disconnected", "Serial framing error"},
+     .blocks = {0},
+     .eot = false},
     {.name = "NoUart",
-     .machine = Machine::NoUart,
+     .refusal = host::PortTrouble::NoSerialPort,
      .keys = {},
-     .boxes = {"Error in Setup, port COM2 has not been detected"},
+     .boxes = {"Error in Setup, port COM2 has not been detected",
+               "/dev/ttyS1: no serial port; set KAVELLA_COM2 to e.g. /dev/ttyUSB0"},
+     .header = false,
+     .eot = false},
+    {.name = "DeviceMissing",
+     .refusal = host::PortTrouble::Missing,
+     .keys = {},
+     .boxes = {"Error in Setup, port COM2 has not been detected",
+               "/dev/ttyS1 does not exist; set KAVELLA_COM2 to e.g. /dev/ttyUSB0"},
+     .header = false,
+     .eot = false},
+    {.name = "NoPermission",
+     .refusal = host::PortTrouble::PermissionDenied,
+     .keys = {},
+     .boxes = {"Error in Setup, port COM2 has not been detected",
+               "/dev/ttyS1: permission denied; add the user to the dialout group"},
      .header = false,
      .eot = false},
     {.name = "PortHeldElsewhere",
-     .machine = Machine::HeldElsewhere,
+     .refusal = host::PortTrouble::InUse,
      .keys = {},
-     .boxes = {"Error initialising port COM2"},
+     .boxes = {"Error initialising port COM2", "/dev/ttyS1 is in use by another program"},
      .header = false,
      .eot = false},
 };

@@ -338,32 +338,38 @@ TEST_F(UploadScreenTest, F1ShowsTheHelpOnStartingAnUploadWithThePortStillOpen) {
 
 struct PortCase {
   const char* what;
-  std::uint8_t configuredPort;
-  bool uartPresent;
-  bool heldElsewhere;
-  const char* box;
-  bool windowShown;
+  std::uint8_t configuredPort = kPort;
+  host::PortTrouble refusal = host::PortTrouble::None;
+  const char* device = "";  // the device's name, when not the default
+  std::vector<std::string> boxes;
+  bool windowShown = false;
 };
 
-TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedAndTheFileStays) {
+TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedWithItsCauseAndTheFileStays) {
+  using host::PortTrouble;
   const PortCase cases[] = {
       {.what = "no UART at COM1",
-       .configuredPort = 1,
-       .uartPresent = false,
-       .heldElsewhere = false,
-       .box = "Error in Setup, port COM1 has not been detected",
-       .windowShown = false},
-      {.what = "COM2 configured, none there",
+       .refusal = PortTrouble::NoSerialPort,
+       .boxes = {"Error in Setup, port COM1 has not been detected",
+                 "/dev/ttyS0: no serial port; set KAVELLA_COM1 to e.g. /dev/ttyUSB0"}},
+      {.what = "COM2 configured, nothing there",
        .configuredPort = 2,
-       .uartPresent = true,
-       .heldElsewhere = false,
-       .box = "Error in Setup, port COM2 has not been detected",
-       .windowShown = false},
+       .boxes = {"Error in Setup, port COM2 has not been detected",
+                 "/dev/ttyS1 does not exist; set KAVELLA_COM2 to e.g. /dev/ttyUSB0"}},
+      {.what = "no permission",
+       .refusal = PortTrouble::PermissionDenied,
+       .device = "/dev/ttyUSB0",
+       .boxes = {"Error in Setup, port COM1 has not been detected",
+                 "/dev/ttyUSB0: permission denied; add the user to the dialout group"}},
+      {.what = "no permission on a long path, shortened beside the brief advice",
+       .refusal = PortTrouble::PermissionDenied,
+       .device = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+       .boxes = {"Error in Setup, port COM1 has not been detected",
+                 "/dev/seria...f00-port0: permission denied; add the user to dialout"}},
       {.what = "held by another program",
-       .configuredPort = 1,
-       .uartPresent = true,
-       .heldElsewhere = true,
-       .box = "Error initialising port COM1",
+       .refusal = PortTrouble::InUse,
+       .device = "/dev/ttyUSB0",
+       .boxes = {"Error initialising port COM1", "/dev/ttyUSB0 is in use by another program"},
        .windowShown = true},
   };
   for (const PortCase& c : cases) {
@@ -371,10 +377,10 @@ TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedAndTheFileStays) {
     user.boxes.clear();
     user.sawUploadScreen = false;
     Configuration().serialPort = c.configuredPort;
-    reg->SetUartPresent(c.uartPresent);
-    reg->SetHeldElsewhere(c.heldElsewhere);
+    reg->RefuseWith(c.refusal);
+    reg->SetDeviceName(c.device);
     UploadScreen();
-    EXPECT_EQ(user.boxes, std::vector<std::string>{c.box});
+    EXPECT_EQ(user.boxes, c.boxes);
     EXPECT_EQ(user.sawUploadScreen, c.windowShown);
     EXPECT_EQ(WindowStackSize(), 0u);
     EXPECT_EQ(reg->Opens(), 0);
@@ -452,6 +458,7 @@ struct UploadCase {
   int blocks = 0;
   bool eot = true;
   std::uint8_t lineErrors = 0;
+  std::uint64_t plugPulledAt = UINT64_MAX;
   std::vector<host::KeyCode> answers = {};
   std::vector<std::string> boxes = {};
   long long fileSize;  // -1: deleted
@@ -470,6 +477,7 @@ TEST_P(UploadTransferTest, EndsAsScripted) {
   const UploadCase& c = GetParam();
   if (c.header) RegisterSends(c.blocks, c.eot);
   if (c.lineErrors != 0) reg->LineErrorsAt(kHeaderAt + 100, c.lineErrors);
+  reg->PullPlugAt(c.plugPulledAt);
   user.answers = c.answers;
   PressKeyAt(kKeyAt, kKeyF10);
   UploadScreen();
@@ -530,6 +538,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  .recordsKept = 0,
                                  .boxAfterFrom = 10000,
                                  .boxAfterTo = 10050},
+                      // The wait for the next block ends as soon as the device has gone; the
+                      // cause comes after the outcome, the line error and the question after it.
+                      UploadCase{.name = "PlugPulledAfterTwoBlocks",
+                                 .blocks = 2,
+                                 .eot = false,
+                                 .lineErrors = LineOverrun,
+                                 .plugPulledAt = kHeaderAt + 500,
+                                 .answers = {'N'},
+                                 .boxes = {"Timeout receiving block start code",
+                                           "/dev/ttyS0 was disconnected", "Serial overrun error",
+                                           kDeleteQuestion},
+                                 .fileSize = kHeaderOnly,
+                                 .recordsKept = 0,
+                                 // At the pull, some 500 ms after the last ACK, not 10 s later.
+                                 .boxAfterFrom = 450,
+                                 .boxAfterTo = 550},
                       UploadCase{.name = "NoHeaderKept",
                                  .header = false,
                                  .answers = {'N'},

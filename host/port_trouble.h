@@ -1,0 +1,16 @@
+// Why a COM port could not be had, or what became of its device while it was open: the cause
+// the system gave, so that the user can be told what to do about it.
+#pragma once
+
+namespace host {
+
+enum class PortTrouble {
+  None,              // nothing went wrong, or nothing more is known
+  PermissionDenied,  // the user may not open the device
+  InUse,             // another program holds the device
+  Missing,           // there is no such device
+  NoSerialPort,      // the device is there, but no serial port answers (no UART, not a terminal)
+  Disconnected,      // the open device failed for good (pulled out, hung up)
+};
+
+}  // namespace host

@@ -1,0 +1,101 @@
+// Serial-device trouble in the real program on a real terminal: after the port's own message a
+// second box names the device and the cause, for a device that is missing and for one that
+// hangs up during an upload; each box waits for its key, and the program goes on after them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "tests/support/kavella_session.h"
+#include "tests/support/program_copy.h"
+#include "tests/support/register_simulator.h"
+#include "tests/support/vterm_harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::string_view kPrompt = "Press any key to continue";
+constexpr std::string_view kQuestionPrompt = "Press <Y> for Yes or <N> for No";
+constexpr std::string_view kUploadDialogKeys = "F10 OK";
+constexpr std::string_view kBeginUpload = "F10 Begin upload";
+
+// The program in a directory of its own, which is also where its dump files go.
+LaunchOptions ProgramWithDumpsBeside(const ProgramCopy& program) {
+  LaunchOptions options = ProgramIn(program);
+  options.workingDirectory = program.Directory();
+  return options;
+}
+
+// From the main menu into the Upload dialog, and F10 there: the upload screen's turn.
+bool StartUpload(VtermHarness& terminal) {
+  if (!PassBanner(terminal) || !terminal.WaitForText(kMainMenuHint)) return false;
+  terminal.Type(key::kEnter);
+  if (!terminal.WaitForText(kUploadDialogKeys)) return false;
+  terminal.Type(key::kF10);
+  return true;
+}
+
+// Waits for a box with text on its text row and the prompt below it, then answers it with key.
+::testing::AssertionResult AnswerBox(VtermHarness& terminal, std::string_view text,
+                                     std::string_view prompt, std::string_view key) {
+  const bool shown = terminal.WaitUntil([&] {
+    const auto at = terminal.Find(text);
+    const auto promptAt = terminal.Find(prompt);
+    return at && at->first == 11 && promptAt && promptAt->first == 14;
+  });
+  if (!shown) {
+    return ::testing::AssertionFailure() << "no box \"" << text << "\"\n" << terminal.ScreenDump();
+  }
+  terminal.Type(key);
+  if (!terminal.WaitUntil([&] { return !terminal.ScreenContains(text); })) {
+    return ::testing::AssertionFailure() << "\"" << text << "\" stayed\n" << terminal.ScreenDump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(PortTroubleTest, AMissingDeviceGetsThePortsMessageAndThenItsCause) {
+  ProgramCopy program;
+  ASSERT_TRUE(program.Ready());
+  LaunchOptions options = ProgramWithDumpsBeside(program);
+  options.environment["KAVELLA_COM1"] = "/nonexistent/ttyUSB9";
+  VtermHarness terminal(options);
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(StartUpload(terminal)) << terminal.ScreenDump();
+
+  EXPECT_TRUE(AnswerBox(terminal, "Error in Setup, port COM1 has not been detected", kPrompt, " "));
+  EXPECT_TRUE(
+      AnswerBox(terminal, "/nonexistent/ttyUSB9 does not exist; check KAVELLA_COM1", kPrompt, " "));
+  // Back in the Upload dialog, which goes on as before.
+  EXPECT_TRUE(terminal.WaitForText(kUploadDialogKeys)) << terminal.ScreenDump();
+  EXPECT_FALSE(terminal.ScreenContains(kBeginUpload));
+  terminal.Type(key::kEsc);
+  ASSERT_TRUE(QuitFromMainMenu(terminal)) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+}
+
+TEST(PortTroubleTest, ADeviceThatHangsUpDuringAnUploadIsReportedAfterTheOutcome) {
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --records 50 --hangup-after 3"));
+  ProgramCopy program;
+  ASSERT_TRUE(program.Ready());
+  VtermHarness terminal(ProgramWithDumpsBeside(program));
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(StartUpload(terminal)) << terminal.ScreenDump();
+  ASSERT_TRUE(terminal.WaitForText(kBeginUpload)) << terminal.ScreenDump();
+  terminal.Type(key::kF10);
+
+  EXPECT_TRUE(AnswerBox(terminal, "Timeout receiving block start code", kPrompt, " "));
+  EXPECT_TRUE(AnswerBox(terminal, simulator.device() + " was disconnected", kPrompt, " "));
+  EXPECT_TRUE(AnswerBox(terminal, "Delete incomplete ", kQuestionPrompt, "y"));
+  EXPECT_TRUE(terminal.WaitForText(kUploadDialogKeys)) << terminal.ScreenDump();
+  EXPECT_FALSE(std::filesystem::exists(program.Directory() + "KAVELLA.DMP"));
+  terminal.Type(key::kEsc);
+  ASSERT_TRUE(QuitFromMainMenu(terminal)) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+  std::string report;
+  simulator.Finish(report);
+}
+
+}  // namespace
+}  // namespace e2e
