@@ -56,6 +56,9 @@ struct FaultRow {
   // Upload: the records in the dump file afterwards, -1 when it is gone. Download: the records
   // the register took (its own file); the PC's dump file never changes.
   int recordsAfter = 0;
+  // The register pulls its plug: the serial layer may add a box of its own about the lost
+  // device, after the outcome or after the transfer screen has closed.
+  bool lineLost = false;
 };
 
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
@@ -175,7 +178,8 @@ std::vector<FaultRow> FaultRows() {
        .direction = Direction::Upload,
        .faults = "--hangup-after 5 --stall-partial",
        .shown = {{kBlockTimeout}, keep},
-       .recordsAfter = 0},
+       .recordsAfter = 0,
+       .lineLost = true},
       // 1000 bytes as fast as the line takes them, more than both rings hold: a stray byte
       // is taken for a block start and the 140 after it for a body that fails its check
       // digits, and so on for three repeats; what the full ring cannot hold is dropped.
@@ -248,7 +252,8 @@ std::vector<FaultRow> FaultRows() {
        .direction = Direction::Download,
        .faults = "--hangup-after 5",
        .shown = {{kAckTimeout}, {kBlockNotSent}},
-       .recordsAfter = 5},
+       .recordsAfter = 5,
+       .lineLost = true},
       // Every stray byte in place of an answer is a refusal: the block goes four times.
       {.name = "DownloadFloodLargerThanTheRings",
        .direction = Direction::Download,
@@ -334,6 +339,10 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
     ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(shown.text); }))
         << terminal.ScreenDump();
     limit = kWaitLimit;
+  }
+  if (row.lineLost) {
+    // Only to dismiss such a box: the predicate never holds.
+    AwaitShown(terminal, "\x01never shown", 2s);
   }
   EXPECT_FALSE(sawSuccess_) << "a success message for an incomplete transfer";
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
