@@ -18,13 +18,15 @@
 #include "screen/sound.h"
 #include "screen/video.h"
 #include "serial/serial_port.h"
+#include "transfer/transfer_state.h"
 
 namespace {
 
 host::ExitProcedure previousExitProcedure = nullptr;
 
 // The normal way out when the program is ended from outside (SIGHUP, SIGTERM) or halts
-// before its shutdown ran: open ports are closed and the user's screen comes back. After a
+// before its shutdown ran: open ports are closed, an upload under way loses its incomplete
+// dump file and the user's screen comes back. After a
 // run-time error none of it runs: closing a port locks it, lets the queued bytes go and waits
 // for its pump, and the error may have struck with the port locked or on the pump itself; the
 // run time has already put the terminal and the lines back without locks.
@@ -32,6 +34,7 @@ void CloseDown() {
   host::SetExitProcedure(previousExitProcedure);
   if (host::RunTimeErrorRaised()) return;
   for (std::uint8_t port = 1; port <= 4; ++port) ClosePort(port);
+  RemoveIncompleteDumpFile();
   ScreenDone();
 }
 

@@ -38,15 +38,25 @@ std::string HeaderBlock(bool wrong) { return std::string(wrong ? "0297" : "0296"
 
 char SequenceCharacter(long index) { return static_cast<char>('0' + index % 10); }
 
-std::string DataBlock(char sequence, const Record& record, bool wrongCheck) {
+std::string DataBlock(char sequence, const Record& record, CheckDigits digits) {
   std::string block(1, kStx);
   block.push_back(sequence);
   for (std::uint8_t b : record) PutHex(block, b);
   std::uint8_t check = CheckByteOf(std::string_view(block).substr(1));
-  if (wrongCheck) ++check;
+  if (digits == CheckDigits::Wrong) ++check;
   PutHex(block, check);
+  if (digits == CheckDigits::LowerCase) {
+    for (std::size_t i = 138; i < 140; ++i) {
+      if (block[i] >= 'A') block[i] = static_cast<char>(block[i] - 'A' + 'a');
+    }
+  }
   block.push_back(kCr);
   return block;
+}
+
+bool CheckDigitsHaveLetter(char sequence, const Record& record) {
+  const std::string block = DataBlock(sequence, record, CheckDigits::Right);
+  return block[138] >= 'A' || block[139] >= 'A';
 }
 
 const char* BlockFaultText(BlockFault fault) {

@@ -29,8 +29,13 @@ using Record = std::array<std::uint8_t, kRecordSize>;
 std::string HeaderBlock(bool wrong = false);
 // The sequence character of block `index` (0-based): "0" to "9" and round again.
 char SequenceCharacter(long index);
-// STX, sequence, payload digits, check digits (off by one when `wrongCheck`), CR.
-std::string DataBlock(char sequence, const Record& record, bool wrongCheck);
+// How a block's check digits are written: right, for a check byte off by one, or right but
+// with lower-case letters (which the PC must refuse).
+enum class CheckDigits { Right, Wrong, LowerCase };
+// STX, sequence, payload digits, check digits, CR.
+std::string DataBlock(char sequence, const Record& record, CheckDigits digits);
+// True when a block's check digits hold a letter, so that their lower-case form differs.
+bool CheckDigitsHaveLetter(char sequence, const Record& record);
 
 enum class BlockFault { None, StartCode, Sequence, Digits, CheckDigits, Terminator };
 const char* BlockFaultText(BlockFault fault);

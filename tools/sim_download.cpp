@@ -26,6 +26,16 @@ struct Download {
     return line.Send(std::string(1, answer));
   }
 
+  // A NAK for a block; with --stall-after-nak nothing is answered afterwards. False when the
+  // job ends.
+  bool Refuse(const std::string& name) {
+    if (!Answer(sim::kNak)) return false;
+    if (!options.stallAfterNak) return true;
+    report.faults.push_back("no answer after the NAK for " + name + " (--stall-after-nak)");
+    line.WaitForPcToLeave(sim::MsFromNow(options.answerTimeoutMs));
+    return Fail("stalled after a NAK for " + name);
+  }
+
   // Waits for "0296" ENQ and answers it; a PC that lets go of the line may come back.
   bool Header() {
     const long long deadline = sim::MsFromNow(options.answerTimeoutMs);
@@ -125,7 +135,7 @@ struct Download {
       if (fault != sim::BlockFault::None) {
         ++report.badBlocks;
         report.Remark(name + ": " + sim::BlockFaultText(fault));
-        if (!Answer(sim::kNak)) break;
+        if (!Refuse(name)) break;
         continue;
       }
       if (options.nak.count(taken + 1) != 0 && naksGiven[taken + 1] < options.nakTimes) {
@@ -136,7 +146,7 @@ struct Download {
                    ? std::string(" (first reception)")
                    : " (first " + std::to_string(options.nakTimes) + " receptions)"));
         }
-        if (!Answer(sim::kNak)) break;
+        if (!Refuse(name)) break;
         continue;
       }
       if (writer != nullptr && !writer->Append(record)) {

@@ -48,6 +48,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     } else if (arg == "--stall-partial") {
       o.stallPartial = true;
       takesValue = false;
+    } else if (arg == "--stall-after-nak") {
+      o.stallAfterNak = true;
+      takesValue = false;
     } else if (arg == "--mute") {
       o.mute = true;
       takesValue = false;
@@ -97,6 +100,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       o.idleTimeoutMs = number * 1000;
     } else if (arg == "--bad-check") {
       ok = ParseList(value, o.badCheck);
+    } else if (arg == "--lower-check") {
+      ok = ParseList(value, o.lowerCheck);
     } else if (arg == "--bad-check-sends") {
       ok = ParseNumber(value, 1, 4, number);
       o.badCheckSends = static_cast<int>(number);
@@ -142,8 +147,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     error = "--sessions and --idle-timeout belong to --job auto";
     return false;
   }
-  if (o.job == 998 && (!o.file.empty() || o.records >= 0 || !o.badCheck.empty())) {
-    error = "--file, --records and --bad-check belong to job 996";
+  if (o.job == 998 &&
+      (!o.file.empty() || o.records >= 0 || !o.badCheck.empty() || !o.lowerCheck.empty())) {
+    error = "--file, --records, --bad-check and --lower-check belong to job 996";
     return false;
   }
   if (o.job == 996 && (!o.out.empty() || !o.nak.empty())) {
@@ -227,6 +233,10 @@ Faults (blocks are counted from 1; "after N" means after N blocks were taken,
 0 = right after the header block):
   --bad-check N[,M..]
                     job 996: send these blocks with wrong check digits ...
+  --lower-check N[,M..]
+                    job 996: send these blocks with the right check digits, but
+                    their letters in lower case (a block whose digits hold no
+                    letter is sent as it is, and the report says so) ...
   --bad-check-sends K
                     ... on their first K sends (default 1: the first send only;
                     4: every send, so the PC gives up after four NAKs)
@@ -235,8 +245,11 @@ Faults (blocks are counted from 1; "after N" means after N blocks were taken,
                     up)
   --stall-after N   stop after N blocks: job 996 sends nothing more, job 998
                     answers nothing more
-  --stall-partial   job 996 with --stall-after: send the first half of the next
-                    block first
+  --stall-partial   job 996 with --stall-after or --hangup-after: send the first
+                    half of the next block first
+  --stall-after-nak once a NAK has passed (996: the first NAK received; 998: the
+                    first NAK sent), send nothing more: the PC waits for a
+                    repeat (996) or an answer (998) that never comes
   --garbage-after N
                     after N blocks send random bytes (never EOT, ACK or NAK) in
                     place of the next block (996) or answer (998), then stall

@@ -25,11 +25,13 @@ struct SimOptions {
   long sessions = 0;              // auto: end after so many openings (0: never)
   long idleTimeoutMs = 0;         // auto: end after waiting so long for the PC (0: never)
   std::set<long> badCheck;        // job 996: blocks sent with wrong check digits
-  int badCheckSends = 1;          // ... on this many of their sends
+  std::set<long> lowerCheck;      // job 996: blocks sent with lower-case check digits
+  int badCheckSends = 1;          // ... on this many of their sends (both kinds)
   std::set<long> nak;             // job 998: blocks answered with NAK
   int nakTimes = 1;               // ... this many times
   long stallAfter = -1;
-  bool stallPartial = false;
+  bool stallPartial = false;  // also with hangupAfter
+  bool stallAfterNak = false;
   long garbageAfter = -1;
   long garbageBytes = 300;
   long hangupAfter = -1;

@@ -49,21 +49,51 @@ struct Upload {
     return std::string("byte ") + kDigits[value >> 4] + kDigits[value & 15] + "h";
   }
 
+  // The first half of block `index` (0-based), when there is one; --stall-partial.
+  bool SendHalfBlock(long index) {
+    if (index >= static_cast<long>(records.size())) return false;
+    const sim::Record& record = records[static_cast<std::size_t>(index)];
+    line.Send(sim::DataBlock(sim::SequenceCharacter(index), record, sim::CheckDigits::Right)
+                  .substr(0, sim::kBlockSize / 2));
+    return true;
+  }
+
+  // How block `index` (0-based) goes on its first sends, as --bad-check and --lower-check
+  // choose; lower case only where its digits hold a letter.
+  sim::CheckDigits ChosenDigits(long index, const std::string& name) {
+    if (options.badCheck.count(index + 1) != 0) {
+      report.faults.push_back("wrong check digits on " + name + FirstSends());
+      return sim::CheckDigits::Wrong;
+    }
+    if (options.lowerCheck.count(index + 1) == 0) return sim::CheckDigits::Right;
+    if (!sim::CheckDigitsHaveLetter(sim::SequenceCharacter(index), records[index])) {
+      report.faults.push_back("no letter in the check digits of " + name + ": sent as they are");
+      return sim::CheckDigits::Right;
+    }
+    report.faults.push_back("lower-case check digits on " + name + FirstSends());
+    return sim::CheckDigits::LowerCase;
+  }
+
+  std::string FirstSends() const {
+    return options.badCheckSends == 1
+               ? std::string(" (first send)")
+               : " (first " + std::to_string(options.badCheckSends) + " sends)";
+  }
+
   // The faults due once `done` blocks were acknowledged; false when the job ends here.
   bool Faults(long done) {
     const std::string after = " after " + Blocks(done);
     if (options.hangupAfter == done) {
-      report.faults.push_back("line closed" + after + " (--hangup-after)");
+      std::string fault = "line closed" + after;
+      if (options.stallPartial && SendHalfBlock(done)) fault += ", half of the next block sent";
+      report.faults.push_back(fault + " (--hangup-after)");
       line.PullPlug();
       return Fail("hung up" + after);
     }
     if (options.garbageAfter == done) return SendGarbage(options, after, line, report);
     if (options.stallAfter == done) {
       std::string fault = "stalled" + after;
-      if (options.stallPartial && done < static_cast<long>(records.size())) {
-        line.Send(sim::DataBlock(sim::SequenceCharacter(done), records[done], false).substr(0, 70));
-        fault += ", half of the next block sent";
-      }
+      if (options.stallPartial && SendHalfBlock(done)) fault += ", half of the next block sent";
       report.faults.push_back(fault + " (--stall-after)");
       line.WaitForPcToLeave(sim::MsFromNow(options.answerTimeoutMs));
       return Fail("stalled" + after);
@@ -71,20 +101,21 @@ struct Upload {
     return true;
   }
 
+  bool StallAfterNak(const std::string& name) {
+    report.faults.push_back("no repeat of " + name + " after its NAK (--stall-after-nak)");
+    line.WaitForPcToLeave(sim::MsFromNow(options.answerTimeoutMs));
+    return Fail("stalled after a NAK for " + name);
+  }
+
   // Sends block `index` until it is acknowledged; false when the job ends.
   bool Block(long index) {
     const std::string name = "block " + std::to_string(index + 1);
-    const bool chosen = options.badCheck.count(index + 1) != 0;
-    if (chosen) {
-      report.faults.push_back(
-          "wrong check digits on " + name +
-          (options.badCheckSends == 1
-               ? std::string(" (first send)")
-               : " (first " + std::to_string(options.badCheckSends) + " sends)"));
-    }
+    const sim::CheckDigits chosen = ChosenDigits(index, name);
     for (int sends = 1;; ++sends) {
-      const bool wrong = chosen && sends <= options.badCheckSends;
-      if (!line.Send(sim::DataBlock(sim::SequenceCharacter(index), records[index], wrong))) {
+      const sim::CheckDigits digits =
+          sends <= options.badCheckSends ? chosen : sim::CheckDigits::Right;
+      const bool wrong = digits != sim::CheckDigits::Right;
+      if (!line.Send(sim::DataBlock(sim::SequenceCharacter(index), records[index], digits))) {
         return Fail("the PC closed the line at " + name);
       }
       ++report.blocks;
@@ -97,6 +128,7 @@ struct Upload {
       }
       if (answer == sim::kNak) {
         ++report.naks;
+        if (options.stallAfterNak) return StallAfterNak(name);
       } else {
         report.Remark(name + " answered with " + Byte(answer));
       }

@@ -39,10 +39,11 @@ void ShowByteCount(std::uint32_t total) {
 }
 
 // Closes the file; for an incomplete one, the user may have it deleted. A failure to close
-// or delete shows nothing.
+// or delete shows nothing. Until the user has answered, the program's way out removes it.
 void KeepOrDelete(host::File& file, LinkOutcome outcome) {
   const bool remove =
       outcome != LinkOutcome::Completed && AskYesNo("Delete incomplete " + NameShortenedTo(40));
+  Transfer().IncompleteDumpFile.clear();
   file.Close();
   if (remove) host::EraseFile(Transfer().DumpFileName);
 }
@@ -75,7 +76,9 @@ void UploadTransfer() {
       .FinishRecords = [&store] { return store.Finish(); },
   };
   const std::uint8_t port = ConfiguredPort();
+  Transfer().IncompleteDumpFile = name;
   const LinkOutcome outcome = ReceiveDump(port, operations);
+  if (outcome == LinkOutcome::Completed) Transfer().IncompleteDumpFile.clear();
   ShowLinkOutcome(outcome, LinkDirection::Upload);
   ReportLostDevice(port);
   ReportLineError(port);

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -116,7 +117,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // without a parent in its session would have SIGTSTP discarded), then ends as the program
 // ended. Only async-signal-safe calls from here on.
 [[noreturn]] void RunAsShell(const char* program, char** argv, char** envp, const char* directory,
-                             int runAsUser, int pidPipe) {
+                             int runAsUser, long long fileSizeLimit, int pidPipe) {
   const pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
@@ -131,6 +132,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
       if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
     }
     if (directory[0] != '\0' && chdir(directory) != 0) _exit(126);
+    if (fileSizeLimit >= 0) {
+      // An ignored signal stays ignored across exec.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     execve(program, argv, envp);
     _exit(127);
   }
@@ -209,7 +216,7 @@ VtermHarness::VtermHarness(LaunchOptions options) : columns_(options.columns), r
   if (shell == 0) {
     close(pidPipe[0]);
     RunAsShell(options.program.c_str(), argv.data(), envp.data(), options.workingDirectory.c_str(),
-               options.runAsUser, pidPipe[1]);
+               options.runAsUser, options.fileSizeLimit, pidPipe[1]);
   }
   close(pidPipe[1]);
   if (shell < 0) {

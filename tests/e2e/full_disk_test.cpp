@@ -1,0 +1,209 @@
+// A full disk for real: the program runs with a limit on the size of the files it writes, so that
+// writes fail part way as on a full disk, and each writer tells the user and leaves the files
+// as they should be: an upload's group of 512 records, a new dump file's header, and the
+// configuration (whose previous file stays whole).
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+#include "tests/support/kavella_session.h"
+#include "tests/support/program_copy.h"
+#include "tests/support/register_simulator.h"
+#include "tests/support/transfer_session.h"
+#include "tests/support/vterm_harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::string_view kWriteError = "Error writing to ";
+constexpr std::string_view kHeaderError = "Error writing information header";
+constexpr std::string_view kDeleteIncomplete = "Delete incomplete ";
+constexpr std::string_view kUploadDone = "Data upload was successful";
+constexpr std::string_view kSaveError = "Error saving configuration to disk";
+constexpr std::string_view kSaveQuestion = "Save the new setup configuration to disk?";
+constexpr std::string_view kPathHint = "The pathname to where the dump files are located";
+constexpr std::string_view kSetupHint = "Configure the operation of the Kavella system";
+
+// Room for the header and 100 records and a little: the first group of 512 cannot be written.
+constexpr long long kRoomForAHundredRecords = kDumpHeaderBytes + 100 * kRecordBytes + 10;
+// Less than the 144-byte header, and less than the 150-byte configuration.
+constexpr long long kRoomForNoHeader = 100;
+
+// Types `answer` once `text` shows, and waits for it to go; false when it did not show.
+bool Answer(VtermHarness& terminal, std::string_view text, std::string_view answer) {
+  if (!terminal.WaitForText(text)) return false;
+  terminal.Type(answer);
+  return terminal.WaitUntil([&] { return !terminal.ScreenContains(text); });
+}
+
+struct GroupRow {
+  const char* name;
+  std::string_view answer;  // to the delete question
+};
+
+void PrintTo(const GroupRow& row, std::ostream* out) { *out << row.name; }
+
+class FullDiskUpload : public ::testing::TestWithParam<GroupRow> {};
+
+// The register sends 600 records; the 512th cannot go to disk. The write's message comes, no
+// outcome message after it, then the delete question. Kept, the file holds no more than the
+// disk took, and no record in it is other than the register's.
+TEST_P(FullDiskUpload, AGroupThatCannotBeWrittenIsReportedAndTheUserDecides) {
+  const GroupRow& row = GetParam();
+  ProgramCopy program;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_TRUE(program.MakeDirectory("dumps"));
+  const std::string source = program.Directory() + "SOURCE.DMP";
+  const std::string dumpFile = program.Directory() + "dumps/KAVELLA.DMP";
+  ASSERT_TRUE(WriteNumberedDumpFile(source, 600));
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --answer-timeout 60 --file " + source));
+  LaunchOptions options = ProgramIn(program);
+  options.workingDirectory = program.Directory() + "dumps";
+  options.fileSizeLimit = kRoomForAHundredRecords;
+  VtermHarness terminal(options);
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
+  ASSERT_TRUE(OpenTransferScreen(terminal, Direction::Upload)) << terminal.ScreenDump();
+  BeginTransfer(terminal);
+
+  ASSERT_TRUE(terminal.WaitForText(kWriteError)) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.ScreenContains("KAVELLA.DMP")) << terminal.ScreenDump();
+  terminal.Type(" ");
+  ASSERT_TRUE(Answer(terminal, kDeleteIncomplete, row.answer)) << terminal.ScreenDump();
+  EXPECT_FALSE(terminal.ScreenContains(kUploadDone));
+  ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+
+  const std::optional<std::string> kept = FileBytes(dumpFile);
+  if (row.answer == "y") {
+    EXPECT_FALSE(kept);
+    return;
+  }
+  ASSERT_TRUE(kept);
+  ASSERT_GE(kept->size(), kDumpHeaderBytes);
+  EXPECT_LE(static_cast<long long>(kept->size()), kRoomForAHundredRecords);
+  const std::size_t whole = (kept->size() - kDumpHeaderBytes) / kRecordBytes;
+  std::cout << "[ on disk ] " << kept->size() << " bytes: the header, " << whole
+            << " whole records and " << (kept->size() - kDumpHeaderBytes) % kRecordBytes
+            << " bytes more\n";
+  EXPECT_TRUE(kept->substr(kDumpHeaderBytes, whole * kRecordBytes) ==
+              NumberedBody(static_cast<int>(whole)));
+}
+
+std::string GroupRowName(const ::testing::TestParamInfo<GroupRow>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(FullDisk, FullDiskUpload,
+                         ::testing::Values(GroupRow{.name = "Deleted", .answer = "y"},
+                                           GroupRow{.name = "Kept", .answer = "n"}),
+                         GroupRowName);
+
+// F10 in the upload dialog cannot write the new file's header: the message, and the dialog
+// stays without a transfer screen; what the disk took is no dump file.
+TEST(FullDiskHeader, TheHeaderThatCannotBeWrittenIsReportedAndNoTransferBegins) {
+  ProgramCopy program;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_TRUE(program.MakeDirectory("dumps"));
+  // No register is needed: the port is never opened.
+  LaunchOptions options = ProgramIn(program);
+  options.workingDirectory = program.Directory() + "dumps";
+  options.fileSizeLimit = kRoomForNoHeader;
+  VtermHarness terminal(options);
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
+  ASSERT_TRUE(terminal.WaitForText(kMainMenuHint)) << terminal.ScreenDump();
+  terminal.Type("u");
+  ASSERT_TRUE(terminal.WaitForText(kDialogKeys)) << terminal.ScreenDump();
+  terminal.Type(key::kF10);
+  ASSERT_TRUE(Answer(terminal, kHeaderError, " ")) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.ScreenContains(kDialogKeys)) << terminal.ScreenDump();
+  EXPECT_FALSE(terminal.ScreenContains(kUploadTitle)) << terminal.ScreenDump();
+  ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+
+  const std::optional<std::string> left = FileBytes(program.Directory() + "dumps/KAVELLA.DMP");
+  std::cout << "[ on disk ] " << (left ? std::to_string(left->size()) + " bytes" : "no file")
+            << "\n";
+  if (left) {
+    EXPECT_LT(left->size(), kDumpHeaderBytes) << "a whole header was written";
+  }
+}
+
+// A sound 150-byte configuration image: signature, version 266, the default texts and line
+// (COM1), and the check byte that makes the sum of all 150 bytes zero.
+std::string SoundConfiguration() {
+  std::string image(150, '\0');
+  image.replace(0, 31, "\r\nKavella Configuration File\r\n\x1a");
+  image[31] = 0x0A;
+  image[32] = 0x01;
+  image.replace(113, 8, "\x07KAVELLA");
+  image.replace(122, 4,
+                "\x03"
+                "ER-");
+  image.replace(144, 5, "\x01\x01\x02\x01\x01");
+  unsigned sum = 0;
+  for (int i = 0; i < 149; ++i) sum += static_cast<unsigned char>(image[i]);
+  image[149] = static_cast<char>((256 - sum % 256) % 256);
+  return image;
+}
+
+enum class NoRoom { FileSizeLimit, DirectoryInPlaceOfTheNewFile };
+
+struct SaveRow {
+  const char* name;
+  NoRoom noRoom;
+};
+
+void PrintTo(const SaveRow& row, std::ostream* out) { *out << row.name; }
+
+class FullDiskSave : public ::testing::TestWithParam<SaveRow> {};
+
+// COM4 chosen and saved with F10 and Yes where the new file cannot be written: the message,
+// and the previous file whole, with nothing left beside it.
+TEST_P(FullDiskSave, ASaveThatCannotBeWrittenKeepsThePreviousFileWhole) {
+  const SaveRow& row = GetParam();
+  ProgramCopy program;
+  ASSERT_TRUE(program.Ready());
+  const std::string previous = SoundConfiguration();
+  ASSERT_TRUE(program.WriteFile("KAVELLA.CFG", previous));
+  LaunchOptions options = ProgramIn(program);
+  if (row.noRoom == NoRoom::FileSizeLimit) {
+    options.fileSizeLimit = kRoomForNoHeader;
+  } else {
+    ASSERT_TRUE(program.MakeDirectory("KAVELLA.CFG.NEW"));
+  }
+  VtermHarness terminal(options);
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
+  ASSERT_TRUE(terminal.WaitForText(kMainMenuHint)) << terminal.ScreenDump();
+  terminal.Type("s");
+  ASSERT_TRUE(terminal.WaitForText(kPathHint)) << terminal.ScreenDump();
+  // To the serial ports, where 4 selects COM4; then F10 and Yes.
+  terminal.Type("\t\t\t\t4");
+  terminal.Type(key::kF10);
+  ASSERT_TRUE(Answer(terminal, kSaveQuestion, "y")) << terminal.ScreenDump();
+  ASSERT_TRUE(Answer(terminal, kSaveError, " ")) << terminal.ScreenDump();
+  EXPECT_FALSE(terminal.ScreenContains("Configuration saved to ")) << terminal.ScreenDump();
+  ASSERT_TRUE(terminal.WaitForText(kSetupHint)) << terminal.ScreenDump();
+  terminal.Type(key::kEsc);
+  ASSERT_TRUE(Answer(terminal, kQuitMenuAbout, "y")) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+
+  EXPECT_EQ(FileBytes(program.Directory() + "KAVELLA.CFG"), previous);
+  if (row.noRoom == NoRoom::FileSizeLimit) {
+    EXPECT_FALSE(FileBytes(program.Directory() + "KAVELLA.CFG.NEW")) << "the new file was left";
+  }
+}
+
+std::string SaveRowName(const ::testing::TestParamInfo<SaveRow>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(FullDisk, FullDiskSave,
+                         ::testing::Values(SaveRow{.name = "FileSizeLimit",
+                                                   .noRoom = NoRoom::FileSizeLimit},
+                                           SaveRow{.name = "DirectoryInPlaceOfTheNewFile",
+                                                   .noRoom = NoRoom::DirectoryInPlaceOfTheNewFile}),
+                         SaveRowName);
+
+}  // namespace
+}  // namespace e2e

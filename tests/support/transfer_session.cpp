@@ -1,0 +1,78 @@
+#include "tests/support/transfer_session.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/kavella_session.h"
+
+namespace e2e {
+
+std::string NumberedRecord(int k) {
+  std::string record(kRecordBytes, '\0');
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    record[i] = static_cast<char>((k * 131 + static_cast<int>(i) * 17) ^ (k >> 8));
+  }
+  return record;
+}
+
+std::string NumberedBody(int records) {
+  std::string body;
+  for (int k = 0; k < records; ++k) body += NumberedRecord(k);
+  return body;
+}
+
+bool WriteNumberedDumpFile(const std::string& path, int records) {
+  // Signature, version 266, then model, serial number, date and two note lines, each a length
+  // byte and its capacity.
+  std::string header(kDumpHeaderBytes, '\0');
+  header.replace(0, 27, "\r\nKavella Data Dump File\r\n\x1a");
+  header[27] = 0x0A;
+  header[28] = 0x01;
+  header.replace(29, 8,
+                 "\x07"
+                 "ER-3100");
+  header.replace(40, 2,
+                 "\x01"
+                 "7");
+  header.replace(51, 11,
+                 "\x0a"
+                 "01/02/2024");
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  const std::string bytes = header + NumberedBody(records);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file.flush());
+}
+
+std::optional<std::string> FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+bool OpenTransferScreen(VtermHarness& terminal, Direction direction) {
+  if (!terminal.WaitForText(kMainMenuHint)) return false;
+  terminal.Type(direction == Direction::Upload ? "u" : "d");
+  if (!terminal.WaitForText(kDialogKeys)) return false;
+  terminal.Type(key::kF10);
+  return terminal.WaitForText(direction == Direction::Upload ? kUploadTitle : kDownloadTitle);
+}
+
+void BeginTransfer(VtermHarness& terminal) { terminal.Type(key::kF10); }
+
+bool QuitAfterTransfer(VtermHarness& terminal) {
+  // The upload dialog stays for further uploads; the download dialog has ended.
+  const auto screenClosed = [&] {
+    return !terminal.ScreenContains(kUploadTitle) && !terminal.ScreenContains(kDownloadTitle);
+  };
+  if (!terminal.WaitUntil(screenClosed)) return false;
+  if (terminal.ScreenContains(kDialogKeys)) {
+    terminal.Type(key::kEsc);
+    if (!terminal.WaitUntil([&] { return !terminal.ScreenContains(kDialogKeys); })) return false;
+  }
+  terminal.Type(key::kEsc);
+  if (!terminal.WaitForText(kQuitMenuAbout)) return false;
+  terminal.Type("y");
+  return true;
+}
+
+}  // namespace e2e

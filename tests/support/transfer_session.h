@@ -1,0 +1,43 @@
+// What the end-to-end tests of whole transfers share: dump files of numbered records written and
+// read back byte for byte, and the way from the main menu to the upload or download screen.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tests/support/vterm_harness.h"
+
+namespace e2e {
+
+enum class Direction { Upload, Download };
+
+inline constexpr std::size_t kDumpHeaderBytes = 144;
+inline constexpr std::size_t kRecordBytes = 68;
+
+// Record k (from 0) of a numbered dump file: 68 bytes that differ from record to record.
+std::string NumberedRecord(int k);
+// The body of a numbered dump file of `records` records: the records one after the other.
+std::string NumberedBody(int records);
+// Writes a dump file (a header the program accepts, then the numbered records); false on
+// failure.
+bool WriteNumberedDumpFile(const std::string& path, int records);
+// The whole file, or nullopt when there is none.
+std::optional<std::string> FileBytes(const std::string& path);
+
+// The screen titles and the main menu's hot keys.
+inline constexpr std::string_view kUploadTitle = " Upload from Cash Register ";
+inline constexpr std::string_view kDownloadTitle = " Download to Cash Register ";
+// The dialogs' key line: an upload or download dialog is on the screen without a screen over it.
+inline constexpr std::string_view kDialogKeys = "F10 OK";
+
+// From the main menu: the hot key opens the dialog, F10 there opens the transfer screen (the
+// upload dialog's default name, the download dialog's first file). False when a step did not
+// show.
+bool OpenTransferScreen(VtermHarness& terminal, Direction direction);
+// F10 on the transfer screen: the exchange begins.
+void BeginTransfer(VtermHarness& terminal);
+// Once the transfer screen has closed: out of the dialog (where it is still open) and through
+// the quit menu. False when a step did not show; the caller then checks WaitForExit.
+bool QuitAfterTransfer(VtermHarness& terminal);
+
+}  // namespace e2e
