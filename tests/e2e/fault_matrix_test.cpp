@@ -180,20 +180,20 @@ std::vector<FaultRow> FaultRows() {
        .shown = {{kBlockTimeout}, keep},
        .recordsAfter = 0,
        .lineLost = true},
-      // 1000 bytes as fast as the line takes them, more than both rings hold: a stray byte
-      // is taken for a block start and the 140 after it for a body that fails its check
-      // digits, and so on for three repeats; what the full ring cannot hold is dropped.
+      // 1000 bytes as fast as the line takes them, more than both rings hold, then nothing:
+      // the PC skips what is neither STX nor EOT where a block should start, and the wait
+      // for the block start keeps its one 10-second limit.
       {.name = "UploadFloodLargerThanTheRings",
        .direction = Direction::Upload,
        .faults = "--garbage-after 5 --garbage-bytes 1000",
-       .shown = {{kTooManyRetries}, keep},
+       .shown = {{kBlockStartTimeout}, keep},
+       .within = kTimeoutRow,
        .recordsAfter = 0},
-      // A stray byte where a block should start is its start code; the 140 bytes of its body
-      // never come.
+      // A few stray bytes where a block should start are skipped; no block comes after them.
       {.name = "UploadGarbageBetweenBlocks",
        .direction = Direction::Upload,
        .faults = "--garbage-after 5 --garbage-bytes 20",
-       .shown = {{kBlockTimeout}, keep},
+       .shown = {{kBlockStartTimeout}, keep},
        .within = kTimeoutRow,
        .recordsAfter = 0},
 
