@@ -110,6 +110,8 @@ bool CreateDumpFile() {
   if (!WriteDumpHeader(file, Transfer().Header)) {
     MessageBox("Error writing information header");
     file.Close();
+    // What was made of the file would pass for a damaged dump in the download's list.
+    if (host::IsRegularFile(name)) host::EraseFile(name);
     return false;
   }
   return file.Close();

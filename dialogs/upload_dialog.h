@@ -20,5 +20,6 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
 // tell, and a blank line).
 void ShowSpaceLeft(const InputLine& pathField);
 // Creates DumpFileName with the header buffer written, asking before it replaces a file;
-// true when the file is there with its header. Every failure is reported in a message box.
+// true when the file is there with its header. Every failure is reported in a message box; a
+// header that cannot be written takes the file away again.
 bool CreateDumpFile();

@@ -114,6 +114,15 @@ bool File::Seek(std::uint64_t offset) {
   return fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
+bool File::Truncate(std::uint64_t size) {
+  if (fd_ < 0) return false;
+  int result;
+  do {
+    result = ftruncate(fd_, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
 long long File::Size() {
   struct stat status {};
   if (fd_ < 0 || fstat(fd_, &status) != 0) return -1;

@@ -43,6 +43,8 @@ class File {
   // Writes all count bytes; false when they could not all be written.
   bool Write(const void* buffer, std::size_t count);
   bool Seek(std::uint64_t offset);
+  // Cuts the file to size bytes (the position stays where it was).
+  bool Truncate(std::uint64_t size);
   // The file's size in bytes, or -1.
   long long Size();
   // Closes the file; false when closing reported an error (or it was not open).

@@ -11,7 +11,13 @@ bool RecordStore::Finish() { return WriteGroup(); }
 
 bool RecordStore::WriteGroup() {
   const bool written = WriteRecordGroup(file_, buffer_.data(), count_);
+  if (written) {
+    written_ += std::uint64_t{count_} * kDumpRecordSize;
+  } else {
+    // A write cut short by a full disk leaves part of the group, perhaps a torn record.
+    file_.Truncate(written_);
+    MessageBox("Error writing to " + ShortenText(fileName_, 44));
+  }
   count_ = 0;
-  if (!written) MessageBox("Error writing to " + ShortenText(fileName_, 44));
   return written;
 }

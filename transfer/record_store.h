@@ -11,7 +11,8 @@
 
 class RecordStore {
  public:
-  // The records go to file from its current position on; fileName is for the message.
+  // The records go to file from its first record on (where it is positioned); fileName is for
+  // the message.
   RecordStore(host::File& file, RecordGroup& buffer, const ShortString& fileName)
       : file_(file), buffer_(buffer), fileName_(fileName) {}
 
@@ -22,11 +23,13 @@ class RecordStore {
 
  private:
   // One write of the records held, which are dropped either way; a failure shows "Error
-  // writing to " and the name.
+  // writing to " and the name, and cuts off what the write left of the group, so that the
+  // file keeps whole groups only.
   bool WriteGroup();
 
   host::File& file_;
   RecordGroup& buffer_;
   ShortString fileName_;
   std::uint16_t count_ = 0;
+  std::uint64_t written_ = kDumpHeaderSize;  // the file's size up to the last whole group
 };

@@ -13,9 +13,10 @@ constexpr std::size_t kDumpFileNameCapacity = 127;
 struct TransferState {
   ShortString DumpFileName;  // at most kDumpFileNameCapacity characters
   DumpHeader Header{};
-  // The dump file that an upload is filling, until it is complete or the user has chosen to
-  // keep it: were the program ended meanwhile, it would hold part of the register's data and
-  // later pass for a whole dump. Empty when there is none.
+  // The dump file that an upload is filling (or whose header waits for the user to begin),
+  // until it is complete or the user has chosen to keep it: were the program ended meanwhile,
+  // it would hold part of the register's data and later pass for a whole dump. Empty when
+  // there is none.
   ShortString IncompleteDumpFile;
 };
 

@@ -28,7 +28,11 @@ void UploadScreen() {
   if (!DetectConfiguredPort()) return;
   OpenTransferWindow(kUploadTexts);
   if (OpenConfiguredPort()) {
-    if (BeginOrCancel(kStartUploadHelp) == kKeyF10) {
+    // The header-only file that Esc deletes goes too if the program is ended meanwhile.
+    Transfer().IncompleteDumpFile = Transfer().DumpFileName;
+    const host::KeyCode key = BeginOrCancel(kStartUploadHelp);
+    Transfer().IncompleteDumpFile.clear();
+    if (key == kKeyF10) {
       UploadTransfer();
     } else if (!host::EraseFile(Transfer().DumpFileName)) {
       MessageBox("Error deleting unused dumpfile header");

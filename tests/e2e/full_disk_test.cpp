@@ -47,8 +47,8 @@ void PrintTo(const GroupRow& row, std::ostream* out) { *out << row.name; }
 class FullDiskUpload : public ::testing::TestWithParam<GroupRow> {};
 
 // The register sends 600 records; the 512th cannot go to disk. The write's message comes, no
-// outcome message after it, then the delete question. Kept, the file holds no more than the
-// disk took, and no record in it is other than the register's.
+// outcome message after it, then the delete question. Kept, the file holds the whole groups
+// written before (none here): what the failed write left of its group is cut off.
 TEST_P(FullDiskUpload, AGroupThatCannotBeWrittenIsReportedAndTheUserDecides) {
   const GroupRow& row = GetParam();
   ProgramCopy program;
@@ -81,15 +81,10 @@ TEST_P(FullDiskUpload, AGroupThatCannotBeWrittenIsReportedAndTheUserDecides) {
     EXPECT_FALSE(kept);
     return;
   }
+  // The group that could not be written is cut off whole: what stays is the header, as no
+  // group was written before it.
   ASSERT_TRUE(kept);
-  ASSERT_GE(kept->size(), kDumpHeaderBytes);
-  EXPECT_LE(static_cast<long long>(kept->size()), kRoomForAHundredRecords);
-  const std::size_t whole = (kept->size() - kDumpHeaderBytes) / kRecordBytes;
-  std::cout << "[ on disk ] " << kept->size() << " bytes: the header, " << whole
-            << " whole records and " << (kept->size() - kDumpHeaderBytes) % kRecordBytes
-            << " bytes more\n";
-  EXPECT_TRUE(kept->substr(kDumpHeaderBytes, whole * kRecordBytes) ==
-              NumberedBody(static_cast<int>(whole)));
+  EXPECT_EQ(kept->size(), kDumpHeaderBytes);
 }
 
 std::string GroupRowName(const ::testing::TestParamInfo<GroupRow>& row) { return row.param.name; }
@@ -122,12 +117,8 @@ TEST(FullDiskHeader, TheHeaderThatCannotBeWrittenIsReportedAndNoTransferBegins) 
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
 
-  const std::optional<std::string> left = FileBytes(program.Directory() + "dumps/KAVELLA.DMP");
-  std::cout << "[ on disk ] " << (left ? std::to_string(left->size()) + " bytes" : "no file")
-            << "\n";
-  if (left) {
-    EXPECT_LT(left->size(), kDumpHeaderBytes) << "a whole header was written";
-  }
+  // The file whose header could not be written is not left to pass for a damaged dump.
+  EXPECT_FALSE(FileBytes(program.Directory() + "dumps/KAVELLA.DMP"));
 }
 
 // A sound 150-byte configuration image: signature, version 266, the default texts and line

@@ -37,6 +37,7 @@ struct SignalRow {
   int records;
   std::string_view shownWhenSent;     // the signal goes once this is on the screen
   std::string_view answerFirst = "";  // typed to reach that point, after the first message
+  bool begins = true;                 // F10 starts the transfer before the signal
 };
 
 void PrintTo(const SignalRow& row, std::ostream* out) { *out << row.name; }
@@ -67,6 +68,15 @@ std::vector<SignalRow> SignalRows() {
        .records = 20,
        .shownWhenSent = "Delete incomplete ",
        .answerFirst = " "},
+      // On the upload screen before F10 the dump file holds its header only, which Esc would
+      // delete.
+      {.name = "UploadSigtermBeforeF10",
+       .direction = Direction::Upload,
+       .signal = SIGTERM,
+       .faults = "",
+       .records = 20,
+       .shownWhenSent = "Initiate  996",
+       .begins = false},
       {.name = "DownloadSigterm",
        .direction = Direction::Download,
        .signal = SIGTERM,
@@ -137,7 +147,7 @@ TEST_P(SignalMidTransfer, EndsTheNormalWayGivingBackTerminalLineAndFiles) {
   ASSERT_NE(device, "");
   ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
   ASSERT_TRUE(OpenTransferScreen(terminal, row.direction)) << terminal.ScreenDump();
-  BeginTransfer(terminal);
+  if (row.begins) BeginTransfer(terminal);
   if (!row.answerFirst.empty()) {
     ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.ScreenContains("Press any key"); }))
         << terminal.ScreenDump();
