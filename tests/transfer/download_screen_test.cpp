@@ -22,6 +22,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "serial/serial_port.h"
+#include "tests/support/box_log.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/link_blocks.h"
 #include "transfer/transfer_state.h"
@@ -32,54 +33,6 @@ namespace {
 
 // The configured line: COM2 at 2400 baud, even parity, 8 data bits, 2 stop bits.
 constexpr std::uint8_t kPort = 2;
-
-std::string RowOf(const host::TextMemory& memory, int row) {
-  std::string text;
-  for (int col = 0; col < host::kColumns; ++col) {
-    text += static_cast<char>(
-        memory.cells[static_cast<std::size_t>((row - 1) * host::kColumns + col)].ch);
-  }
-  return text;
-}
-
-// The text inside a box's side frames on a row, without the blanks around it.
-std::string InsideTheBox(const std::string& row) {
-  const auto left = row.find('\xDB');
-  const auto right = row.rfind('\xDB');
-  if (left == std::string::npos || right == left) return "";
-  const std::string inside = row.substr(left + 1, right - left - 1);
-  const auto first = inside.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return inside.substr(first, inside.find_last_not_of(' ') - first + 1);
-}
-
-// What a box on the screen says: a message by its text row, the cancel box by name; empty
-// when no box is up.
-std::string BoxOnScreen(const host::TextMemory& memory) {
-  if (RowOf(memory, 14).find("Press any key to continue") != std::string::npos) {
-    return InsideTheBox(RowOf(memory, 11));
-  }
-  if (RowOf(memory, 12).find("Press  F9  to cancel the data transfer") != std::string::npos) {
-    return "[F9 box]";
-  }
-  return "";
-}
-
-// The in-memory terminal that notes every box it was shown, in order.
-class BoxLog : public host::MemoryTerminal {
- public:
-  using MemoryTerminal::MemoryTerminal;
-  void Show(const host::TextMemory& memory) override {
-    MemoryTerminal::Show(memory);
-    const std::string box = BoxOnScreen(memory);
-    if (box != last_ && !box.empty()) boxes.push_back(box);
-    last_ = box;
-  }
-  std::vector<std::string> boxes;
-
- private:
-  std::string last_;
-};
 
 // Record k's bytes tell k (in its first two) and where they lie in it.
 DumpRecord Record(int k) {

@@ -15,6 +15,7 @@
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
 #include "serial/serial_port.h"
+#include "tests/support/box_log.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/link_blocks.h"
 
@@ -23,52 +24,6 @@ using namespace host::key_codes;
 namespace {
 
 constexpr std::uint8_t kPort = 1;
-
-std::string RowOf(const host::TextMemory& memory, int row) {
-  std::string text;
-  for (int col = 0; col < host::kColumns; ++col) {
-    text += static_cast<char>(
-        memory.cells[static_cast<std::size_t>((row - 1) * host::kColumns + col)].ch);
-  }
-  return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \xDB");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \xDB") - first + 1);
-}
-
-// What a box on the screen says: a message or a question by its text row, the cancel box by
-// name; empty when no box is up.
-std::string BoxOnScreen(const host::TextMemory& memory) {
-  const std::string prompt = RowOf(memory, 14);
-  if (prompt.find("Press any key to continue") != std::string::npos ||
-      prompt.find("Press <Y> for Yes or <N> for No") != std::string::npos) {
-    return Trimmed(RowOf(memory, 11));
-  }
-  if (RowOf(memory, 12).find("Press  F9  to cancel the data transfer") != std::string::npos) {
-    return "[F9 box]";
-  }
-  return "";
-}
-
-// The in-memory terminal that notes every box it was shown, in order. A box stays one entry
-// however often the screen is shown while it is up.
-class BoxLog : public host::MemoryTerminal {
- public:
-  using MemoryTerminal::MemoryTerminal;
-  void Show(const host::TextMemory& memory) override {
-    MemoryTerminal::Show(memory);
-    const std::string box = BoxOnScreen(memory);
-    if (box != last_ && !box.empty()) boxes.push_back(box);
-    last_ = box;
-  }
-  std::vector<std::string> boxes;
-
- private:
-  std::string last_;
-};
 
 // The PC's bytes as words: HDR, BLK and its sequence character (a block with good check
 // digits, STX and CR), ACK, NAK, EOT, and anything else in hex.

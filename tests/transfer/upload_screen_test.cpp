@@ -29,6 +29,7 @@
 #include "screen/windows.h"
 #include "serial/serial_port.h"
 #include "tests/support/address_limit.h"
+#include "tests/support/box_log.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/link_blocks.h"
@@ -67,62 +68,41 @@ std::string LowerCaseBlock(int k) {
   return std::string(1, kStx) + body + HexByte(BlockCheck(body)) + std::string(1, kCr);
 }
 
-std::string RowOf(const host::TextMemory& memory, int row) { return TextOf(memory, 1, row, 80); }
-
 std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The text between the message box's side frames on its text row.
-std::string BoxLine(const host::TextMemory& memory) {
-  const std::string row = RowOf(memory, 11);
-  const auto left = row.find('\xDB');
-  const auto right = row.rfind('\xDB');
-  if (left == std::string::npos || right == left) return "";
-  return Trimmed(row.substr(left + 1, right - left - 1));
-}
-
 // The user at the terminal: notes every box shown, in order and with the virtual time it came
 // up, dismisses each message with a key and answers each question with the next of answers.
-class User : public host::MemoryTerminal {
+class User : public BoxLog {
  public:
-  explicit User(host::VirtualClock& clock) : MemoryTerminal(clock), clock_(clock) {}
+  explicit User(host::VirtualClock& clock) : BoxLog(clock), clock_(clock) {}
 
   void Show(const host::TextMemory& memory) override {
-    MemoryTerminal::Show(memory);
+    BoxLog::Show(memory);
     if (RowOf(memory, 7).find(" Upload from Cash Register ") != std::string::npos) {
       sawUploadScreen = true;
     }
-    const std::string prompt = RowOf(memory, 14);
-    const bool message = prompt.find("Press any key to continue") != std::string::npos;
-    const bool question = prompt.find("Press <Y> for Yes or <N> for No") != std::string::npos;
-    std::string box;
-    if (message || question) box = BoxLine(memory);
-    if (RowOf(memory, 12).find("Press  F9  to cancel the data transfer") != std::string::npos) {
-      box = "[F9 box]";
-    }
-    if (!box.empty() && box != last_) {
-      boxes.push_back(box);
-      boxTimes.push_back(clock_.NowMs());
-      if (message) TypeAt(100, {kKeyEnter});
-      if (question && !answers.empty()) {
-        TypeAt(100, {answers.front()});
-        answers.erase(answers.begin());
-      }
-    }
-    last_ = box;
   }
 
   std::vector<host::KeyCode> answers;
-  std::vector<std::string> boxes;
   std::vector<std::uint64_t> boxTimes;
   bool sawUploadScreen = false;
 
+ protected:
+  void BoxCameUp(const ShownBox& box) override {
+    boxTimes.push_back(clock_.NowMs());
+    if (box.kind == BoxKind::Message) TypeAt(100, {kKeyEnter});
+    if (box.kind == BoxKind::Question && !answers.empty()) {
+      TypeAt(100, {answers.front()});
+      answers.erase(answers.begin());
+    }
+  }
+
  private:
   host::VirtualClock& clock_;
-  std::string last_;
 };
 
 // Runs body in a child process (for limits that must not reach the test program) and gives
