@@ -2,19 +2,16 @@
 // thread and on the pump thread, with the port locked: the program must end at once with the
 // fatal-error report and the fault's code, with the terminal's modes as they were before it
 // started. The test entry kavella-fault-entry puts the faults in (see tests/e2e/fault_entry.cpp).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/register_simulator.h"
+#include "tests/support/terminal_modes.h"
 #include "tests/support/vterm_harness.h"
 
 // The sanitizers keep the fault signals for their own reports.
@@ -43,51 +40,6 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.site; }
 
-// The modes that matter for the user's shell: input, output, local and control flags and the
-// read counts.
-struct Modes {
-  tcflag_t input = 0, output = 0, local = 0, control = 0;
-  cc_t minimum = 0, time = 0;
-  bool operator==(const Modes&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Modes& m) {
-  return out << std::hex << "iflag " << m.input << " oflag " << m.output << " lflag " << m.local
-             << " cflag " << m.control << " min " << int(m.minimum) << " time " << int(m.time)
-             << std::dec;
-}
-
-// The device of the program's terminal.
-std::string TerminalOf(pid_t pid) {
-  std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/0", error);
-  return error ? "" : path.string();
-}
-
-// The terminal's modes, read on a descriptor of its own. The pseudo-terminal keeps them while
-// the harness holds its other side, also after the program has gone.
-bool ReadModes(const std::string& device, Modes& modes) {
-  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  termios t{};
-  const bool read = fd >= 0 && tcgetattr(fd, &t) == 0;
-  if (fd >= 0) close(fd);
-  if (read) modes = {t.c_iflag, t.c_oflag, t.c_lflag, t.c_cflag, t.c_cc[VMIN], t.c_cc[VTIME]};
-  return read;
-}
-
-// The modes of the harness's terminal before any program changed them: those a program that
-// leaves them alone finds.
-Modes ModesBefore() {
-  LaunchOptions options;
-  options.program = "/bin/sleep";
-  options.arguments = {"5"};
-  VtermHarness idle(options);
-  Modes modes;
-  EXPECT_TRUE(idle.Started() && ReadModes(TerminalOf(idle.Pid()), modes));
-  idle.Kill();
-  return modes;
-}
-
 long long NanosecondsIn(const std::string& name) {
   std::ifstream file(name);
   long long value = -1;
@@ -100,7 +52,8 @@ class FaultExitTest : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(FaultExitTest, EndsAtOnceWithTheReportAndTheTerminalGivenBack) {
   if (!KAVELLA_FAULTS_REACH_THE_PROGRAM) GTEST_SKIP() << "the sanitizers take the fault signals";
   const FaultCase& c = GetParam();
-  const Modes before = ModesBefore();
+  const TerminalModes before = ModesOfAFreshTerminal();
+  EXPECT_NE(before, TerminalModes{}) << "the modes of a fresh terminal could not be read";
 
   RegisterSimulator simulator;
   ASSERT_TRUE(simulator.Start("--job 996 --records 50 --answer-timeout 30 --reply-timeout 30"));
@@ -133,8 +86,8 @@ TEST_P(FaultExitTest, EndsAtOnceWithTheReportAndTheTerminalGivenBack) {
   EXPECT_EQ(terminal.Text(10, address->first + 2, static_cast<int>(std::string(c.message).size())),
             c.message)
       << terminal.ScreenDump();
-  Modes after;
-  ASSERT_TRUE(ReadModes(device, after));
+  TerminalModes after;
+  ASSERT_TRUE(ReadTerminalModes(device, after));
   EXPECT_EQ(after, before);
 }
 
