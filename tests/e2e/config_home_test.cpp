@@ -16,6 +16,7 @@
 #include <string>
 
 #include "screen/text.h"
+#include "tests/support/config_image.h"
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/vterm_harness.h"
@@ -90,24 +91,6 @@ class UnwritableDirectory {
   bool immutable_ = false;
   bool ready_ = false;
 };
-
-// A sound configuration image whose serial port is `port` (the rest the built-in defaults).
-std::string ImageWithPort(int port) {
-  std::string image(150, '\0');
-  image.replace(0, 31, "\r\nKavella Configuration File\r\n\x1a");
-  image[31] = 0x0A;
-  image[32] = 0x01;
-  image.replace(113, 8, "\x07KAVELLA");
-  image.replace(122, 4,
-                "\x03"
-                "ER-");
-  image.replace(144, 5, "\x01\x01\x02\x01\x01");
-  image[144] = static_cast<char>(port);
-  unsigned sum = 0;
-  for (int i = 0; i < 149; ++i) sum += static_cast<unsigned char>(image[i]);
-  image[149] = static_cast<char>((256 - sum % 256) % 256);
-  return image;
-}
 
 std::string ReadWhole(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -216,7 +199,7 @@ TEST(ConfigurationHome, AWritableCopyKeepsItsFileBesideItAndLeavesTheFolderAlone
   ASSERT_TRUE(program.Ready());
   ASSERT_FALSE(xdg.Path().empty());
   const std::string inFolder = xdg.Path() + "/kavella/KAVELLA.CFG";
-  ASSERT_TRUE(WriteWhole(inFolder, ImageWithPort(3)));
+  ASSERT_TRUE(WriteWhole(inFolder, SoundConfiguration(3)));
 
   VtermHarness terminal(WithConfigHome(program, xdg.Path()));
   ASSERT_TRUE(terminal.Started()) << terminal.StartError();
@@ -228,7 +211,7 @@ TEST(ConfigurationHome, AWritableCopyKeepsItsFileBesideItAndLeavesTheFolderAlone
   EXPECT_TRUE(CloseAndQuit(terminal)) << terminal.ScreenDump();
 
   EXPECT_EQ(SavedPort(program.Directory() + "KAVELLA.CFG"), 2);
-  EXPECT_EQ(ReadWhole(inFolder), ImageWithPort(3));
+  EXPECT_EQ(ReadWhole(inFolder), SoundConfiguration(3));
 }
 
 // The file beside the copy wins even where the copy cannot be written; its save then fails
@@ -240,8 +223,8 @@ TEST(ConfigurationHome, AFileBesideAnUnwritableCopyIsReadAndAFailedSaveChangesNo
   ASSERT_FALSE(xdg.Path().empty());
   const std::string beside = program.Directory() + "KAVELLA.CFG";
   const std::string inFolder = xdg.Path() + "/kavella/KAVELLA.CFG";
-  ASSERT_TRUE(WriteWhole(beside, ImageWithPort(2)));
-  ASSERT_TRUE(WriteWhole(inFolder, ImageWithPort(3)));
+  ASSERT_TRUE(WriteWhole(beside, SoundConfiguration(2)));
+  ASSERT_TRUE(WriteWhole(inFolder, SoundConfiguration(3)));
   UnwritableDirectory installed(program.Directory());
   if (!installed.Ready()) GTEST_SKIP() << "no way to make a directory this user cannot write";
 
@@ -252,8 +235,8 @@ TEST(ConfigurationHome, AFileBesideAnUnwritableCopyIsReadAndAFailedSaveChangesNo
   ASSERT_TRUE(SaveWithPort(terminal, '4', kSaveError)) << terminal.ScreenDump();
   EXPECT_TRUE(CloseAndQuit(terminal)) << terminal.ScreenDump();
 
-  EXPECT_EQ(ReadWhole(beside), ImageWithPort(2));
-  EXPECT_EQ(ReadWhole(inFolder), ImageWithPort(3));
+  EXPECT_EQ(ReadWhole(beside), SoundConfiguration(2));
+  EXPECT_EQ(ReadWhole(inFolder), SoundConfiguration(3));
 }
 
 }  // namespace

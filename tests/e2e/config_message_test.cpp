@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/config_image.h"
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/vterm_harness.h"
@@ -16,24 +17,6 @@ constexpr std::string_view kCorrupted = "Configuration file is corrupted";
 constexpr std::string_view kPrompt = "Press any key to continue";
 // The id of "nobody": a user without rights to anything of the test's.
 constexpr int kOrdinaryUser = 65534;
-
-// A sound 150-byte configuration image: signature, version 266, the default texts and line,
-// and the check byte that makes the sum of all 150 bytes zero.
-std::string SoundConfiguration() {
-  std::string image(150, '\0');
-  image.replace(0, 31, "\r\nKavella Configuration File\r\n\x1a");
-  image[31] = 0x0A;
-  image[32] = 0x01;
-  image.replace(113, 8, "\x07KAVELLA");
-  image.replace(122, 4,
-                "\x03"
-                "ER-");
-  image.replace(144, 5, "\x01\x01\x02\x01\x01");
-  unsigned sum = 0;
-  for (int i = 0; i < 149; ++i) sum += static_cast<unsigned char>(image[i]);
-  image[149] = static_cast<char>((256 - sum % 256) % 256);
-  return image;
-}
 
 enum class Beside { Nothing, File, Directory, UnreadableFile, Fifo };
 

@@ -1,0 +1,13 @@
+// A configuration file's 150 bytes as the program tests write them beside the program, spelled
+// out byte for byte so that they do not lean on the program's own idea of the record.
+#pragma once
+
+#include <string>
+
+namespace e2e {
+
+// A sound image: signature, version 266, the default texts and line with the serial port
+// `serialPort`, and the check byte that makes the sum of all 150 bytes zero.
+std::string SoundConfiguration(int serialPort = 1);
+
+}  // namespace e2e
