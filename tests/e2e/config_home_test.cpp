@@ -19,6 +19,7 @@
 #include "tests/support/config_image.h"
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
+#include "tests/support/setup_session.h"
 #include "tests/support/vterm_harness.h"
 
 namespace e2e {
@@ -26,12 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSetupHint = "Configure the operation of the Kavella system";
-constexpr std::string_view kSaveQuestion = "Save the new setup configuration to disk?";
 constexpr std::string_view kSaveError = "Error saving configuration to disk";
-constexpr std::string_view kMark = "•";
-// The serial-port cluster's rows: COM1 on row 7 to COM4 on row 10.
-constexpr int kCom1Row = 7;
 
 // A temporary directory that goes with the object.
 class TemporaryDirectory {
@@ -125,21 +121,6 @@ LaunchOptions WithConfigHome(const ProgramCopy& program, const std::string& xdgC
   return options;
 }
 
-bool MarkedOnRow(VtermHarness& terminal, int row) {
-  return terminal.WaitUntil([&] {
-    for (int port = kCom1Row; port <= kCom1Row + 3; ++port) {
-      if ((terminal.Text(36, port, 1) == kMark) != (port == row)) return false;
-    }
-    return true;
-  });
-}
-
-bool OpenSetup(VtermHarness& terminal) {
-  if (!PassBanner(terminal) || !terminal.WaitForText(kMainMenuHint)) return false;
-  terminal.Type("s");
-  return terminal.WaitForText("The pathname to where the dump files are located");
-}
-
 // In the open Setup dialog: selects the port (1-4), F10, Yes; true when `message` then shows.
 bool SaveWithPort(VtermHarness& terminal, char port, std::string_view message) {
   terminal.Type(std::string("\t\t\t\t") + port);
@@ -153,11 +134,7 @@ bool SaveWithPort(VtermHarness& terminal, char port, std::string_view message) {
 // After the save's message: a key closes it, Esc and Yes end the program.
 bool CloseAndQuit(VtermHarness& terminal) {
   terminal.Type(" ");
-  if (!terminal.WaitForText(kSetupHint)) return false;
-  terminal.Type(key::kEsc);
-  if (!terminal.WaitForText(kQuitMenuAbout)) return false;
-  terminal.Type("y");
-  return terminal.WaitForExit().ExitedWith(0);
+  return QuitFromSetupItem(terminal);
 }
 
 TEST(ConfigurationHome, AnInstalledCopySavesInTheUsersFolderAndReadsItBack) {

@@ -11,6 +11,7 @@
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/register_simulator.h"
+#include "tests/support/setup_session.h"
 #include "tests/support/transfer_session.h"
 #include "tests/support/vterm_harness.h"
 
@@ -22,9 +23,6 @@ constexpr std::string_view kHeaderError = "Error writing information header";
 constexpr std::string_view kDeleteIncomplete = "Delete incomplete ";
 constexpr std::string_view kUploadDone = "Data upload was successful";
 constexpr std::string_view kSaveError = "Error saving configuration to disk";
-constexpr std::string_view kSaveQuestion = "Save the new setup configuration to disk?";
-constexpr std::string_view kPathHint = "The pathname to where the dump files are located";
-constexpr std::string_view kSetupHint = "Configure the operation of the Kavella system";
 
 // Room for the header and 100 records and a little: the first group of 512 cannot be written.
 constexpr long long kRoomForAHundredRecords = kDumpHeaderBytes + 100 * kRecordBytes + 10;

@@ -8,39 +8,11 @@
 
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
+#include "tests/support/setup_session.h"
 #include "tests/support/vterm_harness.h"
 
 namespace e2e {
 namespace {
-
-constexpr std::string_view kSetupHint = "Configure the operation of the Kavella system";
-constexpr std::string_view kSaveQuestion = "Save the new setup configuration to disk?";
-// The selection mark, character 7, as the terminal shows it.
-constexpr std::string_view kMark = "•";
-
-// Waits until the serial-port cluster (rows 7 to 10) has its mark on that row alone.
-bool MarkedOnRow(VtermHarness& terminal, int row) {
-  return terminal.WaitUntil([&] {
-    for (int port = 7; port <= 10; ++port) {
-      if ((terminal.Text(36, port, 1) == kMark) != (port == row)) return false;
-    }
-    return true;
-  });
-}
-
-bool OpenSetup(VtermHarness& terminal) {
-  if (!PassBanner(terminal) || !terminal.WaitForText(kMainMenuHint)) return false;
-  terminal.Type("s");
-  return terminal.WaitForText("The pathname to where the dump files are located");
-}
-
-bool QuitFromSetupItem(VtermHarness& terminal) {
-  if (!terminal.WaitForText(kSetupHint)) return false;
-  terminal.Type(key::kEsc);
-  if (!terminal.WaitForText(kQuitMenuAbout)) return false;
-  terminal.Type("y");
-  return terminal.WaitForExit().ExitedWith(0);
-}
 
 TEST(SetupDialogOnTheTerminal, SavesTheChoiceBesideTheProgramAndShowsItAfterARestart) {
   ProgramCopy program;
