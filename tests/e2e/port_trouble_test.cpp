@@ -10,6 +10,7 @@
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/register_simulator.h"
+#include "tests/support/transfer_session.h"
 #include "tests/support/vterm_harness.h"
 
 namespace e2e {
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::string_view kPrompt = "Press any key to continue";
 constexpr std::string_view kQuestionPrompt = "Press <Y> for Yes or <N> for No";
-constexpr std::string_view kUploadDialogKeys = "F10 OK";
 constexpr std::string_view kBeginUpload = "F10 Begin upload";
 
 // The program in a directory of its own, which is also where its dump files go.
@@ -31,7 +31,7 @@ LaunchOptions ProgramWithDumpsBeside(const ProgramCopy& program) {
 bool StartUpload(VtermHarness& terminal) {
   if (!PassBanner(terminal) || !terminal.WaitForText(kMainMenuHint)) return false;
   terminal.Type(key::kEnter);
-  if (!terminal.WaitForText(kUploadDialogKeys)) return false;
+  if (!terminal.WaitForText(kDialogKeys)) return false;
   terminal.Type(key::kF10);
   return true;
 }
@@ -67,7 +67,7 @@ TEST(PortTroubleTest, AMissingDeviceGetsThePortsMessageAndThenItsCause) {
   EXPECT_TRUE(
       AnswerBox(terminal, "/nonexistent/ttyUSB9 does not exist; check KAVELLA_COM1", kPrompt, " "));
   // Back in the Upload dialog, which goes on as before.
-  EXPECT_TRUE(terminal.WaitForText(kUploadDialogKeys)) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.WaitForText(kDialogKeys)) << terminal.ScreenDump();
   EXPECT_FALSE(terminal.ScreenContains(kBeginUpload));
   terminal.Type(key::kEsc);
   ASSERT_TRUE(QuitFromMainMenu(terminal)) << terminal.ScreenDump();
@@ -88,7 +88,7 @@ TEST(PortTroubleTest, ADeviceThatHangsUpDuringAnUploadIsReportedAfterTheOutcome)
   EXPECT_TRUE(AnswerBox(terminal, "Timeout receiving block start code", kPrompt, " "));
   EXPECT_TRUE(AnswerBox(terminal, simulator.device() + " was disconnected", kPrompt, " "));
   EXPECT_TRUE(AnswerBox(terminal, "Delete incomplete ", kQuestionPrompt, "y"));
-  EXPECT_TRUE(terminal.WaitForText(kUploadDialogKeys)) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.WaitForText(kDialogKeys)) << terminal.ScreenDump();
   EXPECT_FALSE(std::filesystem::exists(program.Directory() + "KAVELLA.DMP"));
   terminal.Type(key::kEsc);
   ASSERT_TRUE(QuitFromMainMenu(terminal)) << terminal.ScreenDump();
