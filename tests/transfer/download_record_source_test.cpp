@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/key_codes.h"
+#include "tests/support/dump_file_writer.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/record_source.h"
 
@@ -42,16 +43,7 @@ class RecordSourceTest : public ScreenTest {
   }
 
   // A dump file of a valid header, `records` records and `extra` bytes more.
-  void WriteDump(int records, int extra) {
-    host::File file = host::File::Create(name_);
-    ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "01.02.1994", "", "")));
-    for (int k = 0; k < records; ++k) {
-      const DumpRecord record = Record(k);
-      ASSERT_TRUE(WriteRecordGroup(file, &record, 1));
-    }
-    const std::string tail(static_cast<std::size_t>(extra), '\x1A');
-    ASSERT_TRUE(file.Write(tail.data(), tail.size()));
-  }
+  void WriteDump(int records, int extra) { WriteDumpFile(name_, records, extra, Record); }
 
   std::filesystem::path directory_;
   std::string name_;

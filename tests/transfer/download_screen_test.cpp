@@ -23,6 +23,7 @@
 #include "screen/windows.h"
 #include "serial/serial_port.h"
 #include "tests/support/box_log.h"
+#include "tests/support/dump_file_writer.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/link_blocks.h"
 #include "transfer/transfer_state.h"
@@ -119,16 +120,7 @@ class DownloadFixture : public ScreenTest {
 
   const std::string& Name() const { return Transfer().DumpFileName; }
 
-  void WriteDump(int records, int extra) {
-    host::File file = host::File::Create(Name());
-    ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "01.02.1994", "", "")));
-    for (int k = 0; k < records; ++k) {
-      const DumpRecord record = Record(k);
-      ASSERT_TRUE(WriteRecordGroup(file, &record, 1));
-    }
-    const std::string tail(static_cast<std::size_t>(extra), '\x1A');
-    ASSERT_TRUE(file.Write(tail.data(), tail.size()));
-  }
+  void WriteDump(int records, int extra) { WriteDumpFile(Name(), records, extra, Record); }
   std::string FileBytes() const {
     std::ifstream in(Name(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
