@@ -43,6 +43,8 @@ constexpr std::string_view kDisconnected = "was disconnected";
 struct Shown {
   std::string_view text;
   std::string_view answer = " ";
+  // Where random bytes decide between endings, the others that count as this step.
+  std::vector<std::string_view> orTexts = {};
 };
 
 struct FaultRow {
@@ -180,13 +182,15 @@ std::vector<FaultRow> FaultRows() {
        .shown = {{kBlockTimeout}, keep},
        .recordsAfter = 0,
        .lineLost = true},
-      // 1000 bytes as fast as the line takes them, more than both rings hold, then nothing:
-      // the PC skips what is neither STX nor EOT where a block should start, and the wait
-      // for the block start keeps its one 10-second limit.
+      // 1000 random bytes as fast as the line takes them, more than both rings hold, then
+      // nothing: the PC skips what is neither STX nor EOT where a block should start, within
+      // the one 10-second wait for it. A random STX that the full ring kept starts a block
+      // that fails its check and is answered with NAK; then either no repeat comes, or
+      // further random blocks fail until the fourth. Which, the ring's timing decides.
       {.name = "UploadFloodLargerThanTheRings",
        .direction = Direction::Upload,
        .faults = "--garbage-after 5 --garbage-bytes 1000",
-       .shown = {{kBlockStartTimeout}, keep},
+       .shown = {{.text = kBlockStartTimeout, .orTexts = {kRetryTimeout, kTooManyRetries}}, keep},
        .within = kTimeoutRow,
        .recordsAfter = 0},
       // A few stray bytes where a block should start are skipped; no block comes after them.
@@ -276,7 +280,8 @@ class FaultMatrix : public ::testing::TestWithParam<FaultRow> {
  protected:
   // Waits for `text`, dismissing any box of a lost device on the way, and notes any success
   // message of a row that expects none. False when it did not come by `limit`.
-  bool AwaitShown(VtermHarness& terminal, std::string_view text, std::chrono::milliseconds limit) {
+  bool AwaitShown(VtermHarness& terminal, std::string_view text, std::chrono::milliseconds limit,
+                  const std::vector<std::string_view>& orTexts = {}) {
     const FaultRow& row = GetParam();
     return terminal.WaitUntil(
         [&] {
@@ -289,9 +294,16 @@ class FaultMatrix : public ::testing::TestWithParam<FaultRow> {
             terminal.Type(" ");
             terminal.WaitUntil([&] { return !terminal.ScreenContains(kDisconnected); }, 5s);
           }
-          return terminal.ScreenContains(text);
+          return terminal.ScreenContains(text) || AnyShown(terminal, orTexts);
         },
         limit);
+  }
+
+  static bool AnyShown(VtermHarness& terminal, const std::vector<std::string_view>& texts) {
+    for (const std::string_view text : texts) {
+      if (terminal.ScreenContains(text)) return true;
+    }
+    return false;
   }
 
   bool succeeds_ = false;
@@ -326,7 +338,7 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
   const auto began = Steady::now();
   std::chrono::milliseconds limit = row.within;
   for (const Shown& shown : row.shown) {
-    ASSERT_TRUE(AwaitShown(terminal, shown.text, limit))
+    ASSERT_TRUE(AwaitShown(terminal, shown.text, limit, shown.orTexts))
         << "\"" << shown.text << "\" did not show within " << limit.count() << " ms\n"
         << terminal.ScreenDump();
     if (&shown == &row.shown.front()) {
@@ -336,8 +348,9 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
           << " ms\n";
     }
     terminal.Type(shown.answer);
-    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(shown.text); }))
-        << terminal.ScreenDump();
+    ASSERT_TRUE(terminal.WaitUntil([&] {
+      return !terminal.ScreenContains(shown.text) && !AnyShown(terminal, shown.orTexts);
+    })) << terminal.ScreenDump();
     limit = kWaitLimit;
   }
   if (row.lineLost) {
