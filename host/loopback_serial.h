@@ -2,7 +2,9 @@
 // register's bytes reach the PC at the virtual moments the test chose, and the register hears
 // the PC's bytes as they are sent. Either the driver moves the bytes whenever it is called
 // (Mode::CallerPumped, no thread), or its background pump does, in the rounds that the waits
-// ask for (Mode::Pumped); only the caller's thread moves the virtual time in either.
+// ask for (Mode::Pumped); only the caller's thread moves the virtual time in either. A wait
+// for input jumps from one moment at which something can change (a byte arrives, a key is
+// typed, the plug is pulled) to the next, so a silent 10-second wait costs a few steps.
 //
 //   host::LoopbackSerial reg(clock);          // COM1; installed as the machine's ports
 //   reg.SendAt(100, "0296\x05");              // the header block arrives at t=100
@@ -114,6 +116,11 @@ class LoopbackSerial : public SerialPorts {
   void Hear(std::uint64_t at, std::uint8_t value);
   void TakeEmptyTurns(std::uint64_t at);
   std::uint8_t PendingLineErrors();
+  // The earliest moment from which something can be different: a byte reaching the PC, a
+  // scheduled event, the plug pulled, a line error; `limit` when none comes before it.
+  std::uint64_t NextChangeBefore(std::uint64_t limit) const;
+  // The device's wait: runs the clock on to that moment, at least 1 ms and at most ms.
+  void RunOn(unsigned ms);
 
   VirtualClock& clock_;
   std::uint8_t port_;
