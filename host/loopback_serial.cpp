@@ -76,6 +76,7 @@ std::unique_ptr<SerialDevice> LoopbackSerial::Open(std::uint8_t port) {
 
 void LoopbackSerial::SendAt(std::uint64_t at, std::string_view bytes) {
   std::uint64_t t = std::max(at, sendFreeAt_);
+  sent_.append(bytes);
   for (char c : bytes) {
     t += msPerByte_;
     line_.push_back({t, static_cast<std::uint8_t>(c)});

@@ -84,6 +84,8 @@ class LoopbackSerial : public SerialPorts {
   std::string Heard() const;
   const std::vector<HeardByte>& HeardLog() const { return heard_; }
   std::size_t TurnsLeft() const { return turns_.size(); }
+  // Every byte the register put on the line so far, in line order.
+  const std::string& Sent() const { return sent_; }
   // Bytes the register sent that the PC's driver has not taken off the line yet.
   std::size_t Undelivered() const { return line_.size(); }
   bool IsOpen() const { return device_ != nullptr; }
@@ -134,6 +136,7 @@ class LoopbackSerial : public SerialPorts {
   std::uint64_t sendFreeAt_ = 0;     // when the register's side of the line is free
   std::uint64_t receiveFreeAt_ = 0;  // when the PC's side of the line is free
   std::deque<LineByte> line_;        // register to PC, in arrival order
+  std::string sent_;
   std::deque<Turn> turns_;
   std::size_t heardInTurn_ = 0;
   std::function<void(std::uint8_t)> onByte_;
