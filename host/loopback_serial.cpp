@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/seams.h"
+
 namespace host {
 
 // The device the driver holds while the port is open. It outlives nothing: when the machine
@@ -30,7 +32,10 @@ class LoopbackSerial::Device : public SerialDevice {
   }
   std::uint8_t LineErrors() override { return owner_ == nullptr ? 0 : owner_->PendingLineErrors(); }
   bool Gone() const override { return owner_ == nullptr || owner_->PlugPulled(); }
-  void Wait(bool, int) override {}
+  // Time runs on to the next moment anything can change, or for timeoutMs.
+  void Wait(bool, int timeoutMs) override {
+    if (owner_ != nullptr && timeoutMs > 0) owner_->RunOn(static_cast<unsigned>(timeoutMs));
+  }
   void Wake() override {}
   void Close() override {
     if (owner_ == nullptr) return;
@@ -88,6 +93,7 @@ void LoopbackSerial::RefuseWith(PortTrouble cause) {
 
 void LoopbackSerial::SendAt(std::uint64_t at, std::string_view bytes) {
   std::uint64_t t = std::max(at, sendFreeAt_);
+  sent_.append(bytes);
   for (char c : bytes) {
     t += msPerByte_;
     line_.push_back({t, static_cast<std::uint8_t>(c)});
@@ -164,6 +170,23 @@ void LoopbackSerial::TakeEmptyTurns(std::uint64_t at) {
     turns_.pop_front();
     SendAt(at + turn.afterMs, turn.reply);
   }
+}
+
+std::uint64_t LoopbackSerial::NextChangeBefore(std::uint64_t limit) const {
+  std::uint64_t next = clock_.NextEventBefore(limit);
+  if (!line_.empty()) next = std::min(next, line_.front().at);
+  next = std::min(next, pulledAt_);
+  for (const LineError& e : lineErrors_) next = std::min(next, e.at);
+  return next;
+}
+
+void LoopbackSerial::RunOn(unsigned ms) {
+  // Only the machine's own clock is run on; the driver moves any other one 1 ms at a time.
+  if (&TheClock() != &clock_) return;
+  const std::uint64_t now = clock_.NowMs();
+  // What is due already (a byte not yet taken, the plug pulled) is looked at after 1 ms.
+  const std::uint64_t next = std::max(now + 1, NextChangeBefore(now + ms));
+  clock_.AdvanceTo(std::min(next, now + ms));
 }
 
 std::uint8_t LoopbackSerial::PendingLineErrors() {

@@ -2,7 +2,9 @@
 // register's bytes reach the PC at the virtual moments the test chose, and the register hears
 // the PC's bytes as they are sent. Either the driver moves the bytes whenever it is called
 // (Mode::CallerPumped, no thread), or its background pump does, in the rounds that the waits
-// ask for (Mode::Pumped); only the caller's thread moves the virtual time in either.
+// ask for (Mode::Pumped); only the caller's thread moves the virtual time in either. A wait
+// for input jumps from one moment at which something can change (a byte arrives, a key is
+// typed, the plug is pulled) to the next, so a silent 10-second wait costs a few steps.
 //
 //   host::LoopbackSerial reg(clock);          // COM1; installed as the machine's ports
 //   reg.SendAt(100, "0296\x05");              // the header block arrives at t=100
@@ -89,6 +91,8 @@ class LoopbackSerial : public SerialPorts {
   std::string Heard() const;
   const std::vector<HeardByte>& HeardLog() const { return heard_; }
   std::size_t TurnsLeft() const { return turns_.size(); }
+  // Every byte the register put on the line so far, in line order.
+  const std::string& Sent() const { return sent_; }
   // Bytes the register sent that the PC's driver has not taken off the line yet.
   std::size_t Undelivered() const { return line_.size(); }
   bool IsOpen() const { return device_ != nullptr; }
@@ -121,6 +125,11 @@ class LoopbackSerial : public SerialPorts {
   void Hear(std::uint64_t at, std::uint8_t value);
   void TakeEmptyTurns(std::uint64_t at);
   std::uint8_t PendingLineErrors();
+  // The earliest moment from which something can be different: a byte reaching the PC, a
+  // scheduled event, the plug pulled, a line error; `limit` when none comes before it.
+  std::uint64_t NextChangeBefore(std::uint64_t limit) const;
+  // The device's wait: runs the clock on to that moment, at least 1 ms and at most ms.
+  void RunOn(unsigned ms);
 
   VirtualClock& clock_;
   std::uint8_t port_;
@@ -136,6 +145,7 @@ class LoopbackSerial : public SerialPorts {
   std::uint64_t sendFreeAt_ = 0;     // when the register's side of the line is free
   std::uint64_t receiveFreeAt_ = 0;  // when the PC's side of the line is free
   std::deque<LineByte> line_;        // register to PC, in arrival order
+  std::string sent_;
   std::deque<Turn> turns_;
   std::size_t heardInTurn_ = 0;
   std::function<void(std::uint8_t)> onByte_;

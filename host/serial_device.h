@@ -29,12 +29,12 @@ enum class Pumping {
   // A background pump of the driver moves them; a wait sleeps until the pump has stored enough
   // or the time is up. A real line.
   Background,
-  // No thread: the driver moves them whenever it is called, and a wait passes its time in 1 ms
-  // delays of the clock, with a look at the device after each. An in-process device on
-  // virtual time.
+  // No thread: the driver moves them whenever it is called, and a wait passes its time in the
+  // device's Wait, which runs virtual time on to the device's next event (or in 1 ms delays
+  // of the clock), with a look at the device after each. An in-process device on virtual time.
   ByCaller,
   // The background pump moves them, but only in rounds that the driver's callers ask for: a
-  // wait passes its time in 1 ms delays of the clock and has the pump take a round after each.
+  // wait passes its time as with ByCaller and has the pump take a round after each step.
   // The pump's path for an in-process device on virtual time, whose time only the callers move.
   BackgroundInRounds,
 };

@@ -354,10 +354,17 @@ bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return false;
   if (p->pumping != Pumping::Background) {
+    // The device's wait runs virtual time on to the next moment something can change there;
+    // a device that cannot tell, or a wait that ends at the next look anyway, moves it 1 ms.
+    host::Clock& clock = host::TheClock();
+    const std::uint64_t start = clock.NowMs();
     std::unique_lock<std::mutex> held(p->lock);
-    for (unsigned ms = 0; ms < timeoutMs; ++ms) {
+    for (std::uint64_t passed = 0; passed < timeoutMs; passed = clock.NowMs() - start) {
+      const bool settled = p->gone || HeldBytes(ReceiveRing(p->record)) >= count;
+      const std::uint64_t before = clock.NowMs();
       held.unlock();
-      host::TheClock().DelayMs(1);
+      if (!settled) p->device->Wait(false, static_cast<int>(timeoutMs - passed));
+      if (clock.NowMs() == before) clock.DelayMs(1);
       held.lock();
       if (HasPump(*p)) {
         TakeRound(*p, held);

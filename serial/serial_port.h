@@ -69,8 +69,9 @@ std::uint16_t BytesInBuffer(std::uint8_t port, char selector);
 void FlushBuffers(std::uint8_t port, char selector);
 // Waits until the receive ring holds at least count bytes: true as soon as it does, false
 // after timeoutMs, or at once when the device has gone. On a device on virtual time (pumped by
-// its callers or by the pump in rounds) time passes in 1 ms delays of the clock, with a look at
-// the ring after each; with a pump of its own the wait sleeps until the pump has stored enough.
+// its callers or by the pump in rounds) the device's wait runs the clock on to its next event
+// (1 ms where it cannot), with a look at the ring after each; with a pump of its own the wait
+// sleeps until the pump has stored enough.
 bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs);
 // The port's LineStatus: the line errors the device reported last (bits as above).
 std::uint8_t LastLineStatus(std::uint8_t port);

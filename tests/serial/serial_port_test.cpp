@@ -279,8 +279,9 @@ TEST_F(SerialPortTest, PulledPlugEndsTheLineQuietly) {
   EXPECT_FALSE(reg.IsOpen());
 }
 
-// The wait steps through 1 ms delays of the clock with a look at the ring after each, so the
-// register's bytes are found at the millisecond they come.
+// The wait looks at the ring at every moment something can come (virtual time jumps between
+// them, 1 ms at least), so the register's bytes are found at the millisecond they come, a
+// plug pulled before the wait ends it at the first look, and a silent wait ends at its time.
 TEST_F(SerialPortTest, AwaitBytesLooksAfterEveryMillisecondOfTheClock) {
   host::UseClock(clock);
   struct Row {
@@ -293,8 +294,10 @@ TEST_F(SerialPortTest, AwaitBytesLooksAfterEveryMillisecondOfTheClock) {
   };
   constexpr std::uint64_t kNever = 1000;
   const Row rows[] = {
-      {3, 10, 7, kNever, true, 7}, {3, 7, 7, kNever, true, 7},    {3, 6, 7, kNever, false, 6},
-      {2, 10, 0, kNever, true, 1}, {4, 20, 7, kNever, false, 20}, {3, 10, 7, 4, false, 4},
+      {3, 10, 7, kNever, true, 7},   {3, 7, 7, kNever, true, 7},
+      {3, 6, 7, kNever, false, 6},   {2, 10, 0, kNever, true, 1},
+      {4, 20, 7, kNever, false, 20}, {3, 10, 7, 4, false, 4},
+      {3, 10, 7, 0, false, 1},       {4, 10000, 7, kNever * 20, false, 10000},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "row " << (&r - rows));

@@ -1,0 +1,45 @@
+#include "fuzz/register_script.h"
+
+#include <algorithm>
+#include <string>
+
+namespace fuzz {
+namespace {
+
+constexpr std::uint64_t kDelays[16] = {0,    1,    2,    5,    10,   50,    100,   500,
+                                       1000, 2000, 5000, 9998, 9999, 10000, 10001, 15000};
+constexpr std::size_t kCounts[8] = {0, 1, 2, 5, 140, 141, 142, 146};
+
+}  // namespace
+
+std::span<const std::uint8_t> InputReader::Bytes(std::size_t count) {
+  const std::size_t taken = std::min(count, input_.size() - at_);
+  const std::span<const std::uint8_t> bytes = input_.subspan(at_, taken);
+  at_ += taken;
+  return bytes;
+}
+
+LineOptions ReadLineOptions(std::uint8_t options) {
+  LineOptions line;
+  line.msPerByte = options & 0x03u;
+  line.pullPlug = (options & 0x08u) != 0;
+  return line;
+}
+
+void ScriptRegister(InputReader& input, host::LoopbackSerial& reg) {
+  std::uint64_t timedAt = 0;
+  while (!input.Empty()) {
+    const std::uint8_t control = input.Byte();
+    const std::span<const std::uint8_t> bytes = input.Bytes(input.Byte());
+    const std::string text(bytes.begin(), bytes.end());
+    const std::uint64_t delay = kDelays[control & 0x0Fu];
+    if ((control & 0x80u) != 0) {
+      reg.Answer(kCounts[(control >> 4) & 0x07u], text, delay);
+    } else {
+      timedAt += delay;
+      reg.SendAt(timedAt, text);
+    }
+  }
+}
+
+}  // namespace fuzz

@@ -1,0 +1,47 @@
+// The cash register of the exchange targets, scripted by the fuzzer's input on virtual time.
+// The input is a few option bytes (read by the target) and then chunks of what the register
+// sends, each [control][length][bytes]:
+//   control bit 7 clear: the bytes go on the line a delay after the previous such chunk's time;
+//   control bit 7 set:   a turn: the bytes go a delay after the PC has sent `count` more bytes.
+//   bits 0-3: the delay, from kDelays (0 ms to 15 s, close around the 10-second time-out);
+//   bits 4-6: a turn's count, from kCounts (0, 1, 2, the header, a block ...).
+// A length past the end of the input takes what is left.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "host/loopback_serial.h"
+
+namespace fuzz {
+
+// Reads the input from the front.
+class InputReader {
+ public:
+  explicit InputReader(std::span<const std::uint8_t> input) : input_(input) {}
+  bool Empty() const { return at_ == input_.size(); }
+  // The next byte, or 0 past the end.
+  std::uint8_t Byte() { return Empty() ? 0 : input_[at_++]; }
+  // Up to count bytes.
+  std::span<const std::uint8_t> Bytes(std::size_t count);
+
+ private:
+  std::span<const std::uint8_t> input_;
+  std::size_t at_ = 0;
+};
+
+// Common options, from one byte: bits 0-1 the line's milliseconds per byte, bit 3 the plug
+// pulled (at the next byte times 500 ms); bit 2 is left alone. The driver is pumped by its
+// callers: the pump in rounds runs the same exchange with a thread handing over at every step,
+// which costs the fuzzer most of its speed (the ThreadSanitizer tests cover that pump).
+struct LineOptions {
+  unsigned msPerByte = 0;
+  bool pullPlug = false;
+};
+LineOptions ReadLineOptions(std::uint8_t options);
+
+// Puts the rest of the input on the register's line and in its turns.
+void ScriptRegister(InputReader& input, host::LoopbackSerial& reg);
+
+}  // namespace fuzz
