@@ -175,11 +175,13 @@ std::vector<FaultRow> FaultRows() {
        .shown = {{kRetryTimeout}, keep},
        .within = kTimeoutRow,
        .recordsAfter = 0},
-      // A pulled plug ends the wait at once.
+      // A pulled plug ends the wait at once. The half block sent before it reaches the PC
+      // only if the PC has read it before the line dropped (a pseudo-terminal's hang-up
+      // discards what is unread); without it, the wait was still for the block start.
       {.name = "UploadHangUpWithinABlock",
        .direction = Direction::Upload,
        .faults = "--hangup-after 5 --stall-partial",
-       .shown = {{kBlockTimeout}, keep},
+       .shown = {{.text = kBlockTimeout, .orTexts = {kBlockStartTimeout}}, keep},
        .recordsAfter = 0,
        .lineLost = true},
       // 1000 random bytes as fast as the line takes them, more than both rings hold, then
