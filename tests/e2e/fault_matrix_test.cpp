@@ -37,14 +37,18 @@ constexpr std::string_view kNoResponse = "No response to download enquiry, retry
 constexpr std::string_view kDeleteIncomplete = "Delete incomplete ";
 // What a lost device may add after the outcome (a box of the serial layer's own).
 constexpr std::string_view kDisconnected = "was disconnected";
+// How long a step that may not come is looked for: its box follows the one before at once.
+constexpr std::chrono::milliseconds kMayNotComeLimit{3000};
 
 // One thing the program shows, and the key that answers it: any key for a message box, Y or N
 // for a question.
 struct Shown {
   std::string_view text;
   std::string_view answer = " ";
-  // Where random bytes decide between endings, the others that count as this step.
+  // Where random bytes and timing decide between endings, the others that count as this step.
   std::vector<std::string_view> orTexts = {};
+  // A step that only some of those endings have: it is looked for briefly and may not come.
+  bool mayNotCome = false;
 };
 
 struct FaultRow {
@@ -187,12 +191,15 @@ std::vector<FaultRow> FaultRows() {
       // 1000 random bytes as fast as the line takes them, more than both rings hold, then
       // nothing: the PC skips what is neither STX nor EOT where a block should start, within
       // the one 10-second wait for it. A random STX that the full ring kept starts a block
-      // that fails its check and is answered with NAK; then either no repeat comes, or
-      // further random blocks fail until the fourth. Which, the ring's timing decides.
+      // whose body may never come whole, or fails its check and is answered with NAK; then
+      // either no repeat comes, or further random blocks fail until the fourth. Which, the
+      // ring's timing decides; every ending is a failure that stores nothing.
       {.name = "UploadFloodLargerThanTheRings",
        .direction = Direction::Upload,
        .faults = "--garbage-after 5 --garbage-bytes 1000",
-       .shown = {{.text = kBlockStartTimeout, .orTexts = {kRetryTimeout, kTooManyRetries}}, keep},
+       .shown = {{.text = kBlockStartTimeout,
+                  .orTexts = {kRetryTimeout, kTooManyRetries, kBlockTimeout}},
+                 keep},
        .within = kTimeoutRow,
        .recordsAfter = 0},
       // A few stray bytes where a block should start are skipped; no block comes after them.
@@ -260,11 +267,15 @@ std::vector<FaultRow> FaultRows() {
        .shown = {{kAckTimeout}, {kBlockNotSent}},
        .recordsAfter = 5,
        .lineLost = true},
-      // Every stray byte in place of an answer is a refusal: the block goes four times.
+      // Every stray byte in place of an answer is a refusal, and the block goes again; the
+      // PC empties its ring before each send, so whether the flood still runs when the
+      // fourth send waits for its answer (too many errors) or has ended (no answer), the
+      // timing decides.
       {.name = "DownloadFloodLargerThanTheRings",
        .direction = Direction::Download,
        .faults = "--garbage-after 5 --garbage-bytes 1000",
-       .shown = {{kTooManyErrors}},
+       .shown = {{.text = kTooManyErrors, .orTexts = {kAckTimeout}},
+                 {.text = kBlockNotSent, .mayNotCome = true}},
        .within = kTimeoutRow,
        .recordsAfter = 5},
       {.name = "DownloadGarbageBetweenBlocks",
@@ -340,6 +351,9 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
   const auto began = Steady::now();
   std::chrono::milliseconds limit = row.within;
   for (const Shown& shown : row.shown) {
+    if (shown.mayNotCome && !AwaitShown(terminal, shown.text, kMayNotComeLimit, shown.orTexts)) {
+      continue;
+    }
     ASSERT_TRUE(AwaitShown(terminal, shown.text, limit, shown.orTexts))
         << "\"" << shown.text << "\" did not show within " << limit.count() << " ms\n"
         << terminal.ScreenDump();
