@@ -57,8 +57,10 @@ struct FaultRow {
   std::string faults;  // the simulator's fault options
   int records = 20;    // in the register (upload) or in the dump file (download)
   std::vector<Shown> shown;
-  // The limit from F10 to the first thing shown: the 10-second time-outs with a generous margin.
-  std::chrono::seconds within = 8s;
+  // The limit from F10 to the first thing shown. Rows without a time-out take a few seconds
+  // of the line; the limit leaves a loaded machine a wide margin, and a time-out that should
+  // not be there shows as the wrong message. Rows of a 10-second time-out take kTimeoutRow.
+  std::chrono::seconds within = 20s;
   // Upload: the records in the dump file afterwards, -1 when it is gone. Download: the records
   // the register took (its own file); the PC's dump file never changes.
   int recordsAfter = 0;
