@@ -1,5 +1,6 @@
 #include "serial/serial_port.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -22,6 +23,16 @@ constexpr int kIdleWaitMs = 1000;
 // After the pump has taken bytes in it rests this long (unless something is queued to send):
 // the callers take what arrives meanwhile themselves, so the pump need not wake for every byte.
 constexpr auto kPumpRest = std::chrono::milliseconds(10);
+// While a caller awaits bytes, the pump sleeps for this share of the time the missing bytes
+// need on the line before it waits on the device for the rest; a sleep shorter than the
+// shortest rest is not worth it.
+constexpr double kAwaitRestShare = 0.9;
+// How long a device may keep bytes that have come in off the line before it hands them on: a
+// USB adapter's latency timer (16 ms by default), a UART's receive FIFO time-out.
+constexpr auto kHeldBackByDevice = std::chrono::milliseconds(20);
+constexpr auto kShortestAwaitRest = std::chrono::milliseconds(2);
+// The longest rest, so that a hang-up or a line error is seen soon at any speed.
+constexpr auto kLongestAwaitRest = std::chrono::milliseconds(100);
 // How long closing waits beyond the time the queued bytes need on the line.
 constexpr auto kDrainMargin = std::chrono::milliseconds(250);
 
@@ -55,6 +66,12 @@ Port* OpenPortNumbered(std::uint8_t port) {
   if (port < 1 || port > kPortCount) return nullptr;
   Port& p = ports[port - 1];
   return p.record.IsOpen ? &p : nullptr;
+}
+
+Steady::duration LineTime(const host::LineSettings& line, std::size_t bytes) {
+  const long bitsPerChar = host::CharacterBits(line);
+  const long baud = line.baud > 0 ? line.baud : 1;
+  return std::chrono::microseconds(static_cast<long long>(bytes) * bitsPerChar * 1000000 / baud);
 }
 
 // Takes what has arrived into the receive ring (a full ring drops it); gives how many bytes.
@@ -130,8 +147,9 @@ void TakeRound(Port& p, std::unique_lock<std::mutex>& held) {
 }
 
 // The background pump of a device that is not pumped by its callers. While a caller awaits
-// bytes the pump does not rest, so that the last of them reaches it as soon as it arrives.
-// Once the port is closed it sends what is queued, then stops.
+// bytes the pump sleeps while they cannot all be in yet, then waits on the device, so that
+// the last of them reaches the caller as soon as it arrives. Once the port is closed it sends
+// what is queued, then stops.
 void Pump(Port& p) {
   // A fault on the pump ends the program with its report like one on the main thread.
   const host::FaultReadyThread faults;
@@ -160,10 +178,27 @@ void Pump(Port& p) {
       });
       continue;
     }
+    const std::uint16_t ringHolds = HeldBytes(ReceiveRing(p.record));
+    const std::uint16_t missing = p.awaited > ringHolds ? p.awaited - ringHolds : 0;
+    if (p.record.IsOpen && !queued && missing > 0 && p.line.baud > 0) {
+      // All that had arrived was just taken in, so the missing bytes need at least their time
+      // on the line, less the one that may be on its way and what the device may be holding
+      // back. A device wakes its waiter for every few bytes that come in, so the pump sleeps
+      // through most of that time instead of waiting on the device.
+      const auto rest = std::min<Steady::duration>(
+          std::chrono::duration_cast<Steady::duration>(
+              (LineTime(p.line, missing - 1u) - kHeldBackByDevice) * kAwaitRestShare),
+          kLongestAwaitRest);
+      if (rest >= kShortestAwaitRest) {
+        // Something to send, another wait, closing and stopping all end the rest early;
+        // whatever ends it, the loop takes in what has come and reckons again.
+        p.kick.wait_for(held, rest);
+        continue;
+      }
+    }
     host::SerialDevice& device = *p.device;
     // While a caller awaits bytes, the device wakes the pump only once the last of them is in.
-    const std::uint16_t ringHolds = HeldBytes(ReceiveRing(p.record));
-    device.SetReceiveThreshold(p.awaited > ringHolds ? p.awaited - ringHolds : 1u);
+    device.SetReceiveThreshold(missing > 0 ? missing : 1u);
     held.unlock();
     device.Wait(queued, timeoutMs);
     held.lock();
@@ -188,12 +223,6 @@ void Release(Port& p) {
     p.pump.join();
   }
   p.device.reset();
-}
-
-Steady::duration LineTime(const host::LineSettings& line, std::size_t bytes) {
-  const long bitsPerChar = host::CharacterBits(line);
-  const long baud = line.baud > 0 ? line.baud : 1;
-  return std::chrono::microseconds(static_cast<long long>(bytes) * bitsPerChar * 1000000 / baud);
 }
 
 // What the line-control value programs, as the device takes it.

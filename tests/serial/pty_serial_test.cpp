@@ -294,4 +294,26 @@ TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
   ClosePort(1);
 }
 
+// On a slow line a wait for a long block sleeps through most of the block's time on the line;
+// a pulled plug still ends it at once, not at its time limit.
+TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
+  ASSERT_TRUE(OpenPort(1, 256, 256));
+  SetLineParams(1, 300, 8, 'N', 1);
+  WriteMaster("0123456789");
+  const int master = master_;
+  std::thread plug([master] {
+    std::this_thread::sleep_for(50ms);
+    close(master);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(AwaitBytes(1, 200, 5000));
+  const auto took = std::chrono::steady_clock::now() - start;
+  plug.join();
+  master_ = -1;
+  EXPECT_LT(took, 2s);
+  EXPECT_TRUE(DeviceGone(1));
+  EXPECT_EQ(Take(10), "0123456789");
+  ClosePort(1);
+}
+
 }  // namespace
