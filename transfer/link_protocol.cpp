@@ -74,8 +74,12 @@ class Receiver {
   }
 
  private:
+  // Takes what the ring holds a ring's count at a time: each count looks at the device.
   void Collect() {
-    while (BytesInBuffer(port_, 'I') > 0) held_ += static_cast<char>(GetByte(port_));
+    for (std::uint16_t count = BytesInBuffer(port_, 'I'); count > 0;
+         count = BytesInBuffer(port_, 'I')) {
+      for (; count > 0; --count) held_ += static_cast<char>(GetByte(port_));
+    }
   }
 
   std::uint8_t port_;
