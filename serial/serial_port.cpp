@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "host/allocation.h"
@@ -56,6 +57,9 @@ struct Port {
   std::uint64_t rounds = 0;   // rounds the pump has taken
   Steady::time_point drainDeadline{};
   host::LineSettings line{};
+  // No more bytes have come in at once than the line carries in that time, so the pump may
+  // sleep while awaited bytes cannot all be in yet.
+  bool keepsPace = true;
 };
 
 bool HasPump(const Port& p) { return p.pumping != Pumping::ByCaller; }
@@ -146,6 +150,29 @@ void TakeRound(Port& p, std::unique_lock<std::mutex>& held) {
   p.arrived.wait(held, [&] { return p.rounds != before; });
 }
 
+// How long the pump may sleep while a caller awaits `missing` bytes; zero: not at all. All that
+// had arrived was just taken in, so the missing bytes need at least their time on the line,
+// less the one that may be on its way and what the device may be holding back. A device wakes
+// its waiter for every few bytes that come in, so the pump sleeps through most of that time
+// instead of waiting on the device.
+Steady::duration AwaitRest(const Port& p, std::uint16_t missing) {
+  if (!p.record.IsOpen || !p.keepsPace || missing == 0) return Steady::duration::zero();
+  const auto rest = std::chrono::duration_cast<Steady::duration>(
+      (LineTime(p.line, missing - 1u) - kHeldBackByDevice) * kAwaitRestShare);
+  if (rest < kShortestAwaitRest) return Steady::duration::zero();
+  return std::min<Steady::duration>(rest, kLongestAwaitRest);
+}
+
+// After a sleep: a device that handed over more bytes than its line carries in that time (a
+// pseudo-terminal written all at once, an adapter that holds bytes back longer) would have
+// each sleep make its bytes late, so the pump does not sleep on it any more.
+void NotePace(Port& p, Steady::time_point restedSince, std::size_t received) {
+  const Steady::duration carried = Steady::now() - restedSince + kHeldBackByDevice;
+  if (received > static_cast<std::size_t>(carried / LineTime(p.line, 1)) + 1) {
+    p.keepsPace = false;
+  }
+}
+
 // The background pump of a device that is not pumped by its callers. While a caller awaits
 // bytes the pump sleeps while they cannot all be in yet, then waits on the device, so that
 // the last of them reaches the caller as soon as it arrives. Once the port is closed it sends
@@ -158,8 +185,11 @@ void Pump(Port& p) {
     PumpInRounds(p, held);
     return;
   }
+  std::optional<Steady::time_point> restedSince;
   for (;;) {
     const std::size_t received = Service(p);
+    if (restedSince) NotePace(p, *restedSince, received);
+    restedSince.reset();
     const bool queued = (p.record.RingStatus & TxEmpty) == 0;
     if (p.awaited != 0 && (p.gone || HeldBytes(ReceiveRing(p.record)) >= p.awaited)) {
       p.arrived.notify_one();
@@ -180,21 +210,13 @@ void Pump(Port& p) {
     }
     const std::uint16_t ringHolds = HeldBytes(ReceiveRing(p.record));
     const std::uint16_t missing = p.awaited > ringHolds ? p.awaited - ringHolds : 0;
-    if (p.record.IsOpen && !queued && missing > 0 && p.line.baud > 0) {
-      // All that had arrived was just taken in, so the missing bytes need at least their time
-      // on the line, less the one that may be on its way and what the device may be holding
-      // back. A device wakes its waiter for every few bytes that come in, so the pump sleeps
-      // through most of that time instead of waiting on the device.
-      const auto rest = std::min<Steady::duration>(
-          std::chrono::duration_cast<Steady::duration>(
-              (LineTime(p.line, missing - 1u) - kHeldBackByDevice) * kAwaitRestShare),
-          kLongestAwaitRest);
-      if (rest >= kShortestAwaitRest) {
-        // Something to send, another wait, closing and stopping all end the rest early;
-        // whatever ends it, the loop takes in what has come and reckons again.
-        p.kick.wait_for(held, rest);
-        continue;
-      }
+    const Steady::duration rest = queued ? Steady::duration::zero() : AwaitRest(p, missing);
+    if (rest > Steady::duration::zero()) {
+      // Something to send, another wait, closing and stopping all end the rest early;
+      // whatever ends it, the loop takes in what has come and reckons again.
+      restedSince = Steady::now();
+      p.kick.wait_for(held, rest);
+      continue;
     }
     host::SerialDevice& device = *p.device;
     // While a caller awaits bytes, the device wakes the pump only once the last of them is in.
@@ -280,6 +302,7 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     r.IsOpen = true;
     p.gone = p.stopping = false;
     p.line = host::LineSettings{};
+    p.keepsPace = true;
     p.roundWanted = false;
     p.pumping = device->PumpingMode();
     p.device = std::move(device);
@@ -295,6 +318,7 @@ void SetLineParams(std::uint8_t port, long baud, std::uint8_t dataBits, char par
   const host::LineSettings wanted = SettingsFor(baud, LineControlFor(dataBits, parity, stopBits));
   std::lock_guard<std::mutex> held(p->lock);
   if (!p->gone) p->line = p->device->Configure(wanted);
+  p->keepsPace = true;
   EmptyRing(ReceiveRing(p->record));
   EmptyRing(TransmitRing(p->record));
 }

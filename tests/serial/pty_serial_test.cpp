@@ -316,4 +316,26 @@ TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
   ClosePort(1);
 }
 
+// A device that hands bytes over faster than its line carries them (a pseudo-terminal written
+// all at once) would find each block late by the pump's sleep; after the first such block the
+// pump waits on the device instead. Ten blocks take about one sleep, not ten.
+TEST_F(PtySerialTest, ADeviceFasterThanItsLineIsNotSleptOn) {
+  ASSERT_TRUE(OpenPort(1, 256, 256));
+  SetLineParams(1, 300, 8, 'N', 1);
+  const std::string block(200, 'x');
+  const int master = master_;
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; round < 10; ++round) {
+    std::thread peer([master, &block] {
+      std::this_thread::sleep_for(20ms);
+      (void)write(master, block.data(), block.size());
+    });
+    EXPECT_TRUE(AwaitBytes(1, 200, 5000));
+    peer.join();
+    EXPECT_EQ(Take(200), block);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms);
+  ClosePort(1);
+}
+
 }  // namespace
