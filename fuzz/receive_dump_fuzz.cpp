@@ -20,10 +20,7 @@
 
 namespace {
 
-constexpr std::uint8_t kPort = 1;
-// Larger than any input, so that no byte is dropped by a full ring: every byte the PC sees
-// is then one the register sent, in its order.
-constexpr std::uint16_t kRingSize = 16384;
+constexpr std::uint8_t kPort = fuzz::kExchangePort;
 
 // The record stands in `sent` as a good block body: sequence, digits, check digits.
 bool SentAsGoodBlock(std::string_view sent, const DumpRecord& record) {
@@ -52,16 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::FuzzMachine machine;
   host::LoopbackSerial reg(machine.clock, kPort);
-  const auto fail = [&reg](const char* what) {
-    fuzz::PrintBytes("the register sent", reg.Sent());
-    fuzz::PrintBytes("the PC sent", reg.Heard());
-    fuzz::Fail(what);
-  };
-  if (!OpenPort(kPort, kRingSize, kRingSize)) fail("the port does not open");
-  SetLineParams(kPort, 9600, 8, 'N', 1);
-  reg.PaceBytes(line.msPerByte);
-  if (line.pullPlug) reg.PullPlugAt(pullAt);
-  fuzz::ScriptRegister(input, reg);
+  fuzz::ScriptRegister(input, reg, line, pullAt);
 
   int stored = 0;
   bool storeRefused = false;
@@ -71,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       [](std::uint32_t) {},
       [&](const DumpRecord& record) {
         if (!SentAsGoodBlock(reg.Sent(), record)) {
-          fail("a record stored that the register did not send in a good block");
+          fuzz::FailExchange(reg, "a record stored that the register did not send in a good block");
         }
         if (++stored == failingStore) {
           storeRefused = true;
@@ -89,14 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Every wait lasts 10 seconds at most and each one that ends in time takes at least a byte.
   const std::uint64_t bound = (reg.Sent().size() + 2) * 2 * (kInputWaitMs + 1);
-  if (machine.clock.NowMs() > bound) fail("the exchange went on past its time-outs");
+  if (machine.clock.NowMs() > bound)
+    fuzz::FailExchange(reg, "the exchange went on past its time-outs");
   if (outcome == LinkOutcome::Completed &&
       (!finished || finishFails || reg.Sent().find(kEot) == std::string::npos)) {
-    fail("completed without EOT or without keeping the records");
+    fuzz::FailExchange(reg, "completed without EOT or without keeping the records");
   }
   if (outcome == LinkOutcome::StoreFailed && !storeRefused && !(finished && finishFails)) {
-    fail("a store failure that no store reported");
+    fuzz::FailExchange(reg, "a store failure that no store reported");
   }
-  if (outcome == LinkOutcome::Cancelled) fail("cancelled with no key typed");
+  if (outcome == LinkOutcome::Cancelled) fuzz::FailExchange(reg, "cancelled with no key typed");
   return 0;
 }

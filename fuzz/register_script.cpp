@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "fuzz/fuzz_machine.h"
+#include "serial/serial_port.h"
+
 namespace fuzz {
 namespace {
 
 constexpr std::uint64_t kDelays[16] = {0,    1,    2,    5,    10,   50,    100,   500,
                                        1000, 2000, 5000, 9998, 9999, 10000, 10001, 15000};
 constexpr std::size_t kCounts[8] = {0, 1, 2, 5, 140, 141, 142, 146};
+constexpr std::uint16_t kRingSize = 16384;
 
 }  // namespace
 
@@ -26,7 +30,14 @@ LineOptions ReadLineOptions(std::uint8_t options) {
   return line;
 }
 
-void ScriptRegister(InputReader& input, host::LoopbackSerial& reg) {
+void ScriptRegister(InputReader& input, host::LoopbackSerial& reg, const LineOptions& line,
+                    std::uint64_t pullAt) {
+  if (!OpenPort(kExchangePort, kRingSize, kRingSize)) {
+    FailExchange(reg, "the port does not open");
+  }
+  SetLineParams(kExchangePort, 9600, 8, 'N', 1);
+  reg.PaceBytes(line.msPerByte);
+  if (line.pullPlug) reg.PullPlugAt(pullAt);
   std::uint64_t timedAt = 0;
   while (!input.Empty()) {
     const std::uint8_t control = input.Byte();
@@ -40,6 +51,12 @@ void ScriptRegister(InputReader& input, host::LoopbackSerial& reg) {
       reg.SendAt(timedAt, text);
     }
   }
+}
+
+void FailExchange(const host::LoopbackSerial& reg, const char* what) {
+  PrintBytes("the register sent", reg.Sent());
+  PrintBytes("the PC sent", reg.Heard());
+  Fail(what);
 }
 
 }  // namespace fuzz

@@ -41,7 +41,17 @@ struct LineOptions {
 };
 LineOptions ReadLineOptions(std::uint8_t options);
 
-// Puts the rest of the input on the register's line and in its turns.
-void ScriptRegister(InputReader& input, host::LoopbackSerial& reg);
+// The PC's port in the exchange targets.
+constexpr std::uint8_t kExchangePort = 1;
+
+// Opens the PC's port at 9600 8N1, paces the register's line and pulls its plug at pullAt as
+// `line` says, and puts the rest of the input on the line and in its turns. The port's rings
+// are larger than any input, so that no byte is dropped by a full ring: every byte the PC sees
+// is then one the register sent, in its order. A port that does not open is a finding.
+void ScriptRegister(InputReader& input, host::LoopbackSerial& reg, const LineOptions& line,
+                    std::uint64_t pullAt);
+
+// Ends the run as a finding of an exchange, with what each side sent.
+[[noreturn]] void FailExchange(const host::LoopbackSerial& reg, const char* what);
 
 }  // namespace fuzz

@@ -23,8 +23,7 @@
 
 namespace {
 
-constexpr std::uint8_t kPort = 1;
-constexpr std::uint16_t kRingSize = 16384;
+constexpr std::uint8_t kPort = fuzz::kExchangePort;
 constexpr int kSendsOfABlock = 4;
 
 DumpRecord Record(int k) {
@@ -102,16 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return yesLeft-- > 0 ? 'Y' : 'N';
   });
   host::LoopbackSerial reg(machine.clock, kPort);
-  const auto fail = [&reg](const char* what) {
-    fuzz::PrintBytes("the register sent", reg.Sent());
-    fuzz::PrintBytes("the PC sent", reg.Heard());
-    fuzz::Fail(what);
-  };
-  if (!OpenPort(kPort, kRingSize, kRingSize)) fail("the port does not open");
-  SetLineParams(kPort, 9600, 8, 'N', 1);
-  reg.PaceBytes(line.msPerByte);
-  if (line.pullPlug) reg.PullPlugAt(pullAt);
-  fuzz::ScriptRegister(input, reg);
+  fuzz::ScriptRegister(input, reg, line, pullAt);
 
   int next = 0;
   SendOperations operations{
@@ -137,14 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint64_t bound =
       static_cast<std::uint64_t>(records * kSendsOfABlock + yeses + 3) * 2 * (kInputWaitMs + 1);
-  if (endedAt > bound) fail("the exchange went on past its time-outs");
+  if (endedAt > bound) fuzz::FailExchange(reg, "the exchange went on past its time-outs");
 
   const PcWords words = ReadPcWords(reg.Heard(), records);
   // After the plug is pulled nothing more reaches the register, so a word may be cut off
   // (also one still on its way when the exchange ended).
   const bool cut = line.pullPlug;
-  if (words.rest && !cut) fail("the PC sent bytes out of the protocol");
-  if (words.headers > 1 + yeses) fail("the header sent more often than the user asked");
+  if (words.rest && !cut) fuzz::FailExchange(reg, "the PC sent bytes out of the protocol");
+  if (words.headers > 1 + yeses)
+    fuzz::FailExchange(reg, "the header sent more often than the user asked");
   std::size_t acks = 0;
   std::size_t others = 0;
   for (char c : reg.Sent()) ++(c == kAck ? acks : others);
@@ -154,24 +145,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < words.blocks.size(); ++i) {
     if (i > 0 && words.blocks[i] == words.blocks[i - 1]) {
       ++repeats;
-      if (++sends > kSendsOfABlock) fail("a block sent more than four times");
+      if (++sends > kSendsOfABlock) fuzz::FailExchange(reg, "a block sent more than four times");
     } else {
       if (i > 0) ++advances;
       sends = 1;
     }
   }
-  if (!words.blocks.empty() && words.blocks.front() != 0) fail("the first block is not 0");
+  if (!words.blocks.empty() && words.blocks.front() != 0)
+    fuzz::FailExchange(reg, "the first block is not 0");
   // Each send again answers a reply the PC took that was not ACK; each move on, an ACK.
-  if (static_cast<std::size_t>(repeats) > others) fail("a block sent again unasked");
+  if (static_cast<std::size_t>(repeats) > others)
+    fuzz::FailExchange(reg, "a block sent again unasked");
   if (!words.blocks.empty() && static_cast<std::size_t>(advances) + 1 > acks) {
-    fail("moved on without an ACK");
+    fuzz::FailExchange(reg, "moved on without an ACK");
   }
   const int lastSent = words.blocks.empty() ? -1 : words.blocks.back();
-  if (words.eot && lastSent != records - 1) fail("EOT before the last record");
+  if (words.eot && lastSent != records - 1) fuzz::FailExchange(reg, "EOT before the last record");
   if (outcome == LinkOutcome::Completed && !cut && (!words.eot || readFails)) {
-    fail("completed without EOT after the last record");
+    fuzz::FailExchange(reg, "completed without EOT after the last record");
   }
-  if (outcome == LinkOutcome::ReadFailed && !readFails) fail("a read failure unasked");
-  if (outcome == LinkOutcome::Cancelled) fail("cancelled with no key typed");
+  if (outcome == LinkOutcome::ReadFailed && !readFails)
+    fuzz::FailExchange(reg, "a read failure unasked");
+  if (outcome == LinkOutcome::Cancelled) fuzz::FailExchange(reg, "cancelled with no key typed");
   return 0;
 }
