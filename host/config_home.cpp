@@ -28,11 +28,6 @@ std::optional<std::string> AbsoluteVariable(const char* name) {
 
 std::string WithSlash(const std::string& path) { return path.back() == '/' ? path : path + "/"; }
 
-bool IsDirectory(const std::string& name) {
-  struct stat status {};
-  return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 }  // namespace
 
 bool ProgramDirectoryWritable() {

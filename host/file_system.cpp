@@ -10,13 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/files.h"
+
 namespace host {
 namespace {
-
-bool IsDirectory(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 std::string NearestDirectory(std::string path) {
   if (path.empty()) return ".";

@@ -51,6 +51,11 @@ bool IsRegularFile(const std::string& name) {
   return stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool IsDirectory(const std::string& name) {
+  struct stat status {};
+  return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool EraseFile(const std::string& name) { return unlink(name.c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) {

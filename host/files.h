@@ -16,6 +16,8 @@ void OverrideProgramDirectory(const std::string& directory);
 
 // The name is an existing regular file (or a link to one).
 bool IsRegularFile(const std::string& name);
+// The name is an existing directory (or a link to one).
+bool IsDirectory(const std::string& name);
 bool EraseFile(const std::string& name);
 // Renames from over to, replacing an existing file.
 bool RenameFile(const std::string& from, const std::string& to);
