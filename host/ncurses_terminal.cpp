@@ -100,11 +100,6 @@ bool UnicodeScreen() {
   return unicode;
 }
 
-// tigetstr gives (char*)-1 for a name that is not a string capability.
-bool Capability(const char* string) {
-  return string != nullptr && string != reinterpret_cast<const char*>(-1);
-}
-
 // A capability's bytes without its padding ("$<50>"): the delays were for terminals slower
 // than any the program meets.
 std::string WithoutPadding(const char* bytes) {

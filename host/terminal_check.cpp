@@ -23,12 +23,14 @@ std::string TerminalProblem(int inputFd, int outputFd) {
   int status = 0;
   if (setupterm(name.c_str(), outputFd, &status) != OK)
     return "unknown terminal type \"" + name + "\"";
-  const char* cursorAddress = tigetstr("cup");
-  const bool placesCursor =
-      cursorAddress != nullptr && cursorAddress != reinterpret_cast<const char*>(-1);
+  const bool placesCursor = Capability(tigetstr("cup"));
   del_curterm(cur_term);
   if (!placesCursor) return "the terminal \"" + name + "\" cannot place the cursor";
   return {};
+}
+
+bool Capability(const char* string) {
+  return string != nullptr && string != reinterpret_cast<const char*>(-1);
 }
 
 }  // namespace host

@@ -14,4 +14,8 @@ namespace host {
 // are looked at.
 std::string TerminalProblem(int inputFd, int outputFd);
 
+// What tigetstr gave is a string capability the terminal has (it gives null for one the
+// terminal lacks and (char*)-1 for a name that is not a string capability).
+bool Capability(const char* string);
+
 }  // namespace host
