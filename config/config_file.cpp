@@ -36,10 +36,12 @@ bool WriteRecord(const std::string& name, const ConfigRecord& record) {
   return true;
 }
 
+std::string ConfigFileIn(const std::string& directory) { return directory + "KAVELLA" + ".CFG"; }
+
 // The directory of the configuration's home, with a trailing "/" (the rules in the header).
 std::string ConfigDirectory() {
   const std::string program = host::ProgramDirectory();
-  if (host::NameExists(program + "KAVELLA" + ".CFG") || host::ProgramDirectoryWritable()) {
+  if (host::NameExists(ConfigFileIn(program)) || host::ProgramDirectoryWritable()) {
     return program;
   }
   const std::string home = host::ConfigHomeDirectory();
@@ -48,7 +50,7 @@ std::string ConfigDirectory() {
 
 }  // namespace
 
-std::string ConfigFileName() { return ConfigDirectory() + "KAVELLA" + ".CFG"; }
+std::string ConfigFileName() { return ConfigFileIn(ConfigDirectory()); }
 
 void LoadConfiguration() {
   ConfigRecord record;
@@ -66,7 +68,7 @@ void LoadConfiguration() {
 
 void SaveConfiguration() {
   const std::string directory = ConfigDirectory();
-  const std::string name = directory + "KAVELLA" + ".CFG";
+  const std::string name = ConfigFileIn(directory);
   PromptForDiskette(name);
   ConfigRecord& record = Configuration();
   record.checkByte = RecordCheckByte(record);
