@@ -1,10 +1,23 @@
-# The steps the benchmark scripts share, sourced by them: the register simulator as a child,
-# and the program in a tmux session that the scripts drive as a user would. The sourcing
-# script sets `build` (the build directory, relative to the project's root) and `work` (its
-# temporary directory) first, and sets `session` before it uses the tmux steps.
+# The steps the benchmark scripts share, sourced by them: the build and the temporary
+# directory, the register simulator as a child, and the program in a tmux session that the
+# scripts drive as a user would. The sourcing script sets `build` (the build directory,
+# relative to the project's root) first, calls `prepare`, and sets `session` before it uses
+# the tmux steps.
 
 sim_pid=""
 session=""
+work=""
+
+# Builds the given targets in `build` (configuring it first when it is new), makes the
+# temporary directory `work` and has cleanup run at the exit.
+prepare() {
+  if [[ ! -f "$build/CMakeCache.txt" ]]; then
+    cmake -S . -B "$build" > /dev/null
+  fi
+  cmake --build "$build" -j4 --target "$@" > /dev/null
+  work="$(mktemp -d)"
+  trap cleanup EXIT
+}
 
 # Kills what is still running and removes the temporary directory.
 cleanup() {

@@ -13,15 +13,9 @@ build="${1:-build}"
 records="${RECORDS:-200}"
 baud="${BAUD:-9600}"
 
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build" > /dev/null
-fi
-cmake --build "$build" -j4 --target kavella-sim kavella-bench-link > /dev/null
-
-work="$(mktemp -d)"
 # shellcheck source=bench/bench_steps.sh
 source bench/bench_steps.sh
-trap cleanup EXIT
+prepare kavella-sim kavella-bench-link
 
 echo "Link benchmark: $records records each way, simulator paced at $baud baud"
 echo

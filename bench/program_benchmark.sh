@@ -14,15 +14,9 @@ build="${1:-build}"
 records="${RECORDS:-200}"
 baud="${BAUD:-9600}"
 
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build" > /dev/null
-fi
-cmake --build "$build" -j4 --target kavella kavella-sim > /dev/null
-
-work="$(mktemp -d)"
 # shellcheck source=bench/bench_steps.sh
 source bench/bench_steps.sh
-trap cleanup EXIT
+prepare kavella kavella-sim
 session="kavella-bench-$$"
 
 # Processor time of every thread of the program, in nanoseconds.

@@ -14,15 +14,9 @@ build="${1:-build}"
 transfers="${TRANSFERS:-200}"
 records="${RECORDS:-50}"
 
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build" > /dev/null
-fi
-cmake --build "$build" -j4 --target kavella kavella-sim > /dev/null
-
-work="$(mktemp -d)"
 # shellcheck source=bench/bench_steps.sh
 source bench/bench_steps.sh
-trap cleanup EXIT
+prepare kavella kavella-sim
 session="kavella-soak-$$"
 
 mkdir -p "$work/program" "$work/dumps"
