@@ -6,6 +6,8 @@ namespace sim {
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
+// Where a block's two check digits stand: after STX, the sequence and the payload digits.
+constexpr std::size_t kCheckDigitsAt = 2 + 2 * kRecordSize;
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -46,7 +48,7 @@ std::string DataBlock(char sequence, const Record& record, CheckDigits digits) {
   if (digits == CheckDigits::Wrong) ++check;
   PutHex(block, check);
   if (digits == CheckDigits::LowerCase) {
-    for (std::size_t i = 138; i < 140; ++i) {
+    for (std::size_t i = kCheckDigitsAt; i < kCheckDigitsAt + 2; ++i) {
       if (block[i] >= 'A') block[i] = static_cast<char>(block[i] - 'A' + 'a');
     }
   }
@@ -56,7 +58,7 @@ std::string DataBlock(char sequence, const Record& record, CheckDigits digits) {
 
 bool CheckDigitsHaveLetter(char sequence, const Record& record) {
   const std::string block = DataBlock(sequence, record, CheckDigits::Right);
-  return block[138] >= 'A' || block[139] >= 'A';
+  return block[kCheckDigitsAt] >= 'A' || block[kCheckDigitsAt + 1] >= 'A';
 }
 
 const char* BlockFaultText(BlockFault fault) {
@@ -80,7 +82,7 @@ BlockFault CheckBlock(std::string_view block, char expectedSequence, Record& rec
   }
   std::string digits;
   PutHex(digits, CheckByteOf(block.substr(1, 137)));
-  if (block.substr(138, 2) != digits) return BlockFault::CheckDigits;
+  if (block.substr(kCheckDigitsAt, 2) != digits) return BlockFault::CheckDigits;
   if (block[1] != expectedSequence) return BlockFault::Sequence;
   return BlockFault::None;
 }
