@@ -62,6 +62,27 @@ class PtySerialTest : public ::testing::Test {
     }
     return got;
   }
+  // Does `act` on the register's end of the cable after `pause`, while the test waits.
+  static std::thread Later(std::chrono::milliseconds pause, std::function<void()> act) {
+    return std::thread([pause, act = std::move(act)] {
+      std::this_thread::sleep_for(pause);
+      act();
+    });
+  }
+  // Pulls the plug (closes the register's end) after `pause` while COM1 awaits `count` bytes;
+  // returns how long the wait took.
+  std::chrono::steady_clock::duration AwaitAsPlugIsPulled(std::chrono::milliseconds pause,
+                                                          std::uint16_t count) {
+    const int master = master_;
+    std::thread plug = Later(pause, [master] { close(master); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(AwaitBytes(1, count, 5000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    plug.join();
+    master_ = -1;
+    EXPECT_TRUE(DeviceGone(1));
+    return took;
+  }
 
   int master_ = -1;
   std::string slave_;
@@ -270,13 +291,7 @@ TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
   OpenOnLine();
   EXPECT_FALSE(AwaitBytes(1, 1, 20));
   const int master = master_;
-  auto later = [](std::function<void()> act) {
-    return std::thread([act = std::move(act)] {
-      std::this_thread::sleep_for(20ms);
-      act();
-    });
-  };
-  std::thread peer = later([master] { (void)write(master, "abc", 3); });
+  std::thread peer = Later(20ms, [master] { (void)write(master, "abc", 3); });
   EXPECT_TRUE(AwaitBytes(1, 3, 5000));
   peer.join();
   EXPECT_EQ(Take(3), "abc");
@@ -285,11 +300,7 @@ TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
   EXPECT_FALSE(AwaitBytes(1, 3, 50));
   EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
 
-  std::thread plug = later([master] { close(master); });
-  EXPECT_FALSE(AwaitBytes(1, 3, 5000));
-  plug.join();
-  master_ = -1;
-  EXPECT_TRUE(DeviceGone(1));
+  AwaitAsPlugIsPulled(20ms, 3);
   EXPECT_EQ(Take(2), "de");
   ClosePort(1);
 }
@@ -300,18 +311,7 @@ TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
   ASSERT_TRUE(OpenPort(1, 256, 256));
   SetLineParams(1, 300, 8, 'N', 1);
   WriteMaster("0123456789");
-  const int master = master_;
-  std::thread plug([master] {
-    std::this_thread::sleep_for(50ms);
-    close(master);
-  });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(AwaitBytes(1, 200, 5000));
-  const auto took = std::chrono::steady_clock::now() - start;
-  plug.join();
-  master_ = -1;
-  EXPECT_LT(took, 2s);
-  EXPECT_TRUE(DeviceGone(1));
+  EXPECT_LT(AwaitAsPlugIsPulled(50ms, 200), 2s);
   EXPECT_EQ(Take(10), "0123456789");
   ClosePort(1);
 }
@@ -326,10 +326,8 @@ TEST_F(PtySerialTest, ADeviceFasterThanItsLineIsNotSleptOn) {
   const int master = master_;
   const auto start = std::chrono::steady_clock::now();
   for (int round = 0; round < 10; ++round) {
-    std::thread peer([master, &block] {
-      std::this_thread::sleep_for(20ms);
-      (void)write(master, block.data(), block.size());
-    });
+    std::thread peer =
+        Later(20ms, [master, &block] { (void)write(master, block.data(), block.size()); });
     EXPECT_TRUE(AwaitBytes(1, 200, 5000));
     peer.join();
     EXPECT_EQ(Take(200), block);
