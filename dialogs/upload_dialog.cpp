@@ -41,7 +41,7 @@ constexpr HelpContext kPathHelp = 4;
 constexpr HelpContext kLabelHelp = 8;
 
 // The field's place and rules; every field takes FieldText with FieldArrow.
-struct FieldSpec {
+struct FieldLayout {
   std::uint8_t column;
   std::uint8_t row;
   std::uint8_t maxLength;
@@ -50,9 +50,9 @@ struct FieldSpec {
   bool upperCase;
 };
 
-InputLine MakeField(const ShortString& text, const FieldSpec& spec) {
-  return InputLine(text, spec.column, spec.row, spec.maxLength, spec.width, spec.allowed, true,
-                   spec.upperCase, Scheme.FieldText, Scheme.FieldArrow);
+InputLine MakeField(const ShortString& text, const FieldLayout& layout) {
+  return InputLine(text, layout.column, layout.row, layout.maxLength, layout.width, layout.allowed,
+                   true, layout.upperCase, Scheme.FieldText, Scheme.FieldArrow);
 }
 
 void WriteLabels() {

@@ -81,7 +81,7 @@ BlockFault CheckBlock(std::string_view block, char expectedSequence, Record& rec
     record[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
   std::string digits;
-  PutHex(digits, CheckByteOf(block.substr(1, 137)));
+  PutHex(digits, CheckByteOf(block.substr(1, kCheckDigitsAt - 1)));
   if (block.substr(kCheckDigitsAt, 2) != digits) return BlockFault::CheckDigits;
   if (block[1] != expectedSequence) return BlockFault::Sequence;
   return BlockFault::None;
