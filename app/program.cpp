@@ -46,6 +46,11 @@ void EnterProgram(int argc, char** argv) {
   host::UseTerminal(terminal);
   host::UseClock(clock);
   host::SetCommandLine(argc, argv);
+  if (const std::string problem = host::CommandLineProblem(); !problem.empty()) {
+    // As a terminal that cannot be used: one line on standard error before anything is taken.
+    std::fputs(("kavella: " + problem + "\n").c_str(), stderr);
+    host::Halt(1);
+  }
   // The heap policy: operator new stops the program with error 203, and the window, menu and
   // list code allocate with a null result to stop with their own codes.
   host::InstallFaultHandlers();

@@ -1,13 +1,15 @@
 // The host layer's mutable state in one place: the text memory and the type-ahead queue, the
 // seams installed, the run time's termination and exit chain, and what the command line or a
-// test put in place of the machine's own (the command tail, the program's directory, the
-// country settings, the serial ports). The signal handlers' own flags stay with them.
+// test put in place of the machine's own (the command tail and the device --port names, the
+// program's directory, the country settings, the serial ports). The signal handlers' own flags
+// stay with them.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "host/clock.h"
+#include "host/command_line.h"
 #include "host/key_queue.h"
 #include "host/locale.h"
 #include "host/run_time.h"
@@ -25,7 +27,7 @@ struct HostState {
   SerialPorts* serialPorts = nullptr;  // null: the machine's termios devices
   Termination termination;
   ExitProcedure exitProcedure = nullptr;  // the newest of the exit chain
-  std::string commandTail;
+  CommandLine commandLine;
   std::string programDirectory;            // empty: the executable's own
   std::optional<CountrySettings> country;  // none: the locale's
 };

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "host/command_line.h"
 #include "host/run_time.h"
 
 namespace host {
@@ -354,11 +355,16 @@ class TermiosDevice : public SerialDevice {
 
 }  // namespace
 
-std::string SerialDevicePath(std::uint8_t port) {
+std::string ComPortDevicePath(std::uint8_t port) {
   const std::string name = "KAVELLA_COM" + std::to_string(port);
   const char* chosen = std::getenv(name.c_str());
   if (chosen != nullptr && *chosen != '\0') return chosen;
   return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+std::string SerialDevicePath(std::uint8_t port) {
+  const std::string named = CommandLinePort();
+  return named.empty() ? ComPortDevicePath(port) : named;
 }
 
 bool TermiosSerialPorts::Note(std::uint8_t port, PortTrouble trouble) {

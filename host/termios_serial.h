@@ -1,7 +1,8 @@
 // The machine's COM ports as termios devices: COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3, or
-// the devices named by KAVELLA_COM1 to KAVELLA_COM4 (a USB adapter, a pseudo-terminal). An open
-// device is held for this program alone (advisory lock and exclusive mode), runs raw with no
-// flow control, and reports line errors from the driver's error counters where it keeps them.
+// the devices named by KAVELLA_COM1 to KAVELLA_COM4 (a USB adapter, a pseudo-terminal), or for
+// one run the device given by --port. An open device is held for this program alone (advisory
+// lock and exclusive mode), runs raw with no flow control, and reports line errors from the
+// driver's error counters where it keeps them.
 #pragma once
 
 #include <string>
@@ -23,7 +24,10 @@ class TermiosSerialPorts : public SerialPorts {
   PortTrouble troubles_[4] = {};
 };
 
-// The device node of COM port (1 to 4).
+// The device COM port (1 to 4) stands for: KAVELLA_COMn where it is set, else /dev/ttyS(n-1).
+std::string ComPortDevicePath(std::uint8_t port);
+// The device node of COM port (1 to 4) in this run: the one --port named, whichever port is
+// configured, else ComPortDevicePath.
 std::string SerialDevicePath(std::uint8_t port);
 
 }  // namespace host
