@@ -47,6 +47,7 @@ class LoopbackSerial : public SerialPorts {
   std::unique_ptr<SerialDevice> Open(std::uint8_t port) override;
   PortTrouble Trouble(std::uint8_t port) const override;
   std::string DeviceName(std::uint8_t port) const override;
+  SerialDeviceList PresentDevices() const override { return presentDevices_; }
 
   // The machine. Without a UART the port is neither detected nor opened; a device held by
   // another program is detected but not opened.
@@ -57,6 +58,8 @@ class LoopbackSerial : public SerialPorts {
   void RefuseWith(PortTrouble cause);
   // The wired port's device as the user names it; /dev/ttyS0 to /dev/ttyS3 by default.
   void SetDeviceName(std::string name) { deviceName_ = std::move(name); }
+  // The serial devices the machine lists; none in /dev by default.
+  void SetPresentDevices(SerialDeviceList devices) { presentDevices_ = std::move(devices); }
 
   // What the register sends: the bytes reach the PC from virtual time `at` on, one character
   // time apart, after anything the register sent before.
@@ -139,6 +142,7 @@ class LoopbackSerial : public SerialPorts {
   bool heldElsewhere_ = false;
   PortTrouble absentCause_ = PortTrouble::NoSerialPort;  // of a port without a UART
   std::string deviceName_;
+  SerialDeviceList presentDevices_{.directory = "/dev", .names = {}};
   bool stalled_ = false;
   unsigned msPerByte_ = 0;
   std::uint64_t pulledAt_ = UINT64_MAX;

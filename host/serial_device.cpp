@@ -11,6 +11,8 @@ long CharacterBits(const LineSettings& line) {
 
 std::string SerialPorts::DeviceName(std::uint8_t port) const { return SerialDevicePath(port); }
 
+SerialDeviceList SerialPorts::PresentDevices() const { return ListSerialDevices(); }
+
 SerialPorts& SystemSerialPorts() {
   static TermiosSerialPorts system;
   return system;

@@ -1,6 +1,7 @@
 // The serial device seam: the machine's four COM ports and the device behind an open one. The
 // driver's rings and pump sit above it; below it is a termios device (the COM port's device
-// node, KAVELLA_COM1..KAVELLA_COM4 or /dev/ttyS0..3) or, in tests, a scripted register.
+// node: --port's device, KAVELLA_COM1..KAVELLA_COM4 or /dev/ttyS0..3) or, in tests, a scripted
+// register.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "host/port_trouble.h"
+#include "host/serial_device_list.h"
 
 namespace host {
 
@@ -85,6 +87,8 @@ class SerialPorts {
   virtual PortTrouble Trouble(std::uint8_t) const { return PortTrouble::None; }
   // The device behind the port as the user names it (its path).
   virtual std::string DeviceName(std::uint8_t port) const;
+  // The serial devices the machine has, for a user whose port's device is not there.
+  virtual SerialDeviceList PresentDevices() const;
 };
 
 // The termios devices of the machine.

@@ -1,0 +1,82 @@
+#include "host/serial_device_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kinds of /dev node listed, in the order a user with an adapter looks for them.
+constexpr std::string_view kKinds[] = {"ttyUSB", "ttyACM", "ttyS"};
+constexpr std::string_view kUartKind = "ttyS";
+// The serial core's type of a port without a UART (PORT_UNKNOWN).
+constexpr int kNoUart = 0;
+
+// The names of the directory's entries that lead to something other than a directory (a
+// link left behind leads nowhere); none when the directory cannot be read.
+std::vector<std::string> EntryNames(const fs::path& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    std::error_code typeError;
+    const fs::file_status status = fs::status(it->path(), typeError);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+      names.push_back(it->path().filename().string());
+    }
+  }
+  return names;
+}
+
+// The number after kind in name ("ttyUSB12" is 12 of ttyUSB); -1 when name is not of kind.
+long NumberOf(std::string_view name, std::string_view kind) {
+  if (!name.starts_with(kind) || name.size() == kind.size() || name.size() > kind.size() + 9) {
+    return -1;
+  }
+  long number = 0;
+  for (const char c : name.substr(kind.size())) {
+    if (std::isdigit(static_cast<unsigned char>(c)) == 0) return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+// The serial core tells every ttyS port's type, readable by anyone; 0 is a port without a
+// UART, which fails to open with EIO.
+bool HasUart(const DeviceRoots& roots, const std::string& name) {
+  std::ifstream type(fs::path(roots.sys) / "class" / "tty" / name / "type");
+  int value = kNoUart;
+  return static_cast<bool>(type >> value) && value != kNoUart;
+}
+
+}  // namespace
+
+SerialDeviceList ListSerialDevices(const DeviceRoots& roots) {
+  const fs::path byId = fs::path(roots.dev) / "serial" / "by-id";
+  SerialDeviceList list{.directory = byId.string(), .names = EntryNames(byId), .stable = true};
+  if (!list.names.empty()) {
+    std::sort(list.names.begin(), list.names.end());
+    return list;
+  }
+  list.directory = roots.dev;
+  list.stable = false;
+  const std::vector<std::string> nodes = EntryNames(roots.dev);
+  for (const std::string_view kind : kKinds) {
+    std::vector<std::pair<long, std::string>> found;
+    for (const std::string& name : nodes) {
+      const long number = NumberOf(name, kind);
+      if (number < 0 || (kind == kUartKind && !HasUart(roots, name))) continue;
+      found.emplace_back(number, name);
+    }
+    std::sort(found.begin(), found.end());
+    for (auto& [number, name] : found) list.names.push_back(std::move(name));
+  }
+  return list;
+}
+
+}  // namespace host
