@@ -1,6 +1,12 @@
 #include "transfer/transfer_port.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "config/line_settings.h"
+#include "host/command_line.h"
+#include "host/serial_device.h"
 #include "screen/message_box.h"
 #include "serial/serial_port.h"
 
@@ -9,17 +15,25 @@ namespace {
 constexpr std::uint16_t kRingSize = 256;
 // The most characters a message box holds.
 constexpr std::size_t kMessageWidth = 66;
+// A device's name in the list of those present is shortened to no fewer characters, and its
+// directory to no more.
+constexpr std::size_t kShortestName = 16;
+constexpr std::uint16_t kLongestDirectory = 24;
 
 char PortDigit(std::uint8_t port) { return static_cast<char>('0' + port); }
 
 // What follows the device's name in the message for trouble. The brief form has less advice,
 // for a name too long to stand beside the whole of it; a name that long was set by the user
-// in the port's variable (the system's own names are short).
-ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port, bool brief) {
+// in the port's variable or after --port (the system's own names are short).
+ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port, DeviceNaming naming,
+                        bool brief) {
   using host::PortTrouble;
   const ShortString variable = ShortString("KAVELLA_COM") + PortDigit(port);
-  const ShortString advice =
-      brief ? "check " + variable : "set " + variable + " to e.g. /dev/ttyUSB0";
+  ShortString advice = brief ? "check " + variable : "use --port or set " + variable;
+  // The variable does not count while --port names the device.
+  if (naming == DeviceNaming::CommandLine) {
+    advice = brief ? "check --port" : "check the device given to --port";
+  }
   switch (trouble) {
     case PortTrouble::PermissionDenied:
       return brief ? ": permission denied; add the user to dialout"
@@ -38,10 +52,20 @@ ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port, bool brief
   return {};
 }
 
-// Shows the message for the port's trouble, if it had any the user can act on.
+DeviceNaming NamingInForce() {
+  return host::CommandLinePort().empty() ? DeviceNaming::PortVariable : DeviceNaming::CommandLine;
+}
+
+// Shows the message for the port's trouble, if it had any the user can act on; for a device
+// that is not there or has no serial port behind it, also the devices that are.
 void ReportPortTrouble(std::uint8_t port) {
-  const ShortString text = PortTroubleText(LastPortTrouble(port), port, PortDeviceName(port));
-  if (!text.empty()) MessageBox(text);
+  const host::PortTrouble trouble = LastPortTrouble(port);
+  const ShortString text = PortTroubleText(trouble, port, PortDeviceName(port), NamingInForce());
+  if (text.empty()) return;
+  MessageBox(text);
+  if (trouble == host::PortTrouble::Missing || trouble == host::PortTrouble::NoSerialPort) {
+    MessageBox(SerialDevicesText(host::TheSerialPorts().PresentDevices()));
+  }
 }
 
 }  // namespace
@@ -69,15 +93,58 @@ bool OpenConfiguredPort() {
 
 void ReportLostDevice(std::uint8_t port) {
   if (!DeviceGone(port)) return;
-  MessageBox(PortTroubleText(host::PortTrouble::Disconnected, port, PortDeviceName(port)));
+  MessageBox(PortTroubleText(host::PortTrouble::Disconnected, port, PortDeviceName(port),
+                             NamingInForce()));
 }
 
-ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port,
-                            const ShortString& device) {
-  const ShortString tail = TroubleTail(trouble, port, false);
+ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const ShortString& device,
+                            DeviceNaming naming) {
+  const ShortString tail = TroubleTail(trouble, port, naming, false);
   if (tail.empty()) return {};
   if (device.size() + tail.size() <= kMessageWidth) return device + tail;
-  const ShortString briefTail = TroubleTail(trouble, port, true);
+  const ShortString briefTail = TroubleTail(trouble, port, naming, true);
   const auto room = static_cast<std::uint16_t>(kMessageWidth - briefTail.size());
   return ShortenText(device, room) + briefTail;
+}
+
+ShortString SerialDevicesText(const host::SerialDeviceList& devices) {
+  const std::vector<std::string>& names = devices.names;
+  if (names.empty()) return "No serial devices found: plug in the adapter";
+  // /dev/serial/by-id says itself what its names are, and they are long.
+  const ShortString lead = (devices.stable ? "In " : "Serial devices in ") +
+                           ShortenText(devices.directory, kLongestDirectory) + ": ";
+  const auto more = [&](std::size_t shown) -> ShortString {
+    return shown == names.size() ? "" : " and " + std::to_string(names.size() - shown) + " more";
+  };
+  // The characters the first `shown` names have between the lead and the count of the rest.
+  const auto room = [&](std::size_t shown) {
+    return kMessageWidth - lead.size() - more(shown).size() - 2 * (shown - 1);
+  };
+  const auto needed = [&](std::size_t shown) {
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < shown; ++i) sum += std::min(names[i].size(), kShortestName);
+    return sum;
+  };
+  // As many names as leave each of them its shortest width.
+  std::size_t shown = names.size();
+  while (shown > 1 && needed(shown) > room(shown)) --shown;
+
+  // The shorter names take their whole width first; the longer ones share what is left.
+  std::vector<std::size_t> order(shown);
+  for (std::size_t i = 0; i < shown; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return names[a].size() < names[b].size(); });
+  std::vector<std::size_t> widths(shown);
+  std::size_t left = room(shown);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const std::size_t i = order[k];
+    widths[i] = std::min(names[i].size(), left / (shown - k));
+    left -= widths[i];
+  }
+  ShortString text = lead;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += ", ";
+    text += ShortenText(names[i], static_cast<std::uint16_t>(widths[i]));
+  }
+  return text + more(shown);
 }

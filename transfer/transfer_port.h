@@ -1,11 +1,13 @@
 // The configured serial port as both transfer screens take it into use: the test that a UART
 // answers there, and opening it with its rings and the line the configuration asks for. Each
-// step tells the user itself when it fails, and then names the device and the cause.
+// step tells the user itself when it fails, and then names the device and the cause (and, for
+// a device that is not there, the serial devices that are).
 #pragma once
 
 #include <cstdint>
 
 #include "host/port_trouble.h"
+#include "host/serial_device_list.h"
 #include "screen/text.h"
 
 // The port of the configuration, 1 to 4 (COM1 when the record holds something else).
@@ -19,9 +21,17 @@ bool OpenConfiguredPort();
 // After an exchange: shows that the port's device was disconnected, when it went away.
 void ReportLostDevice(std::uint8_t port);
 
+// Who named the port's device: its variable KAVELLA_COMn (or, unset, the port's own device),
+// or --port on the command line, which the advice then points at instead.
+enum class DeviceNaming { PortVariable, CommandLine };
+
 // The message that names port's device and the trouble it had, with what the user can do;
 // empty for None. Beside a device name too long for the whole of it in a message box the
 // advice is briefer, and a name too long even for that is shortened in its middle, so that
 // the cause and the advice always fit.
-ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port,
-                            const ShortString& device);
+ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const ShortString& device,
+                            DeviceNaming naming);
+// The message that lists the serial devices present, for a user whose port's device is not
+// there: "Serial devices in /dev: ttyUSB0, ttyS0", with names shortened in their middle
+// and " and 3 more" where they do not all fit the box, or that there are none.
+ShortString SerialDevicesText(const host::SerialDeviceList& devices);

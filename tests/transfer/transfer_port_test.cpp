@@ -18,6 +18,7 @@ struct TroubleCase {
   PortTrouble trouble;
   std::uint8_t port = 1;
   const char* device;
+  DeviceNaming naming = DeviceNaming::PortVariable;
   const char* text;
 };
 
@@ -32,22 +33,22 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
       {.trouble = PortTrouble::Missing,
        .port = 2,
        .device = "/dev/ttyS1",
-       .text = "/dev/ttyS1 does not exist; set KAVELLA_COM2 to e.g. /dev/ttyUSB0"},
+       .text = "/dev/ttyS1 does not exist; use --port or set KAVELLA_COM2"},
       {.trouble = PortTrouble::NoSerialPort,
        .port = 4,
        .device = "/dev/ttyS3",
-       .text = "/dev/ttyS3: no serial port; set KAVELLA_COM4 to e.g. /dev/ttyUSB0"},
+       .text = "/dev/ttyS3: no serial port; use --port or set KAVELLA_COM4"},
       {.trouble = PortTrouble::Disconnected,
        .device = "/dev/ttyUSB0",
        .text = "/dev/ttyUSB0 was disconnected"},
       // A name that just fits beside the whole advice stays whole with it; one a character
       // longer stands beside the brief advice, and one too long for that is shortened.
       {.trouble = PortTrouble::Missing,
-       .device = "/dev/ttyACM0",
-       .text = "/dev/ttyACM0 does not exist; set KAVELLA_COM1 to e.g. /dev/ttyUSB0"},
+       .device = "/dev/serial/ttyACM0",
+       .text = "/dev/serial/ttyACM0 does not exist; use --port or set KAVELLA_COM1"},
       {.trouble = PortTrouble::Missing,
-       .device = "/dev/ttyACM10",
-       .text = "/dev/ttyACM10 does not exist; check KAVELLA_COM1"},
+       .device = "/dev/serial/ttyACM10",
+       .text = "/dev/serial/ttyACM10 does not exist; check KAVELLA_COM1"},
       {.trouble = PortTrouble::Missing,
        .port = 3,
        .device = kLongPath,
@@ -65,6 +66,24 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
       {.trouble = PortTrouble::PermissionDenied,
        .device = kLongPath,
        .text = "/dev/seria...f00-port0: permission denied; add the user to dialout"},
+      // A device that --port named: the advice points there, not at the variable.
+      {.trouble = PortTrouble::Missing,
+       .port = 2,
+       .device = "/dev/ttyUSB3",
+       .naming = DeviceNaming::CommandLine,
+       .text = "/dev/ttyUSB3 does not exist; check the device given to --port"},
+      {.trouble = PortTrouble::NoSerialPort,
+       .device = "/dev/ttyS1",
+       .naming = DeviceNaming::CommandLine,
+       .text = "/dev/ttyS1: no serial port; check the device given to --port"},
+      {.trouble = PortTrouble::Missing,
+       .device = kLongPath,
+       .naming = DeviceNaming::CommandLine,
+       .text = "/dev/serial/by-id...0285BI-if00-port0 does not exist; check --port"},
+      {.trouble = PortTrouble::InUse,
+       .device = "/dev/ttyUSB0",
+       .naming = DeviceNaming::CommandLine,
+       .text = "/dev/ttyUSB0 is in use by another program"},
       // The rest have no advice to make briefer: the name is shortened at once.
       {.trouble = PortTrouble::InUse,
        .device = "/dev/serial/by-id/usb-Prolific1-port0",
@@ -81,15 +100,65 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
   };
   for (const TroubleCase& c : cases) {
     SCOPED_TRACE(c.text);
-    const ShortString text = PortTroubleText(c.trouble, c.port, c.device);
+    const ShortString text = PortTroubleText(c.trouble, c.port, c.device, c.naming);
     EXPECT_EQ(text, c.text);
     EXPECT_LE(text.size(), kBoxWidth);
   }
 }
 
 TEST(PortTroubleTextTest, NothingToTellWithoutACause) {
-  EXPECT_EQ(PortTroubleText(PortTrouble::None, 1, "/dev/ttyS0"), "");
-  EXPECT_EQ(PortTroubleText(PortTrouble::None, 1, kLongPath), "");
+  for (const DeviceNaming naming : {DeviceNaming::PortVariable, DeviceNaming::CommandLine}) {
+    EXPECT_EQ(PortTroubleText(PortTrouble::None, 1, "/dev/ttyS0", naming), "");
+    EXPECT_EQ(PortTroubleText(PortTrouble::None, 1, kLongPath, naming), "");
+  }
+}
+
+struct ListCase {
+  const char* what;
+  host::SerialDeviceList devices;
+  const char* text;
+};
+
+TEST(SerialDevicesTextTest, NamesWhatIsThereWithinTheBox) {
+  const char* const kById = "/dev/serial/by-id";
+  const char* const kFtdi = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  const char* const kProlific = "usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0";
+  const ListCase cases[] = {
+      {.what = "nothing",
+       .devices = {.directory = "/dev", .names = {}},
+       .text = "No serial devices found: plug in the adapter"},
+      {.what = "a few, whole",
+       .devices = {.directory = "/dev", .names = {"ttyUSB0", "ttyACM0", "ttyS0"}},
+       .text = "Serial devices in /dev: ttyUSB0, ttyACM0, ttyS0"},
+      {.what = "a stable name that just fits",
+       .devices = {.directory = kById, .names = {kFtdi}, .stable = true},
+       .text = "In /dev/serial/by-id: usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+      {.what = "a stable name a character too long",
+       .devices = {.directory = kById,
+                   .names = {"usb-FTDI_FT232R_USB_UART_A50285BIX-if00-port0"},
+                   .stable = true},
+       .text = "In /dev/serial/by-id: usb-FTDI_FT232R_USB_U...A50285BIX-if00-port0"},
+      {.what = "two stable names share the room",
+       .devices = {.directory = kById, .names = {kFtdi, kProlific}, .stable = true},
+       .text = "In /dev/serial/by-id: usb-FTDI_...f00-port0, usb-Proli...f00-port0"},
+      {.what = "a short name stays whole beside a long one",
+       .devices = {.directory = kById, .names = {"usb-CH340-port0", kProlific}, .stable = true},
+       .text = "In /dev/serial/by-id: usb-CH340-port0, usb-Prolific...r-if00-port0"},
+      {.what = "more short names than fit: the rest are counted",
+       .devices = {.directory = "/dev",
+                   .names = {"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB5",
+                             "ttyUSB6", "ttyACM0", "ttyS0"}},
+       .text = "Serial devices in /dev: ttyUSB0, ttyUSB1, ttyUSB2 and 6 more"},
+      {.what = "more long names than fit",
+       .devices = {.directory = kById, .names = {kFtdi, kProlific, kFtdi}, .stable = true},
+       .text = "In /dev/serial/by-id: usb-FTDI_FT232R...85BI-if00-port0 and 2 more"},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ShortString text = SerialDevicesText(c.devices);
+    EXPECT_EQ(text, c.text);
+    EXPECT_LE(text.size(), kBoxWidth);
+  }
 }
 
 }  // namespace

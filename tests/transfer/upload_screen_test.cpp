@@ -321,6 +321,7 @@ struct PortCase {
   std::uint8_t configuredPort = kPort;
   host::PortTrouble refusal = host::PortTrouble::None;
   const char* device = "";  // the device's name, when not the default
+  host::SerialDeviceList present = {.directory = "/dev", .names = {}};
   std::vector<std::string> boxes;
   bool windowShown = false;
 };
@@ -330,12 +331,15 @@ TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedWithItsCauseAndTheFileSta
   const PortCase cases[] = {
       {.what = "no UART at COM1",
        .refusal = PortTrouble::NoSerialPort,
+       .present = {.directory = "/dev", .names = {"ttyUSB0", "ttyS1"}},
        .boxes = {"Error in Setup, port COM1 has not been detected",
-                 "/dev/ttyS0: no serial port; set KAVELLA_COM1 to e.g. /dev/ttyUSB0"}},
+                 "/dev/ttyS0: no serial port; use --port or set KAVELLA_COM1",
+                 "Serial devices in /dev: ttyUSB0, ttyS1"}},
       {.what = "COM2 configured, nothing there",
        .configuredPort = 2,
        .boxes = {"Error in Setup, port COM2 has not been detected",
-                 "/dev/ttyS1 does not exist; set KAVELLA_COM2 to e.g. /dev/ttyUSB0"}},
+                 "/dev/ttyS1 does not exist; use --port or set KAVELLA_COM2",
+                 "No serial devices found: plug in the adapter"}},
       {.what = "no permission",
        .refusal = PortTrouble::PermissionDenied,
        .device = "/dev/ttyUSB0",
@@ -359,6 +363,7 @@ TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedWithItsCauseAndTheFileSta
     Configuration().serialPort = c.configuredPort;
     reg->RefuseWith(c.refusal);
     reg->SetDeviceName(c.device);
+    reg->SetPresentDevices(c.present);
     UploadScreen();
     EXPECT_EQ(user.boxes, c.boxes);
     EXPECT_EQ(user.sawUploadScreen, c.windowShown);
