@@ -13,6 +13,7 @@
 #include "dialogs/allowed_chars.h"
 #include "dialogs/check_dump_filename.h"
 #include "dialogs/dialog_sections.h"
+#include "host/command_line.h"
 #include "host/termios_serial.h"
 #include "screen/colour_scheme.h"
 #include "screen/disk_space.h"
@@ -93,12 +94,16 @@ constexpr DescriptionLine DescriptionLineOf(std::uint8_t attr) {
 }
 
 // The port's fixed text followed by its device, " (/dev/ttyUSB0)", shortened so that the whole,
-// with the period the cluster adds, leaves the line's last cell blank.
+// with the period the cluster adds, leaves the line's last cell blank. The device --port named
+// stands for whichever port is chosen, which the text then says.
 ShortString PortDescription(const Button& button, std::uint8_t port) {
-  const ShortString text = button.description;
-  const std::size_t room = DescriptionLineOf(0).width - text.size() - 5;
+  const bool named = !host::CommandLinePort().empty();
+  const ShortString text = named ? ShortString(" The serial port will be ") + button.label
+                                 : ShortString(button.description);
+  const ShortString after = named ? " from --port)" : ")";
+  const std::size_t room = DescriptionLineOf(0).width - text.size() - after.size() - 4;
   return text + " (" + ShortenText(host::SerialDevicePath(port), static_cast<std::uint16_t>(room)) +
-         ")";
+         after;
 }
 
 std::unique_ptr<RadioCluster> MakeCluster(const ClusterTable& table, std::uint8_t selected,

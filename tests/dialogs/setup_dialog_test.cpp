@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "host/command_line.h"
 #include "host/files.h"
 #include "host/key_codes.h"
 #include "host/text_memory.h"
@@ -442,6 +443,39 @@ TEST_F(SetupDialogTest, TheDescriptionLineFollowsTheFocusAndNamesThePortsDevice)
   EXPECT_EQ(line(4), padded(" The communication speed will be 9600 bits per second."));
   // The focus moved, the selection did not.
   EXPECT_EQ(TextOf(script->Before(4), 34, 7, 5), " (\x07) ");
+}
+
+// The device --port named stands for whichever port is chosen, and every port's line says so.
+TEST_F(SetupDialogTest, TheDescriptionLineNamesTheDeviceGivenByPort) {
+  struct Case {
+    std::string device;
+    std::string port1;  // the line with COM1 focused
+    std::string port2;  // and with COM2
+  };
+  const std::string kLong = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial-port0";
+  const Case cases[] = {
+      {.device = "/dev/ttyUSB0",
+       .port1 = " The serial port will be COM1 (/dev/ttyUSB0 from --port).",
+       .port2 = " The serial port will be COM2 (/dev/ttyUSB0 from --port)."},
+      // Shortened in its middle, so that the line keeps its last cell blank.
+      {.device = kLong,
+       .port1 = " The serial port will be COM1 (/dev/serial...erial-port0 from --port).",
+       .port2 = " The serial port will be COM2 (/dev/serial...erial-port0 from --port)."},
+  };
+  ::setenv("KAVELLA_COM2", "/dev/ttyUSB7", 1);  // which --port comes before
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::string dash = "--port";
+    std::string device = c.device;
+    char name[] = "kavella";
+    char* argv[] = {name, dash.data(), device.data()};
+    host::SetCommandLine(3, argv);
+    auto script = RunSetup({kTabs4, {kKeyDown}, {kKeyEsc}});
+    const auto line = [&](std::size_t step) { return TextOf(script->Before(step), 10, 25, 71); };
+    EXPECT_EQ(line(1), c.port1 + std::string(71 - c.port1.size(), ' '));
+    EXPECT_EQ(line(2), c.port2 + std::string(71 - c.port2.size(), ' '));
+  }
+  ::unsetenv("KAVELLA_COM2");
 }
 
 TEST_F(SetupDialogTest, AnEmptyPathShowsTheCurrentDirectoryWithoutStoringIt) {
