@@ -8,6 +8,7 @@ namespace {
 constexpr char kVersionText[] = "Kavella 1.10\n";
 
 constexpr char kUsageText[] = R"(Usage: kavella [/S] [/B] [/C]
+       kavella [/S] [/B] [/C] --port DEVICE
        kavella --help | --version
 
 Kavella links this PC to a Sharp type-I cash register (ER-3100, ER-3110,
@@ -26,6 +27,12 @@ Serial ports: COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3. The variables
 KAVELLA_COM1 to KAVELLA_COM4 name another device for a port, for instance
   KAVELLA_COM1=/dev/ttyUSB0 kavella
 Opening a serial device takes membership of its group (dialout on Debian).
+
+  --port DEVICE   use DEVICE for the configured port in this run, whichever
+                  port Setup chooses, before its KAVELLA_COMn; never saved.
+                  Also --port=DEVICE; --port COM2 is the device COM2 stands for
+When the port's device is missing, Kavella names the serial devices that are
+there (/dev/serial/by-id, else ttyUSB, ttyACM and the ttyS with a UART).
 
 Configuration: KAVELLA.CFG beside the program. When there is none and the
 program's directory cannot be written, $XDG_CONFIG_HOME/kavella/KAVELLA.CFG

@@ -123,10 +123,41 @@ TEST(UsageOptions, HelpNamesOptionsPortsConfigurationAndManual) {
   const Finished finished = RunWithoutTerminal({"--help"});
   for (const char* needed :
        {"/S", "/B", "/C", "--version", "/dev/ttyS0", "KAVELLA_COM1", "KAVELLA_COM4", "dialout",
-        "KAVELLA.CFG", "XDG_CONFIG_HOME", "~/.config/kavella/", "man kavella"}) {
+        "--port DEVICE", "--port=DEVICE", "--port COM2", "/dev/serial/by-id", "KAVELLA.CFG",
+        "XDG_CONFIG_HOME", "~/.config/kavella/", "man kavella"}) {
     EXPECT_NE(finished.out.find(needed), std::string::npos) << needed << " missing:\n"
                                                             << finished.out;
   }
+}
+
+// A --port that cannot be used is named in one line on standard error before the terminal is
+// looked at (standard input is not one here), and the program ends with 1.
+TEST(UsageOptions, APortWithoutItsDeviceIsRefusedBeforeTheScreen) {
+  struct Refusal {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Refusal cases[] = {
+      {.arguments = {"/S", "--port"},
+       .error = "kavella: --port needs a device, as in --port /dev/ttyUSB0\n"},
+      {.arguments = {"--port=", "/B"},
+       .error = "kavella: --port needs a device, as in --port /dev/ttyUSB0\n"},
+      {.arguments = {"--port", "/dev/ttyUSB0", "--port=/dev/ttyUSB1"},
+       .error = "kavella: --port is given more than once\n"},
+      {.arguments = {"--port", "com7"},
+       .error = "kavella: --port com7: the ports are COM1 to COM4\n"},
+  };
+  for (const Refusal& row : cases) {
+    SCOPED_TRACE(row.error);
+    const Finished finished = RunWithoutTerminal(row.arguments);
+    ASSERT_TRUE(WIFEXITED(finished.status)) << finished.status;
+    EXPECT_EQ(WEXITSTATUS(finished.status), 1);
+    EXPECT_EQ(finished.error, row.error);
+    EXPECT_EQ(finished.out, "");
+  }
+  // The questions are still answered.
+  const Finished help = RunWithoutTerminal({"--port", "--help"});
+  EXPECT_TRUE(help.out.starts_with("Usage: kavella")) << help.out << help.error;
 }
 
 // On a real terminal the answer is written as plain lines into the user's scrollback: the
