@@ -1,11 +1,14 @@
 // Serial-device trouble in the real program on a real terminal: after the port's own message a
-// second box names the device and the cause, for a device that is missing and for one that
-// hangs up during an upload; each box waits for its key, and the program goes on after them.
+// second box names the device and the cause, for a device that is missing (then a third names
+// the serial devices there are) and for one that hangs up during an upload; each box waits for
+// its key, and the program goes on after them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
@@ -54,24 +57,61 @@ bool StartUpload(VtermHarness& terminal) {
   return ::testing::AssertionSuccess();
 }
 
-TEST(PortTroubleTest, AMissingDeviceGetsThePortsMessageAndThenItsCause) {
-  ProgramCopy program;
-  ASSERT_TRUE(program.Ready());
-  LaunchOptions options = ProgramWithDumpsBeside(program);
-  options.environment["KAVELLA_COM1"] = "/nonexistent/ttyUSB9";
-  VtermHarness terminal(options);
-  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
-  ASSERT_TRUE(StartUpload(terminal)) << terminal.ScreenDump();
+// The box after the cause names what this machine has, so only its beginning is known.
+std::string_view DeviceListShown(VtermHarness& terminal) {
+  constexpr std::string_view kBeginnings[] = {"Serial devices in /dev: ", "In /dev/serial/by-id: ",
+                                              "No serial devices found: plug in the adapter"};
+  std::string_view shown;
+  terminal.WaitUntil([&] {
+    for (const std::string_view beginning : kBeginnings) {
+      if (terminal.ScreenContains(beginning)) shown = beginning;
+    }
+    return !shown.empty();
+  });
+  return shown;
+}
 
-  EXPECT_TRUE(AnswerBox(terminal, "Error in Setup, port COM1 has not been detected", kPrompt, " "));
-  EXPECT_TRUE(
-      AnswerBox(terminal, "/nonexistent/ttyUSB9 does not exist; check KAVELLA_COM1", kPrompt, " "));
-  // Back in the Upload dialog, which goes on as before.
-  EXPECT_TRUE(terminal.WaitForText(kDialogKeys)) << terminal.ScreenDump();
-  EXPECT_FALSE(terminal.ScreenContains(kBeginUpload));
-  terminal.Type(key::kEsc);
-  ASSERT_TRUE(QuitFromMainMenu(terminal)) << terminal.ScreenDump();
-  EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+TEST(PortTroubleTest, AMissingDeviceGetsThePortsMessageItsCauseAndTheDevicesThere) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::optional<std::string> com1;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {.what = "named by the variable",
+       .arguments = {},
+       .com1 = "/nonexistent/ttyUSB9",
+       .cause = "/nonexistent/ttyUSB9 does not exist; check KAVELLA_COM1"},
+      {.what = "named by --port, before the variable",
+       .arguments = {"--port", "/nonexistent/ttyUSB9"},
+       .com1 = "/dev/ttyS0",
+       .cause = "/nonexistent/ttyUSB9 does not exist; check --port"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramCopy program;
+    ASSERT_TRUE(program.Ready());
+    LaunchOptions options = ProgramWithDumpsBeside(program);
+    options.arguments = c.arguments;
+    options.environment["KAVELLA_COM1"] = c.com1;
+    VtermHarness terminal(options);
+    ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+    ASSERT_TRUE(StartUpload(terminal)) << terminal.ScreenDump();
+
+    EXPECT_TRUE(
+        AnswerBox(terminal, "Error in Setup, port COM1 has not been detected", kPrompt, " "));
+    EXPECT_TRUE(AnswerBox(terminal, c.cause, kPrompt, " "));
+    const std::string_view list = DeviceListShown(terminal);
+    ASSERT_FALSE(list.empty()) << terminal.ScreenDump();
+    EXPECT_TRUE(AnswerBox(terminal, list, kPrompt, " "));
+    // Back in the Upload dialog, which goes on as before.
+    EXPECT_TRUE(terminal.WaitForText(kDialogKeys)) << terminal.ScreenDump();
+    EXPECT_FALSE(terminal.ScreenContains(kBeginUpload));
+    terminal.Type(key::kEsc);
+    ASSERT_TRUE(QuitFromMainMenu(terminal)) << terminal.ScreenDump();
+    EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+  }
 }
 
 TEST(PortTroubleTest, ADeviceThatHangsUpDuringAnUploadIsReportedAfterTheOutcome) {
