@@ -116,9 +116,11 @@ ShortString SerialDevicesText(const host::SerialDeviceList& devices) {
   const auto more = [&](std::size_t shown) -> ShortString {
     return shown == names.size() ? "" : " and " + std::to_string(names.size() - shown) + " more";
   };
-  // The characters the first `shown` names have between the lead and the count of the rest.
+  // The characters the first `shown` names have between the lead and the count of the rest;
+  // none when their separators alone would not fit.
   const auto room = [&](std::size_t shown) {
-    return kMessageWidth - lead.size() - more(shown).size() - 2 * (shown - 1);
+    const std::size_t taken = lead.size() + more(shown).size() + 2 * (shown - 1);
+    return taken < kMessageWidth ? kMessageWidth - taken : 0;
   };
   const auto needed = [&](std::size_t shown) {
     std::size_t sum = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,12 @@ struct ListCase {
   const char* text;
 };
 
+std::vector<std::string> Numbered(const std::string& kind, int count) {
+  std::vector<std::string> names;
+  for (int n = 0; n < count; ++n) names.push_back(kind + std::to_string(n));
+  return names;
+}
+
 TEST(SerialDevicesTextTest, NamesWhatIsThereWithinTheBox) {
   const char* const kById = "/dev/serial/by-id";
   const char* const kFtdi = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
@@ -149,6 +156,9 @@ TEST(SerialDevicesTextTest, NamesWhatIsThereWithinTheBox) {
                    .names = {"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB5",
                              "ttyUSB6", "ttyACM0", "ttyS0"}},
        .text = "Serial devices in /dev: ttyUSB0, ttyUSB1, ttyUSB2 and 6 more"},
+      {.what = "far more than the box holds",
+       .devices = {.directory = "/dev", .names = Numbered("ttyS", 40)},
+       .text = "Serial devices in /dev: ttyS0, ttyS1, ttyS2, ttyS3 and 36 more"},
       {.what = "more long names than fit",
        .devices = {.directory = kById, .names = {kFtdi, kProlific, kFtdi}, .stable = true},
        .text = "In /dev/serial/by-id: usb-FTDI_FT232R...85BI-if00-port0 and 2 more"},
