@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "host/cp437.h"
 #include "host/key_codes.h"
@@ -15,6 +16,10 @@ namespace {
 constexpr char kEsc = '\x1b';
 
 constexpr KeyCode kNone = 0;
+
+// Bracketed paste: the terminal sends pasted text between these two markers.
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // Longer than any key's sequence: a sequence that grows past it is dropped.
 constexpr std::size_t kLongestSequence = 32;
@@ -193,11 +198,11 @@ enum class Outcome { Key, Dropped, Incomplete };
 struct Step {
   Outcome outcome;
   std::size_t length;
-  KeyCode key = kNone;
+  Keystroke key{};
 };
 
-Step KeyOrDropped(std::size_t length, KeyCode key) {
-  return {key == kNone ? Outcome::Dropped : Outcome::Key, length, key};
+Step KeyOrDropped(std::size_t length, Keystroke key) {
+  return {key.None() ? Outcome::Dropped : Outcome::Key, length, key};
 }
 
 // A sequence cut off: held for more bytes, or dropped whole once no more come.
@@ -283,13 +288,33 @@ Step Utf8Step(std::string_view input, bool final) {
   // The PC's glyphs for the control codes are not typed as those codes: a typed arrow must not
   // become Esc (1Bh).
   const auto ch = UnicodeToCp437(codePoint);
-  return KeyOrDropped(found->length, ch && *ch >= 0x80 ? *ch : kNone);
+  return KeyOrDropped(found->length, ch && *ch >= 0x80 ? Keystroke::Character(*ch) : Keystroke{});
 }
 
 // One ASCII byte: itself, except DEL (what most terminals send for Backspace) and NUL.
 KeyCode AsciiKey(unsigned char byte) {
   if (byte == 0x7F) return kKeyBackspace;
   return byte;
+}
+
+// Inside a paste every byte is text: printable ASCII and UTF-8 characters become characters,
+// and control characters (a newline among them, which must not act as Enter) and escape
+// sequences are dropped; only the paste's end marker ends it.
+Step PastedStep(std::string_view input, bool final) {
+  if (input.starts_with(kPasteEnd)) return {Outcome::Dropped, kPasteEnd.size()};
+  const unsigned char byte = input[0];
+  if (byte == kEsc) {
+    const Step sequence = BuiltInEscapeStep(input, final);
+    if (sequence.outcome == Outcome::Incomplete) return sequence;
+    return {Outcome::Dropped, sequence.length};
+  }
+  if (byte >= 0x80) {
+    Step step = Utf8Step(input, final);
+    step.key.pasted = true;
+    return step;
+  }
+  if (byte < 0x20 || byte == 0x7F) return {Outcome::Dropped, 1};
+  return {Outcome::Key, 1, Keystroke::Character(byte, true)};
 }
 
 // The terminal database's sequences are matched first; a longer built-in match wins, and
@@ -335,17 +360,18 @@ void KeyDecoder::AddSequence(std::string_view bytes, KeyCode key) {
   added_.emplace_back(bytes, key);
 }
 
-void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyCode>& keys) {
+void KeyDecoder::Feed(std::string_view bytes, std::vector<Keystroke>& keys) {
   held_.append(bytes);
   Decode(false, keys);
 }
 
-void KeyDecoder::Flush(std::vector<KeyCode>& keys) {
+void KeyDecoder::Flush(std::vector<Keystroke>& keys) {
   Decode(true, keys);
   discarding_ = false;
+  pasting_ = false;
 }
 
-void KeyDecoder::Decode(bool final, std::vector<KeyCode>& keys) {
+void KeyDecoder::Decode(bool final, std::vector<Keystroke>& keys) {
   const std::string_view input = held_;
   std::size_t pos = 0;
   while (pos < input.size()) {
@@ -361,7 +387,13 @@ void KeyDecoder::Decode(bool final, std::vector<KeyCode>& keys) {
     }
     const std::string_view rest = input.substr(pos);
     Step step{Outcome::Dropped, 1};
-    if (rest[0] == kEsc) {
+    if (pasting_) {
+      step = PastedStep(rest, final);
+      if (step.outcome == Outcome::Dropped && rest.starts_with(kPasteEnd)) pasting_ = false;
+    } else if (rest.starts_with(kPasteStart)) {
+      pasting_ = true;
+      step = {Outcome::Dropped, kPasteStart.size()};
+    } else if (rest[0] == kEsc) {
       step = EscapeStep(added_, rest, final);
     } else if (static_cast<unsigned char>(rest[0]) >= 0x80) {
       step = Utf8Step(rest, final);
@@ -381,9 +413,9 @@ void KeyDecoder::Decode(bool final, std::vector<KeyCode>& keys) {
   held_.erase(0, pos);
 }
 
-std::vector<KeyCode> DecodeKeys(std::string_view bytes) {
+std::vector<Keystroke> DecodeKeys(std::string_view bytes) {
   KeyDecoder decoder;
-  std::vector<KeyCode> keys;
+  std::vector<Keystroke> keys;
   decoder.Feed(bytes, keys);
   decoder.Flush(keys);
   return keys;

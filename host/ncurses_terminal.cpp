@@ -424,8 +424,8 @@ void NcursesTerminal::PlaceCursor() {
 bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
   if (EndRequested() || gone_) return false;
   const long long deadline = NowMs() + std::max(timeoutMs, 0);
-  std::vector<KeyCode> keys;
-  std::vector<KeyCode> decoded;
+  std::vector<Keystroke> keys;
+  std::vector<Keystroke> decoded;
   bool refused = false;  // keys came, and were dropped: the wait ends as for keys
   int reads = 0;
   for (;;) {
@@ -466,7 +466,7 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
     if (after >= deadline) break;
     if ((!keys.empty() || refused) && (ready == 0 || reads >= kMostReadsAfterKeys)) break;
   }
-  for (KeyCode key : keys) queue.Push(key);
+  for (const Keystroke& key : keys) queue.Push(key);
   refusedKeys_ |= refused;
   return !keys.empty();
 }
@@ -477,7 +477,7 @@ bool NcursesTerminal::ScreenHidden() const {
 
 // Moves the keys just decoded over to `keys`, or drops them while the notice stands in place of
 // the screen, so that nothing happens that the user cannot see. True when it dropped keys.
-bool NcursesTerminal::MoveOrDrop(std::vector<KeyCode>& decoded, std::vector<KeyCode>& keys) {
+bool NcursesTerminal::MoveOrDrop(std::vector<Keystroke>& decoded, std::vector<Keystroke>& keys) {
   const bool dropped = !decoded.empty() && ScreenHidden();
   if (!dropped) keys.insert(keys.end(), decoded.begin(), decoded.end());
   decoded.clear();
@@ -492,7 +492,7 @@ bool NcursesTerminal::TakeRefusedKeys() {
 
 // Reads what the terminal sent into the decoder. False when the terminal went away (end of
 // file, an I/O error, a hang-up).
-bool NcursesTerminal::ReadInput(std::vector<KeyCode>& keys) {
+bool NcursesTerminal::ReadInput(std::vector<Keystroke>& keys) {
   char buffer[512];
   ssize_t got;
   do {

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Steps = std::vector<std::vector<host::KeyCode>>;
+using Steps = std::vector<std::vector<host::Keystroke>>;
 
 std::string Bytes(const DumpHeader& header) {
   return std::string(reinterpret_cast<const char*>(&header), sizeof header);
@@ -261,7 +261,7 @@ TEST_F(UploadDialogTest, TheNameIsBuiltFromThePathAsTypedAndTheUpperCaseFilename
   const struct {
     const char* what;
     std::string path;
-    std::vector<host::KeyCode> keys;  // from the path field on, before F10
+    std::vector<host::Keystroke> keys;  // from the path field on, before F10
     std::string name;
   } rows[] = {
       {"a trailing separator is dropped", directory + "/", {}, directory + "/KAVELLA.DMP"},
@@ -276,7 +276,7 @@ TEST_F(UploadDialogTest, TheNameIsBuiltFromThePathAsTypedAndTheUpperCaseFilename
        directory + "/DAY1.DMP"},
       {"characters beyond ASCII are not typed",
        directory,
-       {kKeyTab, kKeyTab, kKeyCtrlY, 'a', 0x84, 'b', 0x94, 0xE1},
+       {kKeyTab, kKeyTab, kKeyCtrlY, 'a', Typed(0x84), 'b', Typed(0x94), Typed(0xE1), Typed(0x8F)},
        directory + "/AB.DMP"},
   };
   for (const auto& row : rows) {
@@ -324,7 +324,7 @@ TEST_F(UploadDialogTest, EscClosesTheDialogFromEverySection) {
     SCOPED_TRACE(section);
     FillScreen('\xB1', 0x17);
     const host::TextMemory before = host::Video();
-    std::vector<host::KeyCode> keys(static_cast<std::size_t>(section), kKeyTab);
+    std::vector<host::Keystroke> keys(static_cast<std::size_t>(section), kKeyTab);
     keys.push_back(kKeyEsc);
     Run({keys});
     // All but the status line, where the hints stand.
