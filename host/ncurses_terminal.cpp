@@ -208,6 +208,7 @@ bool NcursesTerminal::Enter() {
   sigaction(SIGWINCH, &windowChange, &previousWindowChange);
   entered_ = true;
   fullScreen = true;
+  WriteAll(kOutputFd, pasteOn_);
   TakeResize();  // the terminal may have changed size while the program was away
   Draw();
   return true;
@@ -247,6 +248,7 @@ bool NcursesTerminal::Start() {
     const char* reset = tigetstr("Se");
     AppendLeaveBytes(Capability(reset) ? reset : "\x1b[0 q");
   }
+  AppendLeaveBytes(pasteOff_.c_str());
   AppendLeaveBytes(tigetstr("rmcup"));
   AppendLeaveBytes(clearBytes_.c_str());
   AddLockFreeRestore(LeaveWithoutLocks);
@@ -261,6 +263,18 @@ void NcursesTerminal::LearnTerminal() {
   const char* term = std::getenv("TERM");
   cursorStyleSequences_ = Capability(tigetstr("Ss")) || StartsWith(term, "xterm") ||
                           StartsWith(term, "tmux") || StartsWith(term, "screen");
+  // Bracketed paste, so that a paste arrives whole and as text: the database's BE and BD, or
+  // xterm's mode 2004 in the families that have it (the Linux console has not).
+  const char* pasteOn = tigetstr("BE");
+  const char* pasteOff = tigetstr("BD");
+  if (Capability(pasteOn) && Capability(pasteOff)) {
+    pasteOn_ = WithoutPadding(pasteOn);
+    pasteOff_ = WithoutPadding(pasteOff);
+  } else if (StartsWith(term, "xterm") || StartsWith(term, "tmux") || StartsWith(term, "screen") ||
+             StartsWith(term, "rxvt")) {
+    pasteOn_ = "\x1b[?2004h";
+    pasteOff_ = "\x1b[?2004l";
+  }
 }
 
 void NcursesTerminal::Leave() {
@@ -276,6 +290,7 @@ void NcursesTerminal::Leave() {
   curs_set(1);
   visibility_ = -1;
   endwin();
+  WriteAll(kOutputFd, pasteOff_);
   if (cursorStyleSent_) {
     const char* reset = tigetstr("Se");
     WriteAll(kOutputFd, Capability(reset) ? reset : "\x1b[0 q");
