@@ -163,6 +163,10 @@ void UploadDialogWith(const std::function<void()>& upload) {
         InputLineSection(notes2, "Miscellaneous notes", kLabelHelp),
     };
     RunDialogSections(sections, 0, EnterKey::MovesOn, [&] {
+      // The filename may come unedited from the configuration: F10 in another section must
+      // not build a name that leaving the field would have refused.
+      filename.SetText(CheckDumpFilename(filename.GetText()));
+      filename.Draw();
       Transfer().DumpFileName =
           StripTrailingBackslashes(path.GetText()) + "/" + filename.GetText() + kDumpExtension;
       Transfer().Header = MakeDumpHeader(model.GetText(), serial.GetText(), date.GetText(),

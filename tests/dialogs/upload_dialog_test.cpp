@@ -291,18 +291,26 @@ TEST_F(UploadDialogTest, TheNameIsBuiltFromThePathAsTypedAndTheUpperCaseFilename
   }
 }
 
-TEST_F(UploadDialogTest, CheckDumpFilenameRefusesTheDeviceNames) {
+TEST_F(UploadDialogTest, CheckDumpFilenameRefusesTheDeviceNamesAndNoName) {
+  const std::string kEmpty = "Invalid dump filename, the filename is empty";
   const struct {
     const char* name;
-    bool device;
-  } rows[] = {{"CON", true}, {"con", true}, {"LPT1", true}, {"DAY1", false}, {"CONSOLE", false}};
+    std::string message;  // empty: the name is kept
+  } rows[] = {
+      {"CON", "Invalid dump filename, \"CON\" is a device name reserved by DOS"},
+      {"con", "Invalid dump filename, \"con\" is a device name reserved by DOS"},
+      {"LPT1", "Invalid dump filename, \"LPT1\" is a device name reserved by DOS"},
+      {"", kEmpty},
+      {"   ", kEmpty},
+      {"DAY1", ""},
+      {"CONSOLE", ""},
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.device) {
+    if (!row.message.empty()) {
       KeyScript keys(clock, terminal, {{kKeyEnter}});
       EXPECT_EQ(CheckDumpFilename(row.name), "KAVELLA");
-      EXPECT_TRUE(Shows(keys.Before(0), std::string("Invalid dump filename, \"") + row.name +
-                                            "\" is a device name reserved by DOS"));
+      EXPECT_TRUE(Shows(keys.Before(0), row.message));
     } else {
       const std::uint64_t start = clock.NowMs();
       EXPECT_EQ(CheckDumpFilename(row.name), row.name);
@@ -317,6 +325,31 @@ TEST_F(UploadDialogTest, ADeviceNameTypedAsTheFilenameBecomesKavella) {
   EXPECT_TRUE(Shows(Before(1), "Invalid dump filename, \"CON\" is a device name reserved by DOS"));
   EXPECT_EQ(TextOf(Before(2), 36, 9, 8), "KAVELLA ");
   EXPECT_EQ(Transfer().DumpFileName, directory + "/KAVELLA.DMP");
+}
+
+TEST_F(UploadDialogTest, AnEmptyFilenameBecomesKavellaAndBuildsNoHiddenFile) {
+  const struct {
+    const char* what;
+    std::string configured;
+    Steps steps;  // the message shows before the second step
+  } rows[] = {
+      {"emptied and left", "DAY", {{kKeyTab, kKeyTab, kKeyCtrlY, kKeyTab}, {kKeyEnter}, {kKeyF10}}},
+      {"empty from the setup, F10 in the path field", "", {{kKeyF10}, {kKeyEnter}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Configuration().defaultDumpFilename.Set(row.configured);
+    uploads.clear();
+    Steps steps = row.steps;
+    steps.push_back({kKeyEsc});
+    Run(steps);
+    EXPECT_TRUE(Shows(Before(1), "Invalid dump filename, the filename is empty"));
+    EXPECT_EQ(TextOf(Before(steps.size() - 1), 36, 9, 8), "KAVELLA ");
+    EXPECT_EQ(Transfer().DumpFileName, directory + "/KAVELLA.DMP");
+    EXPECT_EQ(uploads.size(), 1u);
+    EXPECT_FALSE(fs::exists(directory + "/.DMP"));
+    fs::remove(directory + "/KAVELLA.DMP");
+  }
 }
 
 TEST_F(UploadDialogTest, EscClosesTheDialogFromEverySection) {
