@@ -9,6 +9,7 @@
 
 #include "host/cp437.h"
 #include "host/key_codes.h"
+#include "host/utf8.h"
 
 namespace host {
 namespace {
@@ -257,38 +258,15 @@ Step BuiltInEscapeStep(std::string_view input, bool final) {
   return {Outcome::Key, 1, kKeyEsc};
 }
 
-// UTF-8 (RFC 3629): the lead byte gives the length and the range of the second byte, which
-// excludes overlong forms, surrogates and code points past U+10FFFF.
-struct Utf8Lead {
-  unsigned char first, last;
-  int length;
-  unsigned char secondMin, secondMax;
-};
-constexpr Utf8Lead kUtf8Leads[] = {
-    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
-    {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
-    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
-};
-
 Step Utf8Step(std::string_view input, bool final) {
-  const unsigned char lead = input[0];
-  auto found = std::find_if(
-      std::begin(kUtf8Leads), std::end(kUtf8Leads),
-      [lead](const Utf8Lead& entry) { return lead >= entry.first && lead <= entry.last; });
-  if (found == std::end(kUtf8Leads)) return {Outcome::Dropped, 1};
-  char32_t codePoint = lead & (0x7F >> found->length);
-  for (int k = 1; k < found->length; ++k) {
-    if (static_cast<std::size_t>(k) >= input.size()) return CutOff(1, final);
-    const unsigned char next = input[k];
-    const unsigned char low = k == 1 ? found->secondMin : 0x80;
-    const unsigned char high = k == 1 ? found->secondMax : 0xBF;
-    if (next < low || next > high) return {Outcome::Dropped, static_cast<std::size_t>(k)};
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
+  const Utf8Character character = DecodeUtf8(input);
+  if (character.length == 0) return CutOff(1, final);
+  if (!character.codePoint) return {Outcome::Dropped, character.length};
   // The PC's glyphs for the control codes are not typed as those codes: a typed arrow must not
   // become Esc (1Bh).
-  const auto ch = UnicodeToCp437(codePoint);
-  return KeyOrDropped(found->length, ch && *ch >= 0x80 ? Keystroke::Character(*ch) : Keystroke{});
+  const auto ch = UnicodeToCp437(*character.codePoint);
+  return KeyOrDropped(character.length,
+                      ch && *ch >= 0x80 ? Keystroke::Character(*ch) : Keystroke{});
 }
 
 // One ASCII byte: itself, except DEL (what most terminals send for Backspace) and NUL.

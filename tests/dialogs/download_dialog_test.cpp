@@ -487,6 +487,8 @@ TEST_F(DownloadDialogTest, AwkwardNamesAreListedAndOpenedWhole) {
   // The long name is shortened on its line, which keeps its 39 columns.
   EXPECT_EQ(ListLine(Before(0), 1).substr(3, 16), "LLL...LL dmp    ");
   EXPECT_EQ(ListLine(Before(0), 2).substr(3, 16), "MY FILE  DMP    ");
+  // The UTF-8 name shows as its characters; it is opened by its bytes.
+  EXPECT_EQ(ListLine(Before(0), 3).substr(3, 16), "d\x82j\x85     DMP    ");
   EXPECT_EQ(Transfer().DumpFileName, InDir("d\xC3\xA9j\xC3\xA0.DMP"));
 }
 
