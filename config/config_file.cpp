@@ -4,6 +4,7 @@
 #include "config/config_state.h"
 #include "host/config_home.h"
 #include "host/files.h"
+#include "host/utf8.h"
 #include "screen/dos_services.h"
 #include "screen/message_box.h"
 
@@ -79,7 +80,8 @@ void SaveConfiguration() {
     return;
   }
   // The directory is shown as it is: on this host an upper-cased path would name another one.
-  MessageBox("Configuration saved to " + ShortenText(directory, 26) + "KAVELLA" + ".CFG");
+  MessageBox("Configuration saved to " + ShortenText(host::NameForScreen(directory), 26) +
+             "KAVELLA" + ".CFG");
 }
 
 void PromptForDiskette(const ShortString& path) {

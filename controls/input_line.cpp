@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/control_key.h"
 #include "host/seams.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
@@ -16,34 +17,6 @@ constexpr char kRightArrow = '\x10';
 
 ShortString CutTo(const ShortString& text, std::size_t length) {
   return text.substr(0, std::min(length, text.size()));
-}
-
-// Extended keys come as one code, scan code + 128. The other codes from 128 up are typed
-// characters (their code-page-437 codes), which the allowed set decides on like any other.
-bool IsExtendedKey(host::KeyCode key) {
-  switch (key) {
-    case kKeyShiftTab:
-    case kKeyF1:
-    case kKeyF9:
-    case kKeyF10:
-    case kKeyHome:
-    case kKeyUp:
-    case kKeyPgUp:
-    case kKeyLeft:
-    case kKeyRight:
-    case kKeyEnd:
-    case kKeyDown:
-    case kKeyPgDn:
-    case kKeyIns:
-    case kKeyDel:
-    case kKeyCtrlLeft:
-    case kKeyCtrlRight:
-    case kKeyCtrlEnd:
-    case kKeyCtrlHome:
-      return true;
-    default:
-      return false;
-  }
 }
 
 char UpperCaseLetter(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
@@ -115,9 +88,10 @@ void InputLine::Edit(host::KeyCode& key) {
   ShowModeCursor();
   PlaceFieldCursor();
   for (;;) {
-    key = ReadKeyIdling([this] { Idle(); });
+    const ControlKey read = ReadControlKey([this] { Idle(); });
+    key = read.code;
     SoundKeyClick();
-    if (IsExtendedKey(key)) {
+    if (read.extended) {
       if (!HandleExtendedKey(key)) return;
       continue;
     }

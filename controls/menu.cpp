@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/control_key.h"
 #include "host/allocation.h"
 #include "host/clock.h"
 #include "host/run_time.h"
@@ -228,13 +229,13 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
     }
     // The caller may have written over the description line while it handled a key.
     ShowDescription(*menu.currentItem);
-    const host::KeyCode read = menu.idle != nullptr ? ReadKeyIdling(menu.idle) : ReadKeyCode();
-    key = static_cast<host::KeyCode>(UpperCaseKey(read));
-    if (key == kKeyEnter || key == kKeyEsc) {
+    const ControlKey read = ReadControlKey(menu.idle);
+    key = read.extended ? read.code : static_cast<host::KeyCode>(UpperCaseKey(read.code));
+    if (read.extended) {
+      done = HandleExtendedKey(key);
+    } else if (key == kKeyEnter || key == kKeyEsc) {
       SoundKeyClick();
       done = true;
-    } else if (key >= 128) {
-      done = HandleExtendedKey(key);
     } else if (MenuItem* hit = ItemWithHotCharacter(static_cast<char>(key))) {
       SoundKeyClick();
       if (hit != menu.currentItem) MoveHighlight(hit);

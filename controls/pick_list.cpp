@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "controls/control_key.h"
 #include "host/allocation.h"
 #include "host/run_time.h"
 #include "host/seams.h"
@@ -136,9 +137,10 @@ void PickList::Run(host::KeyCode& key) {
   do {
     PickEntry* current = currentEntry_;
     PickEntry* top = topEntry_;
-    key = ReadKeyIdling([this] { Idle(); });
+    const ControlKey read = ReadControlKey([this] { Idle(); });
+    key = read.code;
     SoundKeyClick();
-    if (key >= 128) {
+    if (read.extended) {
       if (!MoveCandidates(key, current, top)) {
         done = true;
       } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/control_key.h"
 #include "host/allocation.h"
 #include "host/clock.h"
 #include "host/run_time.h"
@@ -122,14 +123,15 @@ void RadioCluster::Run(host::KeyCode& key) {
   ParkCursor();
   Highlight(*focusedButton_);
   for (;;) {
-    key = ReadKeyIdling([this] { Idle(); });
+    const ControlKey read = ReadControlKey([this] { Idle(); });
+    key = read.code;
     SoundKeyClick();
-    if (key == kKeyEnter) {
+    if (read.extended) {
+      if (!HandleExtendedKey(key)) break;
+    } else if (key == kKeyEnter) {
       MarkSelection();
     } else if (key == kKeyEsc || key == kKeyTab) {
       break;
-    } else if (key >= 128) {
-      if (!HandleExtendedKey(key)) break;
     } else if (ClusterButton* hit = ButtonWithHotCharacter(key)) {
       MoveFocus(hit);
       MarkSelection();

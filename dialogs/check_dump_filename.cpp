@@ -4,7 +4,12 @@
 #include "screen/message_box.h"
 
 ShortString CheckDumpFilename(const ShortString& name) {
-  if (!IsDosDeviceName(name)) return name;
-  MessageBox("Invalid dump filename, \"" + name + "\" is a device name reserved by DOS");
+  if (name.find_first_not_of(' ') == ShortString::npos) {
+    MessageBox("Invalid dump filename, the filename is empty");
+  } else if (IsDosDeviceName(name)) {
+    MessageBox("Invalid dump filename, \"" + name + "\" is a device name reserved by DOS");
+  } else {
+    return name;
+  }
   return kDefaultDumpFilename;
 }

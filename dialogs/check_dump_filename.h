@@ -1,4 +1,4 @@
-// The test that a dump filename typed into a dialog does not name a device.
+// The test that a dump filename typed into a dialog names a file: not a device, not nothing.
 #pragma once
 
 #include "screen/text.h"
@@ -7,5 +7,5 @@
 constexpr char kDefaultDumpFilename[] = "KAVELLA";
 
 // Name, or "KAVELLA" after a message box when name is a reserved DOS device name (dump files
-// stay usable on DOS and Windows).
+// stay usable on DOS and Windows) or empty or blank (it would make the hidden file ".DMP").
 ShortString CheckDumpFilename(const ShortString& name);

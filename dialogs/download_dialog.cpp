@@ -10,6 +10,7 @@
 #include "dialogs/dialog_sections.h"
 #include "dialogs/dump_file_list.h"
 #include "host/files.h"
+#include "host/utf8.h"
 #include "screen/colour_scheme.h"
 #include "screen/country_info.h"
 #include "screen/disk_space.h"
@@ -90,7 +91,7 @@ bool ReadDumpHeader() {
   const ShortString& name = transfer.DumpFileName;
   host::File file = host::File::OpenRead(name);
   if (!file.IsOpen()) {
-    MessageBox("Error opening file " + ShortenText(name, 38));
+    MessageBox("Error opening file " + ShortenText(host::NameForScreen(name), 38));
     return false;
   }
   // A short read leaves the buffer as it was.
@@ -105,11 +106,11 @@ bool ReadDumpHeader() {
   switch (CheckDumpHeader(header)) {
     case DumpHeaderCheck::Corrupted:
       transfer.Header = DumpHeader{};
-      MessageBox(ShortenText(name, 50) + " is corrupted");
+      MessageBox(ShortenText(host::NameForScreen(name), 50) + " is corrupted");
       break;
     case DumpHeaderCheck::IncorrectVersion:
       transfer.Header = DumpHeader{};
-      MessageBox(ShortenText(name, 42) + " is incorrect version");
+      MessageBox(ShortenText(host::NameForScreen(name), 42) + " is incorrect version");
       break;
     case DumpHeaderCheck::Valid:
       break;

@@ -11,6 +11,7 @@
 #include "dialogs/check_dump_filename.h"
 #include "dialogs/dialog_sections.h"
 #include "host/files.h"
+#include "host/utf8.h"
 #include "screen/colour_scheme.h"
 #include "screen/country_info.h"
 #include "screen/disk_space.h"
@@ -75,9 +76,10 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
   const std::string head = "Space left on ";
   const std::string tail = " " + kilobytes + " Kilobytes";
   const std::size_t room = kSpaceLineWidth - std::min(kSpaceLineWidth, head.size() + tail.size());
-  const ShortString line =
-      head + ShortenText(mountPoint, static_cast<std::uint16_t>(std::max<std::size_t>(room, 5))) +
-      tail;
+  const ShortString line = head +
+                           ShortenText(host::NameForScreen(mountPoint),
+                                       static_cast<std::uint16_t>(std::max<std::size_t>(room, 5))) +
+                           tail;
   return line.substr(0, kSpaceLineWidth);
 }
 
@@ -99,12 +101,13 @@ void ShowSpaceLeft(const InputLine& pathField) {
 bool CreateDumpFile() {
   const ShortString& name = Transfer().DumpFileName;
   PromptForDiskette(name);
-  if (FileExists(name) && !AskYesNo(ShortenText(name, 34) + " exists already, overwrite")) {
+  if (FileExists(name) &&
+      !AskYesNo(ShortenText(host::NameForScreen(name), 34) + " exists already, overwrite")) {
     return false;
   }
   host::File file = host::File::Create(name);
   if (!file.IsOpen()) {
-    MessageBox("Error creating file " + ShortenText(name, 40));
+    MessageBox("Error creating file " + ShortenText(host::NameForScreen(name), 40));
     return false;
   }
   if (!WriteDumpHeader(file, Transfer().Header)) {
@@ -163,6 +166,10 @@ void UploadDialogWith(const std::function<void()>& upload) {
         InputLineSection(notes2, "Miscellaneous notes", kLabelHelp),
     };
     RunDialogSections(sections, 0, EnterKey::MovesOn, [&] {
+      // The filename may come unedited from the configuration: F10 in another section must
+      // not build a name that leaving the field would have refused.
+      filename.SetText(CheckDumpFilename(filename.GetText()));
+      filename.Draw();
       Transfer().DumpFileName =
           StripTrailingBackslashes(path.GetText()) + "/" + filename.GetText() + kDumpExtension;
       Transfer().Header = MakeDumpHeader(model.GetText(), serial.GetText(), date.GetText(),

@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       pieces.AddSequence(sequence, key);
     }
   }
-  std::vector<host::KeyCode> wholeKeys;
+  std::vector<host::Keystroke> wholeKeys;
   whole.Feed(input, wholeKeys);
   whole.Flush(wholeKeys);
-  std::vector<host::KeyCode> pieceKeys;
+  std::vector<host::Keystroke> pieceKeys;
   for (std::string_view rest = input; !rest.empty();) pieces.Feed(Take(rest, piece), pieceKeys);
   pieces.Flush(pieceKeys);
   if (whole.Holding() || pieces.Holding()) fuzz::Fail("a sequence still held after Flush");

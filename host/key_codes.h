@@ -2,7 +2,7 @@
 // extended ones. The key decoder gives them and the keyboard layer reads them.
 #pragma once
 
-#include "host/key_queue.h"
+#include "host/keystroke.h"
 
 namespace host {
 inline namespace key_codes {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "host/cp437.h"
 #include "host/key_codes.h"
+#include "host/utf8.h"
 
 namespace host {
 namespace {
@@ -15,6 +17,10 @@ namespace {
 constexpr char kEsc = '\x1b';
 
 constexpr KeyCode kNone = 0;
+
+// Bracketed paste: the terminal sends pasted text between these two markers.
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // Longer than any key's sequence: a sequence that grows past it is dropped.
 constexpr std::size_t kLongestSequence = 32;
@@ -193,11 +199,11 @@ enum class Outcome { Key, Dropped, Incomplete };
 struct Step {
   Outcome outcome;
   std::size_t length;
-  KeyCode key = kNone;
+  Keystroke key{};
 };
 
-Step KeyOrDropped(std::size_t length, KeyCode key) {
-  return {key == kNone ? Outcome::Dropped : Outcome::Key, length, key};
+Step KeyOrDropped(std::size_t length, Keystroke key) {
+  return {key.None() ? Outcome::Dropped : Outcome::Key, length, key};
 }
 
 // A sequence cut off: held for more bytes, or dropped whole once no more come.
@@ -252,44 +258,41 @@ Step BuiltInEscapeStep(std::string_view input, bool final) {
   return {Outcome::Key, 1, kKeyEsc};
 }
 
-// UTF-8 (RFC 3629): the lead byte gives the length and the range of the second byte, which
-// excludes overlong forms, surrogates and code points past U+10FFFF.
-struct Utf8Lead {
-  unsigned char first, last;
-  int length;
-  unsigned char secondMin, secondMax;
-};
-constexpr Utf8Lead kUtf8Leads[] = {
-    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
-    {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
-    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
-};
-
 Step Utf8Step(std::string_view input, bool final) {
-  const unsigned char lead = input[0];
-  auto found = std::find_if(
-      std::begin(kUtf8Leads), std::end(kUtf8Leads),
-      [lead](const Utf8Lead& entry) { return lead >= entry.first && lead <= entry.last; });
-  if (found == std::end(kUtf8Leads)) return {Outcome::Dropped, 1};
-  char32_t codePoint = lead & (0x7F >> found->length);
-  for (int k = 1; k < found->length; ++k) {
-    if (static_cast<std::size_t>(k) >= input.size()) return CutOff(1, final);
-    const unsigned char next = input[k];
-    const unsigned char low = k == 1 ? found->secondMin : 0x80;
-    const unsigned char high = k == 1 ? found->secondMax : 0xBF;
-    if (next < low || next > high) return {Outcome::Dropped, static_cast<std::size_t>(k)};
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
+  const Utf8Character character = DecodeUtf8(input);
+  if (character.length == 0) return CutOff(1, final);
+  if (!character.codePoint) return {Outcome::Dropped, character.length};
   // The PC's glyphs for the control codes are not typed as those codes: a typed arrow must not
   // become Esc (1Bh).
-  const auto ch = UnicodeToCp437(codePoint);
-  return KeyOrDropped(found->length, ch && *ch >= 0x80 ? *ch : kNone);
+  const auto ch = UnicodeToCp437(*character.codePoint);
+  return KeyOrDropped(character.length,
+                      ch && *ch >= 0x80 ? Keystroke::Character(*ch) : Keystroke{});
 }
 
 // One ASCII byte: itself, except DEL (what most terminals send for Backspace) and NUL.
 KeyCode AsciiKey(unsigned char byte) {
   if (byte == 0x7F) return kKeyBackspace;
   return byte;
+}
+
+// Inside a paste every byte is text: printable ASCII and UTF-8 characters become characters,
+// and control characters (a newline among them, which must not act as Enter) and escape
+// sequences are dropped; only the paste's end marker ends it.
+Step PastedStep(std::string_view input, bool final) {
+  if (input.starts_with(kPasteEnd)) return {Outcome::Dropped, kPasteEnd.size()};
+  const unsigned char byte = input[0];
+  if (byte == kEsc) {
+    const Step sequence = BuiltInEscapeStep(input, final);
+    if (sequence.outcome == Outcome::Incomplete) return sequence;
+    return {Outcome::Dropped, sequence.length};
+  }
+  if (byte >= 0x80) {
+    Step step = Utf8Step(input, final);
+    step.key.pasted = true;
+    return step;
+  }
+  if (byte < 0x20 || byte == 0x7F) return {Outcome::Dropped, 1};
+  return {Outcome::Key, 1, Keystroke::Character(byte, true)};
 }
 
 // The terminal database's sequences are matched first; a longer built-in match wins, and
@@ -335,17 +338,18 @@ void KeyDecoder::AddSequence(std::string_view bytes, KeyCode key) {
   added_.emplace_back(bytes, key);
 }
 
-void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyCode>& keys) {
+void KeyDecoder::Feed(std::string_view bytes, std::vector<Keystroke>& keys) {
   held_.append(bytes);
   Decode(false, keys);
 }
 
-void KeyDecoder::Flush(std::vector<KeyCode>& keys) {
+void KeyDecoder::Flush(std::vector<Keystroke>& keys) {
   Decode(true, keys);
   discarding_ = false;
+  pasting_ = false;
 }
 
-void KeyDecoder::Decode(bool final, std::vector<KeyCode>& keys) {
+void KeyDecoder::Decode(bool final, std::vector<Keystroke>& keys) {
   const std::string_view input = held_;
   std::size_t pos = 0;
   while (pos < input.size()) {
@@ -361,7 +365,13 @@ void KeyDecoder::Decode(bool final, std::vector<KeyCode>& keys) {
     }
     const std::string_view rest = input.substr(pos);
     Step step{Outcome::Dropped, 1};
-    if (rest[0] == kEsc) {
+    if (pasting_) {
+      step = PastedStep(rest, final);
+      if (step.outcome == Outcome::Dropped && rest.starts_with(kPasteEnd)) pasting_ = false;
+    } else if (rest.starts_with(kPasteStart)) {
+      pasting_ = true;
+      step = {Outcome::Dropped, kPasteStart.size()};
+    } else if (rest[0] == kEsc) {
       step = EscapeStep(added_, rest, final);
     } else if (static_cast<unsigned char>(rest[0]) >= 0x80) {
       step = Utf8Step(rest, final);
@@ -381,9 +391,9 @@ void KeyDecoder::Decode(bool final, std::vector<KeyCode>& keys) {
   held_.erase(0, pos);
 }
 
-std::vector<KeyCode> DecodeKeys(std::string_view bytes) {
+std::vector<Keystroke> DecodeKeys(std::string_view bytes) {
   KeyDecoder decoder;
-  std::vector<KeyCode> keys;
+  std::vector<Keystroke> keys;
   decoder.Feed(bytes, keys);
   decoder.Flush(keys);
   return keys;

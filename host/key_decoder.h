@@ -1,6 +1,7 @@
-// Turns the bytes a terminal sends into the PC's key codes: escape sequences of xterm, tmux,
-// screen, rxvt, PuTTY and the Linux console, control characters, and UTF-8 characters, which
-// become their code-page-437 code. Keys without a code are dropped.
+// Turns the bytes a terminal sends into the PC's keystrokes: escape sequences of xterm, tmux,
+// screen, rxvt, PuTTY and the Linux console, control characters, UTF-8 characters, which
+// become their code-page-437 character, and bracketed pastes, which give characters only.
+// Keys without a code are dropped.
 #pragma once
 
 #include <span>
@@ -9,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/key_queue.h"
+#include "host/keystroke.h"
 
 namespace host {
 
@@ -21,21 +22,23 @@ class KeyDecoder {
 
   // Decodes the bytes that arrived and appends the keys to `keys`. An escape sequence or a
   // UTF-8 character cut off at the end is held until more bytes come or Flush.
-  void Feed(std::string_view bytes, std::vector<KeyCode>& keys);
+  void Feed(std::string_view bytes, std::vector<Keystroke>& keys);
 
-  // True while the start of a sequence is held.
-  bool Holding() const { return !held_.empty() || discarding_; }
+  // True while the start of a sequence is held, or a paste has not ended.
+  bool Holding() const { return !held_.empty() || discarding_ || pasting_; }
 
   // The escape delay has passed without more bytes: a held lone Esc is the Esc key, a held
-  // incomplete sequence is dropped.
-  void Flush(std::vector<KeyCode>& keys);
+  // incomplete sequence is dropped, and a paste whose end marker did not come is over.
+  void Flush(std::vector<Keystroke>& keys);
 
  private:
-  void Decode(bool final, std::vector<KeyCode>& keys);
+  void Decode(bool final, std::vector<Keystroke>& keys);
 
   std::string held_;
   // Inside a sequence too long to be a key: bytes are dropped up to its final byte.
   bool discarding_ = false;
+  // Between a paste's start and end markers: the bytes are text, marked as pasted.
+  bool pasting_ = false;
   std::vector<std::pair<std::string, KeyCode>> added_;
 };
 
@@ -48,6 +51,6 @@ struct NamedKey {
 std::span<const NamedKey> TerminalDatabaseKeys();
 
 // Decodes a complete burst of input (Feed, then Flush): the keys it holds.
-std::vector<KeyCode> DecodeKeys(std::string_view bytes);
+std::vector<Keystroke> DecodeKeys(std::string_view bytes);
 
 }  // namespace host

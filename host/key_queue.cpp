@@ -4,16 +4,16 @@
 
 namespace host {
 
-void KeyQueue::Push(KeyCode key) {
-  if (count_ == kCapacity) return;
-  keys_[(head_ + count_) % kCapacity] = key;
+void KeyQueue::Push(Keystroke key) {
+  if (count_ >= (key.pasted ? kPasteCapacity : kCapacity)) return;
+  keys_[(head_ + count_) % kPasteCapacity] = key;
   ++count_;
 }
 
-KeyCode KeyQueue::Pop() {
-  if (count_ == 0) return 0;
-  KeyCode key = keys_[head_];
-  head_ = (head_ + 1) % kCapacity;
+Keystroke KeyQueue::Pop() {
+  if (count_ == 0) return {};
+  const Keystroke key = keys_[head_];
+  head_ = (head_ + 1) % kPasteCapacity;
   --count_;
   return key;
 }

@@ -19,7 +19,7 @@ void MemoryTerminal::PrintOnNormalScreen(const Cell* cells, int count) {
   printed_.insert(printed_.end(), cells, cells + count);
 }
 
-void MemoryTerminal::TypeAt(std::uint64_t afterMs, std::vector<KeyCode> keys) {
+void MemoryTerminal::TypeAt(std::uint64_t afterMs, std::vector<Keystroke> keys) {
   clock_.At(clock_.NowMs() + afterMs, [this, keys = std::move(keys)] {
     arrived_.insert(arrived_.end(), keys.begin(), keys.end());
   });

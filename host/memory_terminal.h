@@ -30,9 +30,9 @@ class MemoryTerminal : public Terminal {
   void PrintOnNormalScreen(const Cell* cells, int count) override;
 
   // Keys that arrive `afterMs` after the current virtual time (all at once, as one burst).
-  void TypeAt(std::uint64_t afterMs, std::vector<KeyCode> keys);
+  void TypeAt(std::uint64_t afterMs, std::vector<Keystroke> keys);
   // Keys typed now.
-  void Type(std::vector<KeyCode> keys) { TypeAt(0, std::move(keys)); }
+  void Type(std::vector<Keystroke> keys) { TypeAt(0, std::move(keys)); }
 
   void SetColours(bool colours) { colours_ = colours; }
   void SetSpeaker(bool speaker) { speaker_ = speaker; }
@@ -62,7 +62,7 @@ class MemoryTerminal : public Terminal {
   std::vector<unsigned> tones_;
   int bells_ = 0;
   std::vector<Cell> printed_;
-  std::deque<KeyCode> arrived_;
+  std::deque<Keystroke> arrived_;
 };
 
 }  // namespace host

@@ -208,6 +208,7 @@ bool NcursesTerminal::Enter() {
   sigaction(SIGWINCH, &windowChange, &previousWindowChange);
   entered_ = true;
   fullScreen = true;
+  WriteAll(kOutputFd, pasteOn_);
   TakeResize();  // the terminal may have changed size while the program was away
   Draw();
   return true;
@@ -247,6 +248,7 @@ bool NcursesTerminal::Start() {
     const char* reset = tigetstr("Se");
     AppendLeaveBytes(Capability(reset) ? reset : "\x1b[0 q");
   }
+  AppendLeaveBytes(pasteOff_.c_str());
   AppendLeaveBytes(tigetstr("rmcup"));
   AppendLeaveBytes(clearBytes_.c_str());
   AddLockFreeRestore(LeaveWithoutLocks);
@@ -261,6 +263,18 @@ void NcursesTerminal::LearnTerminal() {
   const char* term = std::getenv("TERM");
   cursorStyleSequences_ = Capability(tigetstr("Ss")) || StartsWith(term, "xterm") ||
                           StartsWith(term, "tmux") || StartsWith(term, "screen");
+  // Bracketed paste, so that a paste arrives whole and as text: the database's BE and BD, or
+  // xterm's mode 2004 in the families that have it (the Linux console has not).
+  const char* pasteOn = tigetstr("BE");
+  const char* pasteOff = tigetstr("BD");
+  if (Capability(pasteOn) && Capability(pasteOff)) {
+    pasteOn_ = WithoutPadding(pasteOn);
+    pasteOff_ = WithoutPadding(pasteOff);
+  } else if (StartsWith(term, "xterm") || StartsWith(term, "tmux") || StartsWith(term, "screen") ||
+             StartsWith(term, "rxvt")) {
+    pasteOn_ = "\x1b[?2004h";
+    pasteOff_ = "\x1b[?2004l";
+  }
 }
 
 void NcursesTerminal::Leave() {
@@ -276,6 +290,7 @@ void NcursesTerminal::Leave() {
   curs_set(1);
   visibility_ = -1;
   endwin();
+  WriteAll(kOutputFd, pasteOff_);
   if (cursorStyleSent_) {
     const char* reset = tigetstr("Se");
     WriteAll(kOutputFd, Capability(reset) ? reset : "\x1b[0 q");
@@ -424,8 +439,8 @@ void NcursesTerminal::PlaceCursor() {
 bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
   if (EndRequested() || gone_) return false;
   const long long deadline = NowMs() + std::max(timeoutMs, 0);
-  std::vector<KeyCode> keys;
-  std::vector<KeyCode> decoded;
+  std::vector<Keystroke> keys;
+  std::vector<Keystroke> decoded;
   bool refused = false;  // keys came, and were dropped: the wait ends as for keys
   int reads = 0;
   for (;;) {
@@ -466,7 +481,7 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
     if (after >= deadline) break;
     if ((!keys.empty() || refused) && (ready == 0 || reads >= kMostReadsAfterKeys)) break;
   }
-  for (KeyCode key : keys) queue.Push(key);
+  for (const Keystroke& key : keys) queue.Push(key);
   refusedKeys_ |= refused;
   return !keys.empty();
 }
@@ -477,7 +492,7 @@ bool NcursesTerminal::ScreenHidden() const {
 
 // Moves the keys just decoded over to `keys`, or drops them while the notice stands in place of
 // the screen, so that nothing happens that the user cannot see. True when it dropped keys.
-bool NcursesTerminal::MoveOrDrop(std::vector<KeyCode>& decoded, std::vector<KeyCode>& keys) {
+bool NcursesTerminal::MoveOrDrop(std::vector<Keystroke>& decoded, std::vector<Keystroke>& keys) {
   const bool dropped = !decoded.empty() && ScreenHidden();
   if (!dropped) keys.insert(keys.end(), decoded.begin(), decoded.end());
   decoded.clear();
@@ -492,7 +507,7 @@ bool NcursesTerminal::TakeRefusedKeys() {
 
 // Reads what the terminal sent into the decoder. False when the terminal went away (end of
 // file, an I/O error, a hang-up).
-bool NcursesTerminal::ReadInput(std::vector<KeyCode>& keys) {
+bool NcursesTerminal::ReadInput(std::vector<Keystroke>& keys) {
   char buffer[512];
   ssize_t got;
   do {

@@ -52,15 +52,17 @@ class NcursesTerminal : public Terminal {
   void PutCell(int index);
   short PairFor(int foreground, int background);
   void PlaceCursor();
-  bool ReadInput(std::vector<KeyCode>& keys);
+  bool ReadInput(std::vector<Keystroke>& keys);
   bool ScreenHidden() const;
-  bool MoveOrDrop(std::vector<KeyCode>& decoded, std::vector<KeyCode>& keys);
+  bool MoveOrDrop(std::vector<Keystroke>& decoded, std::vector<Keystroke>& keys);
 
   screen* screen_ = nullptr;
   bool entered_ = false;
   bool gone_ = false;
   std::string problem_;
   std::string clearBytes_;  // clears the screen at the end where there is no alternate screen
+  std::string pasteOn_;     // bracketed paste on and off; empty where the terminal lacks it
+  std::string pasteOff_;
   bool refusedKeys_ = false;
   int colours_ = 0;
   std::array<short, 16 * 8> pairs_{};  // by foreground * 8 + background; 0 when not made yet

@@ -5,6 +5,7 @@
 
 #include "host/locale.h"
 #include "host/seams.h"
+#include "host/utf8.h"
 #include "screen/screen_state.h"
 
 namespace {
@@ -93,7 +94,7 @@ ShortString FormatDumpEntry(const host::SearchRecord& entry) {
   int hour = time >> 11;
   const int minute = (time >> 5) & 0x3F;
 
-  ShortString name = NamePart(entry.name);
+  ShortString name = NamePart(host::NameForScreen(entry.name));
   const char* suffix = " ";
   if (info.TimeFormat() == 0) {
     suffix = hour < 12 ? "am" : "pm";

@@ -1,9 +1,11 @@
 #include "screen/keyboard.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/run_time.h"
 #include "host/seams.h"
+#include "screen/screen_state.h"
 #include "screen/sound.h"
 
 namespace {
@@ -31,9 +33,12 @@ void Flush() {
 // Reads every key waiting; the last one, or 0 when none was.
 KeyCode Drain() {
   KeyCode last = 0;
-  while (KeyWaiting()) last = host::TypeAhead().Pop();
+  while (KeyWaiting()) last = host::TypeAhead().Pop().Code();
   return last;
 }
+
+// The scan code that the two-step read gives at its next call; 0 when none is due.
+std::uint8_t& PendingScanCode() { return TheScreenState().pendingScanCode; }
 
 // Blocks until a key is in the queue or the clock reaches deadline.
 void BlockUntilKeyOr(std::uint64_t deadline) {
@@ -44,29 +49,40 @@ void BlockUntilKey() {
   while (host::TypeAhead().Empty()) PollInput(kLongestPollMs);
 }
 
-}  // namespace
-
-KeyCode ReadKeyCode() {
-  if (!KeyWaiting()) {
+host::Keystroke ReadKeystroke() {
+  PollInput(0);
+  if (host::TypeAhead().Empty()) {
     host::ShowScreen();
     BlockUntilKey();
   }
   return host::TypeAhead().Pop();
 }
 
+}  // namespace
+
+KeyCode ReadKeyCode() { return ReadKeystroke().Code(); }
+
+std::uint8_t ReadCharacter() {
+  if (const std::uint8_t scanCode = std::exchange(PendingScanCode(), 0)) return scanCode;
+  const host::Keystroke key = ReadKeystroke();
+  if (!key.Extended()) return key.character;
+  PendingScanCode() = key.scanCode;
+  return 0;
+}
+
 bool KeyWaiting() {
   PollInput(0);
-  return !host::TypeAhead().Empty();
+  return PendingScanCode() != 0 || !host::TypeAhead().Empty();
 }
 
 bool ModifierHeld() { return false; }
 
-KeyCode ReadKeyIdling(const std::function<void()>& idle) {
+std::uint8_t ReadCharacterIdling(const std::function<void()>& idle) {
   while (!KeyWaiting()) {
     idle();
     AwaitKey(kIdleWaitMs);
   }
-  return ReadKeyCode();
+  return ReadCharacter();
 }
 
 bool AwaitKey(std::uint16_t ms) {

@@ -1,8 +1,10 @@
 // The screen layer's mutable state in one place: the two save stacks and the screen taken
-// over, the open windows, the colour scheme, the switches from the command line and the
-// country information. The program-wide names (Scheme, SoundEffects, SnowCheck) refer into it.
+// over, the open windows, the colour scheme, the switches from the command line, the
+// country information and the two-step key read's pending scan code. The program-wide names
+// (Scheme, SoundEffects, SnowCheck) refer into it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "host/text_memory.h"
@@ -32,6 +34,8 @@ struct ScreenState {
   bool soundEffects = false;
   bool snowCheck = false;
   std::optional<CountryInfo> country;
+  // The scan code of an extended key whose 0 the two-step read has given; 0 when none.
+  std::uint8_t pendingScanCode = 0;
 };
 
 ScreenState& TheScreenState();

@@ -5,6 +5,7 @@
 
 #include "host/allocation.h"
 #include "host/files.h"
+#include "host/utf8.h"
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
@@ -72,14 +73,14 @@ void DownloadTransfer() {
   }
   host::File file = host::File::OpenRead(name);
   if (!file.IsOpen()) {
-    MessageBox("Error opening " + ShortenText(name, 46));
+    MessageBox("Error opening " + ShortenText(host::NameForScreen(name), 46));
     return;
   }
   if (!ReadDumpHeaderBytes(file, Transfer().Header)) {
-    MessageBox("Error reading " + ShortenText(name, 46));
+    MessageBox("Error reading " + ShortenText(host::NameForScreen(name), 46));
   } else if (!HasDumpSignature(Transfer().Header)) {
     // The version is not looked at here: a file of another version is still sent.
-    MessageBox(ShortenText(name, 48) + " is corrupted");
+    MessageBox(ShortenText(host::NameForScreen(name), 48) + " is corrupted");
   } else {
     SendRecords(ConfiguredPort(), file, *buffer, name);
   }

@@ -1,5 +1,6 @@
 #include "transfer/record_source.h"
 
+#include "host/utf8.h"
 #include "screen/message_box.h"
 
 NextRecordResult RecordSource::NextRecord() {
@@ -7,7 +8,7 @@ NextRecordResult RecordSource::NextRecord() {
   if (recordIndex_ == recordsRead_ || recordsRead_ == 0) {
     const int records = ReadRecordGroup(file_, buffer_);
     if (records < 0) {
-      MessageBox("Error reading from " + ShortenText(fileName_, 42));
+      MessageBox("Error reading from " + ShortenText(host::NameForScreen(fileName_), 42));
       next.ok = false;
       return next;
     }

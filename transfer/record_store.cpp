@@ -1,5 +1,6 @@
 #include "transfer/record_store.h"
 
+#include "host/utf8.h"
 #include "screen/message_box.h"
 
 bool RecordStore::Store(const DumpRecord& record) {
@@ -16,7 +17,7 @@ bool RecordStore::WriteGroup() {
   } else {
     // A write cut short by a full disk leaves part of the group, perhaps a torn record.
     file_.Truncate(written_);
-    MessageBox("Error writing to " + ShortenText(fileName_, 44));
+    MessageBox("Error writing to " + ShortenText(host::NameForScreen(fileName_), 44));
   }
   count_ = 0;
   return written;

@@ -2,6 +2,7 @@
 
 #include "help/help_viewer.h"
 #include "help/hints.h"
+#include "host/utf8.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
@@ -17,7 +18,8 @@ void OpenTransferWindow(const TransferWindowTexts& texts) {
   WriteHot(texts.keyLine, 6, 18, Scheme.TransferKeysText, '~', Scheme.TransferKeysHotKey);
   ShowHint(texts.hint);
   WriteAt("Dump file specification", 10, 9, Scheme.TransferHighlight);
-  WriteAt(ShortenText(Transfer().DumpFileName, 61), 10, 10, Scheme.TransferText);
+  WriteAt(ShortenText(host::NameForScreen(Transfer().DumpFileName), 61), 10, 10,
+          Scheme.TransferText);
   WriteHot(texts.instruction, 18, 13, Scheme.TransferText, '~', Scheme.TransferHighlight);
 }
 

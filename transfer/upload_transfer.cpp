@@ -5,6 +5,7 @@
 
 #include "host/allocation.h"
 #include "host/files.h"
+#include "host/utf8.h"
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
@@ -21,7 +22,7 @@ constexpr std::uint16_t kLinkRow = 13;
 constexpr std::uint16_t kTotalColumn = 61;
 
 ShortString NameShortenedTo(std::uint16_t width) {
-  return ShortenText(Transfer().DumpFileName, width);
+  return ShortenText(host::NameForScreen(Transfer().DumpFileName), width);
 }
 
 void ShowWaitingForLink() {

@@ -78,7 +78,8 @@ struct EditCase {
   bool autoExit = false;
   bool upperCase = false;
   bool digitsOnly = false;
-  std::vector<host::KeyCode> keys;
+  std::string alsoAllowed = "";
+  std::vector<host::Keystroke> keys;
   std::string result;
   host::KeyCode endKey = kKeyEsc;
   int refusals = 0;
@@ -283,10 +284,16 @@ TEST_F(InputLineTest, EditingKeys) {
        .digitsOnly = true,
        .keys = {'a', '1', ' ', '2', kKeyEsc},
        .result = "12"},
-      {.what = "typed characters beyond ASCII are characters, not keys that end the edit",
+      // Å is 143, the key code of Shift-Tab: typed, it is a character like any other.
+      {.what = "typed characters beyond ASCII outside the allowed set are ignored",
        .text = "",
-       .keys = {'a', 0x84, 'b', 0xE1, kKeyEsc},
+       .keys = {'a', Typed(0x84), 'b', Typed(0x8F), Typed(0xE1), kKeyEsc},
        .result = "ab"},
+      {.what = "typed characters beyond ASCII in the allowed set are typed",
+       .text = "",
+       .alsoAllowed = "\x8F\x84",
+       .keys = {'a', Typed(0x8F), Typed(0x84), Typed(0xE1), kKeyEsc},
+       .result = "a\x8F\x84"},
       {.what = "Enter ends the edit",
        .text = "abc",
        .keys = {kKeyEnter},
@@ -317,9 +324,10 @@ TEST_F(InputLineTest, EditingKeys) {
     const int clicksBefore = Count(kClickHz);
     host::KeyCode key = 0;
     {
-      InputLine field(c.text, kColumn, kRow, c.maxLength, c.width,
-                      c.digitsOnly ? Digits() : Printable(), c.autoExit, c.upperCase, kText,
-                      kArrow);
+      CharSet allowed = c.digitsOnly ? Digits() : Printable();
+      for (const char ch : c.alsoAllowed) allowed.set(static_cast<unsigned char>(ch));
+      InputLine field(c.text, kColumn, kRow, c.maxLength, c.width, allowed, c.autoExit, c.upperCase,
+                      kText, kArrow);
       field.Draw();
       terminal.Type(c.keys);
       field.Edit(key);

@@ -92,7 +92,7 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
     const char* what;
     MenuKind kind;
     KeyCode pending = 0;  // PendingMenuKey when the run starts
-    std::vector<KeyCode> keys;
+    std::vector<host::Keystroke> keys;
     std::uint16_t item = 0;
     KeyCode key = 0;
     int clicks = 0;
@@ -217,6 +217,20 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
        .key = kKeyF1,
        .clicks = 0,
        .unread = 1},
+      {.what = "Shift-Tab is given back at once",
+       .kind = MenuKind::Bar,
+       .keys = {kKeyShiftTab, kKeyEsc},
+       .item = 1,
+       .key = kKeyShiftTab,
+       .clicks = 0,
+       .unread = 1},
+      // Å is 143, the key code of Shift-Tab; typed, it is a character without a hot item.
+      {.what = "typed characters beyond ASCII are looked up as hot characters",
+       .kind = MenuKind::Bar,
+       .keys = {Typed(0x8F), Typed(0x84), kKeyEsc},
+       .item = 1,
+       .key = kKeyEsc,
+       .clicks = 1},
       {.what = "F10 is given back at once",
        .kind = MenuKind::Box,
        .keys = {kKeyF10, kKeyEsc},

@@ -104,7 +104,7 @@ TEST_F(PickListTest, KeysMoveTheBarAndScrollThePage) {
   const struct {
     const char* name;
     int entries;
-    std::vector<host::KeyCode> keys;
+    std::vector<host::Keystroke> keys;
     int top;      // entry on the first line
     int barLine;  // line of the bar, 1-4
   } rows[] = {
@@ -179,7 +179,7 @@ TEST_F(PickListTest, KeysMoveTheBarAndScrollThePage) {
     list.Load();
     list.Draw();
     // All keys in one step, then Esc a step later: the screen before Esc shows the bar.
-    std::vector<std::vector<host::KeyCode>> steps;
+    std::vector<std::vector<host::Keystroke>> steps;
     if (!row.keys.empty()) steps.push_back(row.keys);
     steps.push_back({kKeyEsc});
     KeyScript script(clock, terminal, steps);
@@ -198,7 +198,7 @@ TEST_F(PickListTest, KeysMoveTheBarAndScrollThePage) {
 
 TEST_F(PickListTest, RunEndsOnTabEnterEscAndUnhandledExtendedKeysOnly) {
   const struct {
-    std::vector<host::KeyCode> keys;
+    std::vector<host::Keystroke> keys;
     host::KeyCode ends;
     int current;
   } rows[] = {
@@ -208,6 +208,8 @@ TEST_F(PickListTest, RunEndsOnTabEnterEscAndUnhandledExtendedKeysOnly) {
       {.keys = {kKeyF1}, .ends = kKeyF1, .current = 1},
       {.keys = {kKeyLeft}, .ends = kKeyLeft, .current = 1},
       {.keys = {kKeyShiftTab}, .ends = kKeyShiftTab, .current = 1},
+      // Å is 143, the key code of Shift-Tab; typed, it is a character and ignored.
+      {.keys = {Typed(0x8F), kKeyDown, kKeyTab}, .ends = kKeyTab, .current = 2},
       {.keys = {kKeyCtrlHome}, .ends = kKeyCtrlHome, .current = 1},
       {.keys = {kKeyDown, kKeyCtrlEnd}, .ends = kKeyCtrlEnd, .current = 2},
   };
@@ -236,7 +238,7 @@ TEST_F(PickListTest, StepModeReturnsAfterEveryKeyAndRepaintsTheBarOnTheNextRun) 
   list.Load();
   list.Draw();
   const std::vector<host::KeyCode> keys{'x', kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyF1};
-  std::vector<std::vector<host::KeyCode>> steps;
+  std::vector<std::vector<host::Keystroke>> steps;
   for (host::KeyCode key : keys) steps.push_back({key});
   KeyScript script(clock, terminal, steps);
   std::vector<host::KeyCode> returned;

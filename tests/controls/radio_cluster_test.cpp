@@ -90,7 +90,7 @@ TEST_F(RadioClusterTest, APreselectionOutOfRangeBecomesButtonOne) {
 
 struct RunCase {
   const char* name;
-  std::vector<host::KeyCode> keys;
+  std::vector<host::Keystroke> keys;
   host::KeyCode endKey;
   std::uint16_t selected;
   // The button whose description the line shows afterwards: the last one focused.
@@ -174,6 +174,12 @@ TEST_F(RadioClusterTest, RunMovesTheFocusSelectsAndEndsOnItsKeys) {
        .description = "Cold."},
       {.name = "a character that is no hot character changes nothing",
        .keys = {'x', '2', kKeyTab},
+       .endKey = kKeyTab,
+       .selected = 2,
+       .description = "Warm."},
+      // Å is 143, the key code of Shift-Tab; typed, it is a character without a hot button.
+      {.name = "typed characters beyond ASCII are characters, not extended keys",
+       .keys = {Typed(0x8F), Typed(0xE1), kKeyTab},
        .endKey = kKeyTab,
        .selected = 2,
        .description = "Warm."},

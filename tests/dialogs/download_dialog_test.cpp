@@ -94,7 +94,7 @@ class DownloadDialogTest : public ScreenTest {
   std::string InDir(const std::string& name) const { return (directory_ / name).string(); }
 
   // Opens the dialog and types the steps, one step a second; the last step should close it.
-  void Run(std::vector<std::vector<host::KeyCode>> steps) {
+  void Run(std::vector<std::vector<host::Keystroke>> steps) {
     script_ = std::make_unique<KeyScript>(clock, terminal, std::move(steps));
     handedOver.clear();
     DownloadDialogWith([this] { handedOver.push_back(Transfer().DumpFileName); });
@@ -423,7 +423,7 @@ TEST_F(DownloadDialogTest, TabReadsAChangedPathAgainAndOnlyThen) {
   WriteDump(Dir() / "B.DMP", {.serial = "S-B"});
   for (const char* name : {"X.DMP", "Y.DMP", "Z.DMP"}) WriteDump(other / name, {.serial = name});
   // The field's text goes on with "/other/" (a trailing "/" as well).
-  const std::vector<host::KeyCode> typed{kKeyEnd, '/', 'o', 't', 'h', 'e', 'r', '/'};
+  const std::vector<host::Keystroke> typed{kKeyEnd, '/', 'o', 't', 'h', 'e', 'r', '/'};
   Run({{kKeyDown},      // 0: bar on B
        {kKeyTab},       // 1: to the path field
        {kKeyTab},       // 2: back, unchanged: the bar stays on B
@@ -487,6 +487,8 @@ TEST_F(DownloadDialogTest, AwkwardNamesAreListedAndOpenedWhole) {
   // The long name is shortened on its line, which keeps its 39 columns.
   EXPECT_EQ(ListLine(Before(0), 1).substr(3, 16), "LLL...LL dmp    ");
   EXPECT_EQ(ListLine(Before(0), 2).substr(3, 16), "MY FILE  DMP    ");
+  // The UTF-8 name shows as its characters; it is opened by its bytes.
+  EXPECT_EQ(ListLine(Before(0), 3).substr(3, 16), "d\x82j\x85     DMP    ");
   EXPECT_EQ(Transfer().DumpFileName, InDir("d\xC3\xA9j\xC3\xA0.DMP"));
 }
 

@@ -29,21 +29,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Steps = std::vector<std::vector<host::KeyCode>>;
+using Steps = std::vector<std::vector<host::Keystroke>>;
 
-std::vector<host::KeyCode> Keys(const std::string& text) {
-  std::vector<host::KeyCode> keys;
+std::vector<host::Keystroke> Keys(const std::string& text) {
+  std::vector<host::Keystroke> keys;
   for (const char c : text) keys.push_back(static_cast<host::KeyCode>(c));
   return keys;
 }
 
-std::vector<host::KeyCode> Join(std::vector<std::vector<host::KeyCode>> parts) {
-  std::vector<host::KeyCode> keys;
+std::vector<host::Keystroke> Join(std::vector<std::vector<host::Keystroke>> parts) {
+  std::vector<host::Keystroke> keys;
   for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
   return keys;
 }
 
-const std::vector<host::KeyCode> kTabs4 = {kKeyTab, kKeyTab, kKeyTab, kKeyTab};
+const std::vector<host::Keystroke> kTabs4 = {kKeyTab, kKeyTab, kKeyTab, kKeyTab};
 
 std::vector<std::uint8_t> BytesOf(const ConfigRecord& record) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
@@ -305,7 +305,7 @@ TEST_F(SetupDialogTest, EscAfterChangingEveryFieldChangesNothing) {
 TEST_F(SetupDialogTest, KeysInTheClustersSetTheLineValues) {
   struct Case {
     const char* name;
-    std::vector<host::KeyCode> keys;
+    std::vector<host::Keystroke> keys;
     Values stored;
   };
   const std::vector<Case> cases = {

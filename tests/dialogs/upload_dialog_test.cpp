@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Steps = std::vector<std::vector<host::KeyCode>>;
+using Steps = std::vector<std::vector<host::Keystroke>>;
 
 std::string Bytes(const DumpHeader& header) {
   return std::string(reinterpret_cast<const char*>(&header), sizeof header);
@@ -261,7 +261,7 @@ TEST_F(UploadDialogTest, TheNameIsBuiltFromThePathAsTypedAndTheUpperCaseFilename
   const struct {
     const char* what;
     std::string path;
-    std::vector<host::KeyCode> keys;  // from the path field on, before F10
+    std::vector<host::Keystroke> keys;  // from the path field on, before F10
     std::string name;
   } rows[] = {
       {"a trailing separator is dropped", directory + "/", {}, directory + "/KAVELLA.DMP"},
@@ -276,7 +276,7 @@ TEST_F(UploadDialogTest, TheNameIsBuiltFromThePathAsTypedAndTheUpperCaseFilename
        directory + "/DAY1.DMP"},
       {"characters beyond ASCII are not typed",
        directory,
-       {kKeyTab, kKeyTab, kKeyCtrlY, 'a', 0x84, 'b', 0x94, 0xE1},
+       {kKeyTab, kKeyTab, kKeyCtrlY, 'a', Typed(0x84), 'b', Typed(0x94), Typed(0xE1), Typed(0x8F)},
        directory + "/AB.DMP"},
   };
   for (const auto& row : rows) {
@@ -291,18 +291,26 @@ TEST_F(UploadDialogTest, TheNameIsBuiltFromThePathAsTypedAndTheUpperCaseFilename
   }
 }
 
-TEST_F(UploadDialogTest, CheckDumpFilenameRefusesTheDeviceNames) {
+TEST_F(UploadDialogTest, CheckDumpFilenameRefusesTheDeviceNamesAndNoName) {
+  const std::string kEmpty = "Invalid dump filename, the filename is empty";
   const struct {
     const char* name;
-    bool device;
-  } rows[] = {{"CON", true}, {"con", true}, {"LPT1", true}, {"DAY1", false}, {"CONSOLE", false}};
+    std::string message;  // empty: the name is kept
+  } rows[] = {
+      {"CON", "Invalid dump filename, \"CON\" is a device name reserved by DOS"},
+      {"con", "Invalid dump filename, \"con\" is a device name reserved by DOS"},
+      {"LPT1", "Invalid dump filename, \"LPT1\" is a device name reserved by DOS"},
+      {"", kEmpty},
+      {"   ", kEmpty},
+      {"DAY1", ""},
+      {"CONSOLE", ""},
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.device) {
+    if (!row.message.empty()) {
       KeyScript keys(clock, terminal, {{kKeyEnter}});
       EXPECT_EQ(CheckDumpFilename(row.name), "KAVELLA");
-      EXPECT_TRUE(Shows(keys.Before(0), std::string("Invalid dump filename, \"") + row.name +
-                                            "\" is a device name reserved by DOS"));
+      EXPECT_TRUE(Shows(keys.Before(0), row.message));
     } else {
       const std::uint64_t start = clock.NowMs();
       EXPECT_EQ(CheckDumpFilename(row.name), row.name);
@@ -319,12 +327,37 @@ TEST_F(UploadDialogTest, ADeviceNameTypedAsTheFilenameBecomesKavella) {
   EXPECT_EQ(Transfer().DumpFileName, directory + "/KAVELLA.DMP");
 }
 
+TEST_F(UploadDialogTest, AnEmptyFilenameBecomesKavellaAndBuildsNoHiddenFile) {
+  const struct {
+    const char* what;
+    std::string configured;
+    Steps steps;  // the message shows before the second step
+  } rows[] = {
+      {"emptied and left", "DAY", {{kKeyTab, kKeyTab, kKeyCtrlY, kKeyTab}, {kKeyEnter}, {kKeyF10}}},
+      {"empty from the setup, F10 in the path field", "", {{kKeyF10}, {kKeyEnter}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Configuration().defaultDumpFilename.Set(row.configured);
+    uploads.clear();
+    Steps steps = row.steps;
+    steps.push_back({kKeyEsc});
+    Run(steps);
+    EXPECT_TRUE(Shows(Before(1), "Invalid dump filename, the filename is empty"));
+    EXPECT_EQ(TextOf(Before(steps.size() - 1), 36, 9, 8), "KAVELLA ");
+    EXPECT_EQ(Transfer().DumpFileName, directory + "/KAVELLA.DMP");
+    EXPECT_EQ(uploads.size(), 1u);
+    EXPECT_FALSE(fs::exists(directory + "/.DMP"));
+    fs::remove(directory + "/KAVELLA.DMP");
+  }
+}
+
 TEST_F(UploadDialogTest, EscClosesTheDialogFromEverySection) {
   for (int section = 0; section < 7; ++section) {
     SCOPED_TRACE(section);
     FillScreen('\xB1', 0x17);
     const host::TextMemory before = host::Video();
-    std::vector<host::KeyCode> keys(static_cast<std::size_t>(section), kKeyTab);
+    std::vector<host::Keystroke> keys(static_cast<std::size_t>(section), kKeyTab);
     keys.push_back(kKeyEsc);
     Run({keys});
     // All but the status line, where the hints stand.

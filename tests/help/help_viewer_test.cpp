@@ -114,7 +114,7 @@ TEST_F(HelpViewerTest, ChainsRunForwardsAndBack) {
     SCOPED_TRACE("from page " + std::to_string(chain.front()));
     const host::TextMemory before = host::Video();
     const int length = static_cast<int>(chain.size());
-    std::vector<std::vector<KeyCode>> steps(length, {kKeyPgDn});
+    std::vector<std::vector<host::Keystroke>> steps(length, {kKeyPgDn});
     steps.insert(steps.end(), length, {kKeyPgUp});
     steps.push_back({kKeyEsc});
     KeyScript script(clock, terminal, steps);

@@ -13,7 +13,23 @@ namespace {
 
 using host::DecodeKeys;
 using host::KeyCode;
-using Keys = std::vector<KeyCode>;
+using host::Keystroke;
+using Keys = std::vector<Keystroke>;
+
+// A typed character by its code (from 128 up a bare code names an extended key).
+Keystroke Typed(std::uint8_t ch) { return Keystroke::Character(ch); }
+
+// The characters of a paste.
+Keys Pasted(std::string_view text) {
+  Keys keys;
+  for (const unsigned char ch : text) keys.push_back(Keystroke::Character(ch, true));
+  return keys;
+}
+
+Keys Join(Keys keys, const Keys& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
 
 std::string Printable(std::string_view bytes) {
   std::string text;
@@ -125,13 +141,14 @@ TEST(KeyDecoder, ControlCharactersAndText) {
 
 TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
   ExpectDecoded({
-      {"e acute", "\xc3\xa9", {0x82}},
-      {"a umlaut", "\xc3\xa4", {0x84}},
-      {"sharp s", "\xc3\x9f", {0xE1}},
-      {"pound", "\xc2\xa3", {0x9C}},
-      {"box corner", "\xe2\x95\x94", {0xC9}},
-      {"full block", "\xe2\x96\x88", {0xDB}},
-      {"greek beta as sharp s", "\xce\xb2", {0xE1}},
+      {"e acute", "\xc3\xa9", {Typed(0x82)}},
+      {"a umlaut", "\xc3\xa4", {Typed(0x84)}},
+      {"sharp s", "\xc3\x9f", {Typed(0xE1)}},
+      {"pound", "\xc2\xa3", {Typed(0x9C)}},
+      {"box corner", "\xe2\x95\x94", {Typed(0xC9)}},
+      {"full block", "\xe2\x96\x88", {Typed(0xDB)}},
+      {"greek beta as sharp s", "\xce\xb2", {Typed(0xE1)}},
+      {"A ring, the number of Shift-Tab's code", "\xc3\x85", {Typed(0x8F)}},
       {"euro has none", "\xe2\x82\xac", {}},
       {"emoji has none", "\xf0\x9f\x98\x80", {}},
       // The PC's glyphs of control codes are not typed as those codes.
@@ -140,8 +157,41 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
       {"mixed",
        "a\xc3\xa9"
        "b",
-       {'a', 0x82, 'b'}},
+       {'a', Typed(0x82), 'b'}},
   });
+}
+
+TEST(KeyDecoder, APasteGivesItsTextAsCharactersOnly) {
+  ExpectDecoded({
+      {"text", "\x1b[200~/home/user/dumps\x1b[201~", Pasted("/home/user/dumps")},
+      {"UTF-8", "\x1b[200~\xc3\x85\xe2\x82\xac!\x1b[201~", Pasted("\x8F!")},
+      // Newlines and tabs must not act as Enter and Tab; keys' sequences are no keys there.
+      {"controls dropped", "\x1b[200~a\r\nb\tc\x7f\x1b\x1b[201~", Pasted("abc")},
+      {"sequences dropped", "\x1b[200~a\x1bOP\x1b[21~\x1b[Ab\x1b[201~", Pasted("ab")},
+      {"keys again after it", "x\x1b[200~y\x1b[201~\r\x1b[Z",
+       Join(Join({'x'}, Pasted("y")), {kKeyEnter, kKeyShiftTab})},
+      {"an empty paste", "\x1b[200~\x1b[201~\t", {kKeyTab}},
+      {"a stray end marker is no key", "\x1b[201~a", {'a'}},
+  });
+}
+
+TEST(KeyDecoder, APasteEndsAtItsEndMarkerInAnyPieceOrAtTheDelay) {
+  host::KeyDecoder decoder;
+  Keys keys;
+  for (const char* piece : {"\x1b[20", "0~ab\xc3", "\x85\x1b[2", "01", "~\r"}) {
+    decoder.Feed(piece, keys);
+  }
+  EXPECT_EQ(keys, Join(Pasted("ab\x8F"), {kKeyEnter}));
+  EXPECT_FALSE(decoder.Holding());
+
+  // A paste whose end never comes is over once the input pauses for the escape delay.
+  keys.clear();
+  decoder.Feed("\x1b[200~ab", keys);
+  EXPECT_TRUE(decoder.Holding());
+  decoder.Flush(keys);
+  EXPECT_FALSE(decoder.Holding());
+  decoder.Feed("\r", keys);
+  EXPECT_EQ(keys, Join(Pasted("ab"), {kKeyEnter}));
 }
 
 TEST(KeyDecoder, BrokenInputIsDroppedAndDecodingGoesOn) {
@@ -205,7 +255,7 @@ TEST(KeyDecoder, HoldsCutOffSequencesUntilTheRestOrTheDelay) {
 
   decoder.Feed("\xc3", keys);
   decoder.Feed("\xa9", keys);
-  EXPECT_EQ(keys, (Keys{kKeyCtrlLeft, 0x82}));
+  EXPECT_EQ(keys, (Keys{kKeyCtrlLeft, Typed(0x82)}));
 
   // After the escape delay a held Esc is the key; a held sequence is dropped.
   keys.clear();

@@ -68,7 +68,7 @@ int RunProbe() {
       return kExitOnEndRequest;
     }
     while (!queue.Empty()) {
-      const host::KeyCode key = queue.Pop();
+      const host::KeyCode key = queue.Pop().Code();
       if (key == kQuit) {
         terminal.Leave();
         terminal.Leave();

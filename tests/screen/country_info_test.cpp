@@ -36,6 +36,12 @@ TEST_F(CountryInfoTest, FormatDumpEntryFollowsTheCountry) {
       {0, '-', 0, "NOEXT", 9, 41, "NOEXT              9:41am      03-21-94"},
       // A long name keeps the line at its 39 columns.
       {0, '-', 0, "monthly-backup.dmp", 9, 41, "mon...up dmp       9:41am      03-21-94"},
+      // The system's UTF-8 names show as their characters, and are cut in characters.
+      {0, '-', 0, "\xC3\x84\xC3\x96\xC3\x9C.DMP", 9, 41,
+       "\x8E\x99\x9A      DMP       9:41am      03-21-94"},
+      {0, '-', 0,
+       "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xE2\x82\xAC.dmp", 9, 41,
+       "\x84\x84\x84...\x84? dmp       9:41am      03-21-94"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);

@@ -25,6 +25,34 @@ TEST_F(KeyboardTest, ReadKeyCodeTakesKeysInOrderAndWaitsForThem) {
   EXPECT_EQ(clock.NowMs(), 500u);
 }
 
+TEST_F(KeyboardTest, TheTwoStepReadTellsATypedCharacterFromAnExtendedKey) {
+  // Å is 143, as is Shift-Tab's key code (scan code 15 + 128).
+  Type({Typed(0x8F), kKeyShiftTab, 'a', kKeyShiftTab, Typed(0x8F)});
+  EXPECT_EQ(ReadCharacter(), 0x8F);
+  EXPECT_EQ(ReadCharacter(), 0);
+  EXPECT_TRUE(KeyWaiting()) << "the scan code is still to be read";
+  EXPECT_EQ(ReadCharacter(), 15);
+  EXPECT_EQ(ReadCharacter(), 'a');
+  // ReadKeyCode gives the key code table's codes, in which the two are one number.
+  EXPECT_EQ(ReadKeyCode(), kKeyShiftTab);
+  EXPECT_EQ(ReadKeyCode(), kKeyShiftTab);
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(KeyboardTest, TheQueueHoldsFifteenTypedKeysAndAPasteUpToTheLongestField) {
+  host::KeyQueue& queue = host::TypeAhead();
+  for (int i = 0; i < 20; ++i) queue.Push('a');
+  EXPECT_EQ(KeyBufferCount(), 15) << "a 16th typed key is dropped";
+  for (int i = 0; i < 100; ++i) queue.Push(host::Keystroke::Character('p', true));
+  EXPECT_EQ(KeyBufferCount(), host::KeyQueue::kPasteCapacity);
+  static_assert(host::KeyQueue::kPasteCapacity >= 79, "a path of 79 characters pastes whole");
+  queue.Push('t');
+  EXPECT_EQ(KeyBufferCount(), host::KeyQueue::kPasteCapacity);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(ReadKeyCode(), 'a');
+  for (int i = 15; i < host::KeyQueue::kPasteCapacity; ++i) EXPECT_EQ(ReadKeyCode(), 'p');
+  EXPECT_FALSE(KeyWaiting());
+}
+
 TEST_F(KeyboardTest, KeyWaitingLooksWithoutWaiting) {
   EXPECT_FALSE(KeyWaiting());
   TypeAt(10, {'x'});

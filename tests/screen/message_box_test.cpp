@@ -117,7 +117,7 @@ TEST_F(MessageBoxTest, ClosesItselfAfter30Seconds) {
 
 TEST_F(MessageBoxTest, AskYesNoWaitsForYOrN) {
   struct Case {
-    std::vector<host::KeyCode> keys;
+    std::vector<host::Keystroke> keys;
     bool answer;
     std::uint64_t endsAt;
   } cases[] = {

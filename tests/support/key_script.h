@@ -19,7 +19,7 @@ class KeyScript {
   static constexpr std::uint64_t kStepMs = 1000;
 
   KeyScript(host::VirtualClock& clock, host::MemoryTerminal& terminal,
-            std::vector<std::vector<host::KeyCode>> steps)
+            std::vector<std::vector<host::Keystroke>> steps)
       : screens_(steps.size()) {
     const std::uint64_t start = clock.NowMs();
     for (std::size_t i = 0; i < steps.size(); ++i) {

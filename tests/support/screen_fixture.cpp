@@ -46,9 +46,9 @@ void ScreenTest::SetUp() {
 
 void ScreenTest::TearDown() { ResetAllLayers(); }
 
-void ScreenTest::Type(std::initializer_list<host::KeyCode> keys) { terminal.Type(keys); }
+void ScreenTest::Type(std::initializer_list<host::Keystroke> keys) { terminal.Type(keys); }
 
-void ScreenTest::TypeAt(std::uint64_t afterMs, std::initializer_list<host::KeyCode> keys) {
+void ScreenTest::TypeAt(std::uint64_t afterMs, std::initializer_list<host::Keystroke> keys) {
   terminal.TypeAt(afterMs, keys);
 }
 

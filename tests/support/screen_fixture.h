@@ -24,14 +24,18 @@
 #include "host/memory_terminal.h"
 #include "host/virtual_clock.h"
 
+// A typed character by its code: from 128 up a bare code in a key list names an extended key
+// (143 is Shift-Tab), so a typed Å (143) is written Typed(0x8F).
+inline host::Keystroke Typed(std::uint8_t ch) { return host::Keystroke::Character(ch); }
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
   // Keys typed now, and keys typed afterMs after the current virtual time (one burst).
-  void Type(std::initializer_list<host::KeyCode> keys);
-  void TypeAt(std::uint64_t afterMs, std::initializer_list<host::KeyCode> keys);
+  void Type(std::initializer_list<host::Keystroke> keys);
+  void TypeAt(std::uint64_t afterMs, std::initializer_list<host::Keystroke> keys);
 
   // The 80 characters of a row (1-25) as code-page-437 bytes.
   std::string RowText(int row) const;

@@ -267,6 +267,14 @@ void VtermHarness::Pump() {
   }
 }
 
+void VtermHarness::Paste(std::string_view text) {
+  if (masterFd_ < 0) return;
+  Pump();  // the mode the program set last counts
+  vterm_keyboard_start_paste(vterm_);
+  Type(text);
+  vterm_keyboard_end_paste(vterm_);
+}
+
 void VtermHarness::Type(std::string_view bytes) {
   if (masterFd_ < 0) return;
   const auto deadline = Clock::now() + kWaitLimit;

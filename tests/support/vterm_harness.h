@@ -122,6 +122,9 @@ class VtermHarness {
   // Writes bytes as typed on the terminal, in one piece where the terminal takes them, so that
   // an escape sequence arrives together. Output is read meanwhile, so the child never blocks.
   void Type(std::string_view bytes);
+  // Pastes text as the terminal does: between the bracketed-paste markers once the program has
+  // turned that mode on, as plain typed bytes otherwise.
+  void Paste(std::string_view text);
 
   // Reads output until `predicate` holds, the limit passes or the child's output ends (it
   // exited: nothing more can change). True when the predicate held.

@@ -63,7 +63,7 @@ enum class Register { AcksAll, RefusesBlockOneOnce, AcksSlowly, AcksTheHeaderOnl
 
 struct KeyBurst {
   std::uint64_t at;  // virtual ms after the screen was called
-  std::vector<host::KeyCode> keys;
+  std::vector<host::Keystroke> keys;
 };
 
 struct DownloadCase {

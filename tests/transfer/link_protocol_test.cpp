@@ -138,7 +138,7 @@ class LinkFixture : public ScreenTest {
 
   // Time passes before the exchange starts.
   void Idle(std::uint64_t ms) { clock.AdvanceTo(clock.NowMs() + ms); }
-  void KeysAt(std::uint64_t ms, std::vector<host::KeyCode> keys) {
+  void KeysAt(std::uint64_t ms, std::vector<host::Keystroke> keys) {
     screens.TypeAt(start + ms - clock.NowMs(), std::move(keys));
   }
   // The register sends its header and `blocks` good blocks, each after the PC's ACK of the

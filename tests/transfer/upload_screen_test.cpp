@@ -223,6 +223,36 @@ std::string Inside(const std::string& text) {
   return "\xBA" + text + std::string(70 - text.size(), ' ') + "\xBA";
 }
 
+TEST_F(UploadScreenTest, TheDumpFileSpecificationShowsAUtf8NameAsItsCharacters) {
+  std::string longName = "/" + std::string(60, 'a') + "/";
+  for (int i = 0; i < 30; ++i) longName += "\xC3\xA4";
+  const struct {
+    std::string name;
+    std::string shown;
+  } rows[] = {
+      {"/srv/B\xC3\xA4"
+       "ckerei-\xE2\x82\xAC/\xC3\x84\xC3\x96\xC3\x9C.DMP",
+       "/srv/B\x84"
+       "ckerei-?/\x8E\x99\x9A.DMP"},
+      // Shortened as the characters shown, not as the bytes.
+      {longName + ".DMP",
+       ShortenText("/" + std::string(60, 'a') + "/" + std::string(30, '\x84') + ".DMP", 61)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    Transfer().DumpFileName = row.name;
+    std::string shown;
+    clock.At(clock.NowMs() + kKeyAt - 1, [&shown] {
+      const host::TextMemory& video = host::Video();
+      for (int column = 10; column <= 70; ++column)
+        shown += static_cast<char>(video.cells[9 * host::kColumns + column - 1].ch);
+    });
+    PressKeyAt(clock.NowMs() + kKeyAt, kKeyEsc);
+    UploadScreen();
+    EXPECT_EQ(shown, row.shown + std::string(61 - row.shown.size(), ' '));
+  }
+}
+
 TEST_F(UploadScreenTest, ShowsTheScreenCellForCell) {
   Transfer().DumpFileName = "/nonexistent/kavella/dump-files-of-the-shop/second-register/UP1.DMP";
   host::TextMemory shown{};
