@@ -6,6 +6,7 @@
 namespace {
 
 constexpr char kVersionText[] = "Kavella 1.10\n";
+static_assert(std::string_view(kVersionText).starts_with(kProgramVersion));
 
 constexpr char kUsageText[] = R"(Usage: kavella [/S] [/B] [/C]
        kavella --help | --version
@@ -21,6 +22,10 @@ Options, in any case, anywhere on the command line:
   /C              snow check of old colour adapters (no effect on a terminal)
   --help, -h      this text
   --version       the version
+
+Wire trace, the evidence for a support request:
+  --trace FILE    append every transfer's bytes on the line, and what the
+                  screen said of them, to FILE (also KAVELLA_TRACE=FILE)
 
 Serial ports: COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3. The variables
 KAVELLA_COM1 to KAVELLA_COM4 name another device for a port, for instance
