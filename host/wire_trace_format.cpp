@@ -71,8 +71,8 @@ std::optional<std::string> TraceBursts::Add(WireDirection direction, std::uint64
   if (bytes.empty()) return std::nullopt;
   // Sent bytes go onto the line as they are handed over; received ones were on it before.
   const std::uint64_t lineUs = LineUs(bytes.size());
-  std::uint64_t startUs =
-      direction == WireDirection::ToRegister || atUs < lineUs ? atUs : atUs - lineUs;
+  std::uint64_t startUs = atUs;
+  if (direction == WireDirection::FromRegister) startUs = atUs > lineUs ? atUs - lineUs : 0;
   std::optional<std::string> ended;
   const bool goesOn = open_ && direction == direction_ && startUs <= endUs_ + gapUs_ &&
                       bytes_.size() + bytes.size() <= kMostBytesPerLine;
