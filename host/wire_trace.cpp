@@ -156,7 +156,10 @@ class TraceWriter {
     }
     PutLocked(&head, sizeof head);
     PutLocked(data.data(), data.size());
-    work_.notify_one();
+    if (kind != Kind::Bytes) urgent_ = true;
+    // Bytes wake the writer only from an idle wait: while a burst is open it comes at the
+    // burst's end and takes all that was queued by then, not a wake-up for every chunk.
+    if (urgent_ || waitingForData_) work_.notify_one();
   }
 
   bool RoomLocked(std::size_t size, bool mayUseReserve) const {
@@ -185,12 +188,13 @@ class TraceWriter {
     for (;;) {
       if (held_ == 0) {
         writing_ = false;
+        urgent_ = false;
         drained_.notify_all();
         const std::optional<std::uint64_t> ends = bursts_ ? bursts_->EndsAtUs() : std::nullopt;
         if (ends) {
           const auto at =
               Steady::time_point(std::chrono::microseconds(openedUs_ + *ends + kHandOverSlackUs));
-          work_.wait_until(held, at, [this] { return held_ != 0; });
+          work_.wait_until(held, at, [this] { return urgent_; });
           if (held_ == 0) {
             const std::uint64_t nowUs = SteadyUs(Steady::now()) - openedUs_ - kHandOverSlackUs;
             const std::optional<std::string> line = bursts_->Idle(nowUs);
@@ -199,7 +203,9 @@ class TraceWriter {
             held.lock();
           }
         } else {
+          waitingForData_ = true;
           work_.wait(held, [this] { return held_ != 0; });
+          waitingForData_ = false;
         }
         continue;
       }
@@ -282,6 +288,8 @@ class TraceWriter {
   std::size_t start_ = 0;
   std::size_t held_ = 0;
   bool writing_ = false;
+  bool urgent_ = false;          // a record other than bytes is queued
+  bool waitingForData_ = false;  // the writer waits with no burst open
   std::uint64_t droppedBytes_ = 0;
   std::uint64_t droppedLines_ = 0;
   // The writer thread's own.
