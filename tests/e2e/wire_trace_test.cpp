@@ -33,15 +33,16 @@ struct RegisterEnd {
 
 // One transfer of the program copy, in its dumps/ directory, against the simulator started
 // with simulatorArguments: the screen's outcome is awaited and dismissed, then the program
-// quits.
+// quits. fileSizeLimit, when given, is the most any file of the program may grow to.
 void RunTransfer(const ProgramCopy& program, Direction direction,
                  const std::string& simulatorArguments, std::vector<std::string> arguments,
-                 RegisterEnd& end) {
+                 RegisterEnd& end, long long fileSizeLimit = -1) {
   RegisterSimulator simulator;
   ASSERT_TRUE(simulator.Start(simulatorArguments));
   LaunchOptions options = ProgramIn(program);
   options.workingDirectory = program.Directory() + "dumps";
   options.arguments = std::move(arguments);
+  options.fileSizeLimit = fileSizeLimit;
   VtermHarness terminal(options);
   ASSERT_TRUE(terminal.Started()) << terminal.StartError();
   ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
@@ -143,6 +144,29 @@ TEST(WireTrace, TransferAppendsItsLineBurstsAndOutcome) {
   EXPECT_EQ(bursts, expected) << *text;
   EXPECT_EQ(t.texts, std::vector<std::string>{"message: " + std::string(kUploadDone)}) << *text;
   EXPECT_TRUE(t.notes.empty()) << *text;
+}
+
+// A trace file that cannot grow (a full disk) stops the trace, never the transfer.
+TEST(WireTrace, FullDiskStopsTheTraceNotTheTransfer) {
+  ProgramCopy program;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_TRUE(program.MakeDirectory("dumps"));
+  const std::string source = program.Directory() + "SOURCE.DMP";
+  ASSERT_TRUE(WriteNumberedDumpFile(source, 3));
+  const std::string trace = program.Directory() + "wire.trace";
+  // Room for the dump file, not for the trace of its blocks.
+  constexpr long long kRoom = kDumpHeaderBytes + 3 * kRecordBytes + 100;
+  RegisterEnd end;
+  RunTransfer(program, Direction::Upload, "--job 996 --file " + source, {"--trace", trace}, end,
+              kRoom);
+  EXPECT_EQ(end.exitCode, 0) << end.report;
+  const std::optional<std::string> kept = FileBytes(program.Directory() + "dumps/KAVELLA.DMP");
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->substr(kDumpHeaderBytes) == NumberedBody(3));
+  const std::optional<std::string> text = FileBytes(trace);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->size(), static_cast<std::size_t>(kRoom));
+  EXPECT_TRUE(text->starts_with("== Kavella 1.10 upload ")) << *text;
 }
 
 // A trace that cannot be opened is refused before the screen is taken.
