@@ -149,7 +149,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
   if (!o.replay.empty()) return true;
   // The register does nothing of its own accord: the job is what the operator keys in.
   if (!jobGiven) {
-    error = "no job: give --job 996 (upload), 998 (download) or auto (see --help)";
+    error = "no job: give --job 996 (upload), 998 (download), auto or --replay (see --help)";
     return false;
   }
   const bool sends = o.job == 996 || o.job == kAutoJob;
@@ -183,7 +183,7 @@ usage: kavella-sim --job 996|998|auto [options]
 It prints the name of its device alone on the first line of standard output;
 give it to Kavella as KAVELLA_COM1 (or COM2..4). Once the job has ended it
 prints what it did and exits with 0 when the job completed, 1 when it did not,
-2 on bad arguments or files (a job must be given).
+2 on bad arguments or files (a job or --replay must be given).
 
 Jobs (as entered in the register's service mode):
   --job 996         upload: the register sends. Once the PC has opened the line
