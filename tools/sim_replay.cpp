@@ -55,52 +55,56 @@ struct Replay {
            " ms)";
   }
 
-  // Takes the PC's burst: as many bytes as the trace shows. Before anything has passed, the
-  // PC may open and close the line (it looks for the port first); the replay then waits for
-  // it to come back. Gives false when the replay ends here.
-  bool Take(std::size_t index, bool first) {
+  // How a burst went: played, the replay ends, or it starts again from the trace's first burst.
+  enum class Step { Played, Ended, Again };
+
+  // Until the PC's first byte has come, a PC that lets go of the line (it opens the port once
+  // to look for it) starts the replay again once it is back, as the register sends its header
+  // again when the PC opens the line anew.
+  Step LetGo(std::size_t index) {
+    if (received == 0 && line.Plugged() && line.WaitForPc(MsFromNow(options.answerTimeoutMs))) {
+      return Step::Again;
+    }
+    result = "the PC closed the line at " + Where(index);
+    return Step::Ended;
+  }
+
+  // Takes the PC's burst: as many bytes as the trace shows.
+  Step Take(std::size_t index) {
     const std::string& expected = trace.bursts[index].bytes;
-    const long wait = first ? options.answerTimeoutMs : options.replyTimeoutMs;
+    // The user starts the transfer: the PC's first burst may be long in coming.
+    const long wait = received == 0 ? options.answerTimeoutMs : options.replyTimeoutMs;
     std::string got;
     while (got.size() < expected.size()) {
       const int b = line.ReadByte(MsFromNow(wait));
-      if (b == Line::kClosed && first && got.empty() && line.Plugged() &&
-          line.WaitForPc(MsFromNow(options.answerTimeoutMs))) {
-        continue;
-      }
+      if (b == Line::kClosed && got.empty()) return LetGo(index);
       if (b < 0) {
-        if (!got.empty()) {
-          remarks.push_back(Where(index) + ": the PC sent " + Shown(got) +
-                            " where the trace shows " + Shown(expected));
-          ++differences;
-        }
+        if (!got.empty()) Differs(index, got);
         result = (b == Line::kClosed ? "the PC closed the line at " : "the PC sent nothing at ") +
                  Where(index);
-        return false;
+        return Step::Ended;
       }
       got += static_cast<char>(b);
     }
     ++received;
-    if (got != expected) {
-      remarks.push_back(Where(index) + ": the PC sent " + Shown(got) + " where the trace shows " +
-                        Shown(expected));
-      ++differences;
-    }
-    return true;
+    if (got != expected) Differs(index, got);
+    return Step::Played;
   }
 
-  // Sends the register's burst `gapMs` after the line last fell quiet; a PC that lets go of
-  // the line before anything has passed is waited for again.
-  bool Give(std::size_t index, long gapMs, bool first) {
-    for (;;) {
-      if (line.HeldFor(gapMs) && line.Send(trace.bursts[index].bytes)) break;
-      if (!first || !line.Plugged() || !line.WaitForPc(MsFromNow(options.answerTimeoutMs))) {
-        result = "the PC closed the line at " + Where(index);
-        return false;
-      }
-    }
+  void Differs(std::size_t index, const std::string& got) {
+    const std::string& expected = trace.bursts[index].bytes;
+    const auto from = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    remarks.push_back(Where(index) + ": the PC sent " + Shown(got) + " where the trace shows " +
+                      Shown(expected) + " (from byte " +
+                      std::to_string(from.first - got.begin() + 1) + " on)");
+    ++differences;
+  }
+
+  // Sends the register's burst `gapMs` after the line last fell quiet.
+  Step Give(std::size_t index, long gapMs) {
+    if (!line.HeldFor(gapMs) || !line.Send(trace.bursts[index].bytes)) return LetGo(index);
     ++sent;
-    return true;
+    return Step::Played;
   }
 
   void Run() {
@@ -109,13 +113,20 @@ struct Replay {
       return;
     }
     long quietSinceMs = 0;  // in the trace: when the line last fell quiet
-    for (std::size_t i = 0; i < trace.bursts.size(); ++i) {
+    std::size_t i = 0;
+    while (i < trace.bursts.size()) {
       const TraceBurst& burst = trace.bursts[i];
-      const bool first = sent + received == 0;
-      const bool ok = burst.fromRegister ? Give(i, std::max(0L, burst.atMs - quietSinceMs), first)
-                                         : Take(i, first);
-      if (!ok) return;
+      const Step step =
+          burst.fromRegister ? Give(i, std::max(0L, burst.atMs - quietSinceMs)) : Take(i);
+      if (step == Step::Ended) return;
+      if (step == Step::Again) {
+        sent = 0;
+        quietSinceMs = 0;
+        i = 0;
+        continue;
+      }
       quietSinceMs = std::max(quietSinceMs, burst.atMs + LineMs(trace, burst.bytes.size()));
+      ++i;
     }
     played = true;
     result = "the whole trace played";
