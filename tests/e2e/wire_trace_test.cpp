@@ -51,6 +51,13 @@ void RunTransfer(const ProgramCopy& program, Direction direction,
   const std::string_view done = direction == Direction::Upload ? kUploadDone : kDownloadDone;
   ASSERT_TRUE(terminal.WaitForText(done)) << terminal.ScreenDump();
   terminal.Type(" ");
+  // The upload dialog comes back for further uploads once its screen has gone, and may be
+  // drawn anew meanwhile: the way out is typed once it stands.
+  if (direction == Direction::Upload) {
+    ASSERT_TRUE(terminal.WaitUntil([&] {
+      return !terminal.ScreenContains(kUploadTitle) && terminal.ScreenContains(kDialogKeys);
+    })) << terminal.ScreenDump();
+  }
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
   end.exitCode = simulator.Finish(end.report);
@@ -188,6 +195,8 @@ TEST(WireTrace, UnopenableFileIsRefusedAtStart) {
 struct ReplayCase {
   Direction direction;
   const char* trace;
+  // The download's dump file holds the trace's records but for one byte of the second.
+  bool changedRecord = false;
 };
 
 void PrintTo(const ReplayCase& row, std::ostream* out) { *out << row.trace; }
@@ -196,14 +205,16 @@ class TraceReplay : public ::testing::TestWithParam<ReplayCase> {};
 
 // The register's side of a kept trace plays against the program: the upload stores the
 // records the trace shows acknowledged; the download, of a dump file of those records, sends
-// what the trace shows, as the simulator's verdict says.
+// what the trace shows, as the simulator's verdict says, and a dump file that differs from
+// them sends something else, which the verdict names.
 TEST_P(TraceReplay, RunsAgainstTheProgramAsTraced) {
   const ReplayCase& row = GetParam();
   const std::string trace = std::string(KAVELLA_SOURCE_DIR "/tests/traces/") + row.trace;
   const std::vector<sim::TracedTransfer> transfers = ReadTrace(trace);
   ASSERT_FALSE(transfers.empty());
-  const std::string records = AcknowledgedRecords(transfers.back());
+  std::string records = AcknowledgedRecords(transfers.back());
   ASSERT_EQ(records.size(), 3 * sim::kRecordSize);
+  if (row.changedRecord) records[sim::kRecordSize + 5] ^= 0x01;
 
   ProgramCopy program;
   ASSERT_TRUE(program.Ready());
@@ -217,9 +228,17 @@ TEST_P(TraceReplay, RunsAgainstTheProgramAsTraced) {
   }
   RegisterEnd end;
   RunTransfer(program, row.direction, "--replay " + trace, {}, end);
-  EXPECT_EQ(end.exitCode, 0) << end.report;
-  EXPECT_NE(end.report.find("the PC sent what the trace shows: yes"), std::string::npos)
+  EXPECT_EQ(end.exitCode, row.changedRecord ? 1 : 0) << end.report;
+  const std::string verdict = row.changedRecord ? "no" : "yes";
+  EXPECT_NE(end.report.find("the PC sent what the trace shows: " + verdict), std::string::npos)
       << end.report;
+  // The second block (the trace's fifth burst) goes twice, and differs from its 14th byte on:
+  // the sixth byte of the record is its 11th and 12th digits, after STX and the sequence.
+  const std::size_t remark = end.report.find("remark: burst 5 (");
+  EXPECT_EQ(remark != std::string::npos, row.changedRecord) << end.report;
+  if (row.changedRecord) {
+    EXPECT_NE(end.report.find("(from byte 14 on)", remark), std::string::npos) << end.report;
+  }
   const std::optional<std::string> kept = FileBytes(dumpFile);
   ASSERT_TRUE(kept);
   EXPECT_TRUE(kept->substr(kDumpHeaderBytes) == records) << end.report;
@@ -227,8 +246,10 @@ TEST_P(TraceReplay, RunsAgainstTheProgramAsTraced) {
 
 INSTANTIATE_TEST_SUITE_P(Kept, TraceReplay,
                          ::testing::Values(ReplayCase{Direction::Upload, "upload.trace"},
-                                           ReplayCase{Direction::Download, "download.trace"}),
+                                           ReplayCase{Direction::Download, "download.trace"},
+                                           ReplayCase{Direction::Download, "download.trace", true}),
                          [](const ::testing::TestParamInfo<ReplayCase>& row) {
+                           if (row.param.changedRecord) return "DownloadOfAnotherRecord";
                            return row.param.direction == Direction::Upload ? "Upload" : "Download";
                          });
 
