@@ -121,9 +121,9 @@ TEST(UsageOptions, AnswerOnStandardOutputAndExitZero) {
 // configuration is read and the manual page.
 TEST(UsageOptions, HelpNamesOptionsPortsConfigurationAndManual) {
   const Finished finished = RunWithoutTerminal({"--help"});
-  for (const char* needed :
-       {"/S", "/B", "/C", "--version", "/dev/ttyS0", "KAVELLA_COM1", "KAVELLA_COM4", "dialout",
-        "KAVELLA.CFG", "XDG_CONFIG_HOME", "~/.config/kavella/", "man kavella"}) {
+  for (const char* needed : {"/S", "/B", "/C", "--version", "/dev/ttyS0", "KAVELLA_COM1",
+                             "KAVELLA_COM4", "dialout", "KAVELLA.CFG", "XDG_CONFIG_HOME",
+                             "~/.config/kavella/", "man kavella", "--trace", "KAVELLA_TRACE"}) {
     EXPECT_NE(finished.out.find(needed), std::string::npos) << needed << " missing:\n"
                                                             << finished.out;
   }
