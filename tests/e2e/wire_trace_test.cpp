@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,12 +32,19 @@ struct RegisterEnd {
   std::string report;
 };
 
+// A box the transfer screen shows after the exchange, and the key that answers it.
+struct Box {
+  std::string_view text;
+  std::string_view key;
+};
+
 // One transfer of the program copy, in its dumps/ directory, against the simulator started
-// with simulatorArguments: the screen's outcome is awaited and dismissed, then the program
-// quits. fileSizeLimit, when given, is the most any file of the program may grow to.
+// with simulatorArguments: each box is awaited and answered in turn (by default the success
+// message, dismissed), then the program quits. fileSizeLimit, when given, is the most any
+// file of the program may grow to.
 void RunTransfer(const ProgramCopy& program, Direction direction,
                  const std::string& simulatorArguments, std::vector<std::string> arguments,
-                 RegisterEnd& end, long long fileSizeLimit = -1) {
+                 RegisterEnd& end, std::vector<Box> boxes = {}, long long fileSizeLimit = -1) {
   RegisterSimulator simulator;
   ASSERT_TRUE(simulator.Start(simulatorArguments));
   LaunchOptions options = ProgramIn(program);
@@ -48,9 +56,13 @@ void RunTransfer(const ProgramCopy& program, Direction direction,
   ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
   ASSERT_TRUE(OpenTransferScreen(terminal, direction)) << terminal.ScreenDump();
   BeginTransfer(terminal);
-  const std::string_view done = direction == Direction::Upload ? kUploadDone : kDownloadDone;
-  ASSERT_TRUE(terminal.WaitForText(done)) << terminal.ScreenDump();
-  terminal.Type(" ");
+  if (boxes.empty()) boxes = {{direction == Direction::Upload ? kUploadDone : kDownloadDone, " "}};
+  for (const Box& box : boxes) {
+    ASSERT_TRUE(terminal.WaitForText(box.text)) << terminal.ScreenDump();
+    terminal.Type(box.key);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(box.text); }))
+        << terminal.ScreenDump();
+  }
   // The upload dialog comes back for further uploads once its screen has gone, and may be
   // drawn anew meanwhile: the way out is typed once it stands.
   if (direction == Direction::Upload) {
@@ -153,6 +165,35 @@ TEST(WireTrace, TransferAppendsItsLineBurstsAndOutcome) {
   EXPECT_TRUE(t.notes.empty()) << *text;
 }
 
+// A failed upload: the outcome, and the delete question with the user's answer, as the
+// screen gave them.
+TEST(WireTrace, FailedTransferKeepsItsMessagesAndTheAnswer) {
+  ProgramCopy program;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_TRUE(program.MakeDirectory("dumps"));
+  const std::string source = program.Directory() + "SOURCE.DMP";
+  ASSERT_TRUE(WriteNumberedDumpFile(source, 3));
+  const std::string trace = program.Directory() + "wire.trace";
+  constexpr std::string_view kRetries = "Upload cancelled after too many retries";
+  RegisterEnd end;
+  RunTransfer(program, Direction::Upload,
+              "--job 996 --bad-check 2 --bad-check-sends 4 --file " + source, {"--trace", trace},
+              end, {{kRetries, " "}, {"Delete incomplete", "y"}});
+  const std::vector<sim::TracedTransfer> transfers = ReadTrace(trace);
+  ASSERT_EQ(transfers.size(), 1u);
+  const std::vector<std::string>& texts = transfers[0].texts;
+  ASSERT_EQ(texts.size(), 2u) << end.report;
+  EXPECT_EQ(texts[0], "message: " + std::string(kRetries));
+  EXPECT_TRUE(texts[1].starts_with("question: Delete incomplete ")) << texts[1];
+  EXPECT_TRUE(texts[1].ends_with("KAVELLA.DMP? Yes")) << texts[1];
+  // Four sends of the second block, each refused.
+  const auto& bursts = transfers[0].bursts;
+  EXPECT_EQ(
+      std::count_if(bursts.begin(), bursts.end(),
+                    [](const sim::TraceBurst& b) { return b.bytes == std::string(1, sim::kNak); }),
+      4);
+}
+
 // A trace file that cannot grow (a full disk) stops the trace, never the transfer.
 TEST(WireTrace, FullDiskStopsTheTraceNotTheTransfer) {
   ProgramCopy program;
@@ -164,7 +205,7 @@ TEST(WireTrace, FullDiskStopsTheTraceNotTheTransfer) {
   // Room for the dump file, not for the trace of its blocks.
   constexpr long long kRoom = kDumpHeaderBytes + 3 * kRecordBytes + 100;
   RegisterEnd end;
-  RunTransfer(program, Direction::Upload, "--job 996 --file " + source, {"--trace", trace}, end,
+  RunTransfer(program, Direction::Upload, "--job 996 --file " + source, {"--trace", trace}, end, {},
               kRoom);
   EXPECT_EQ(end.exitCode, 0) << end.report;
   const std::optional<std::string> kept = FileBytes(program.Directory() + "dumps/KAVELLA.DMP");
