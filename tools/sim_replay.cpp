@@ -148,7 +148,8 @@ bool LoadReplay(SimOptions& options, TracedTransfer& transfer, std::string& erro
   if (!ReadTraceFile(options.replay, transfers, error)) return false;
   const long count = static_cast<long>(transfers.size());
   if (options.replayTransfer > count) {
-    error = options.replay + " holds " + std::to_string(count) + " transfers, not " +
+    error = options.replay + " holds " + std::to_string(count) +
+            (count == 1 ? " transfer" : " transfers") + ", no transfer " +
             std::to_string(options.replayTransfer);
     return false;
   }
