@@ -83,14 +83,17 @@ wait_gone() {
 }
 
 # Starts a copy of the program on COM1 = `device` in tmux at 80x25, in `directory` (where its
-# dump files go, its configuration being the defaults), sets `program_pid`, and takes it past
-# the banner (which drops keys for its first 2.5 seconds).
+# dump files go, its configuration being the defaults), with the further arguments, sets
+# `program_pid`, and takes it past the banner (which drops keys for its first 2.5 seconds).
 start_program() {
   local directory=$1
+  shift
   mkdir -p "$work/program"
   cp "$build/kavella" "$work/program/"
+  local arguments=""
+  if (($# > 0)); then arguments=$(printf ' %q' "$@"); fi
   tmux new-session -d -s "$session" -x 80 -y 25 -c "$directory" \
-    "KAVELLA_COM1=$device exec $work/program/kavella"
+    "KAVELLA_COM1=$device exec $work/program/kavella$arguments"
   program_pid=$(tmux display -p -t "$session" '#{pane_pid}')
   wait_for "designed and written" 15
   sleep 3

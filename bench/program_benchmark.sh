@@ -5,14 +5,18 @@
 # starts the transfer to its success message against the line's own time for the bytes, the
 # program's processor share over that time, and its peak resident memory. Targets: at least
 # 0.99 of the line's rate, under 1% CPU, under 8 MB.
+# With TRACE=FILE both transfers run twice, first as they are, then with the program writing
+# its wire trace to FILE (--trace), and both figures are printed: the trace must not slow the
+# link.
 #
-#   bench/program_benchmark.sh [BUILD_DIR]      (default: build)
+#   [RECORDS=N] [BAUD=B] [TRACE=FILE] bench/program_benchmark.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 records="${RECORDS:-200}"
 baud="${BAUD:-9600}"
+trace="${TRACE:+$(realpath -m "$TRACE")}"
 
 # shellcheck source=bench/bench_steps.sh
 source bench/bench_steps.sh
@@ -55,38 +59,50 @@ measure() {
   awk -v name="$name" -v start="$start" -v end="$end" -v cpu="$((cpu_end - cpu_start))" \
     -v line="$(line_seconds "$line_bytes")" -v peak="$peak" 'BEGIN {
       elapsed = (end - start) / 1e9
-      printf "%-9s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.2f%% CPU, peak %d kB\n",
+      printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.2f%% CPU, peak %d kB\n",
         name, elapsed, line, line / elapsed, cpu / 1e9 / elapsed * 100, peak
     }' 
   key Enter
   sleep 0.3
 }
 
-mkdir -p "$work/program" "$work/dumps"
+mkdir -p "$work/program"
 echo "Program benchmark: $records records each way, simulator paced at $baud baud 7O1"
+if [[ -n "$trace" ]]; then echo "the second run of each writes its wire trace to $trace"; fi
 echo
 
 # The register sends the header block (5 bytes), one block of 141 bytes per record and EOT;
 # the PC answers each of the first with ACK.
 upload_bytes=$((5 + records * 141 + 1 + records + 1))
-start_sim --job 996 --records "$records" --baud "$baud"
-start_program "$work/dumps"
-measure upload u " Upload from Cash Register " "Data upload was successful" "$upload_bytes"
-tmux kill-session -t "$session"
-finish_sim
-
 download_bytes=$upload_bytes
-start_sim --job 998 --out "$work/down.dmp" --baud "$baud"
-start_program "$work/dumps"
-measure download d " Download to Cash Register " "Download was successful" \
-  "$download_bytes"
-tmux kill-session -t "$session"
-finish_sim
-echo
 
-if cmp -s <(tail -c +145 "$work/dumps/KAVELLA.DMP") <(tail -c +145 "$work/down.dmp"); then
-  echo "The records came back byte for byte."
-else
-  echo "The records that came back differ from those that went up." >&2
-  exit 1
-fi
+# Both transfers, with the program's further arguments; `label` tells the runs apart.
+run_both() {
+  local label=$1
+  shift
+  rm -rf "$work/dumps" "$work/down.dmp"
+  mkdir -p "$work/dumps"
+  start_sim --job 996 --records "$records" --baud "$baud"
+  start_program "$work/dumps" "$@"
+  measure "upload$label" u " Upload from Cash Register " "Data upload was successful" \
+    "$upload_bytes"
+  tmux kill-session -t "$session"
+  finish_sim
+
+  start_sim --job 998 --out "$work/down.dmp" --baud "$baud"
+  start_program "$work/dumps" "$@"
+  measure "download$label" d " Download to Cash Register " "Download was successful" \
+    "$download_bytes"
+  tmux kill-session -t "$session"
+  finish_sim
+
+  if ! cmp -s <(tail -c +145 "$work/dumps/KAVELLA.DMP") <(tail -c +145 "$work/down.dmp"); then
+    echo "The records that came back differ from those that went up." >&2
+    exit 1
+  fi
+}
+
+run_both ""
+if [[ -n "$trace" ]]; then run_both " traced" --trace "$trace"; fi
+echo
+echo "The records came back byte for byte."

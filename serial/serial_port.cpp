@@ -6,11 +6,13 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "host/allocation.h"
 #include "host/run_time.h"
 #include "host/seams.h"
 #include "host/serial_device.h"
+#include "host/wire_trace.h"
 #include "serial/serial_ring.h"
 
 namespace {
@@ -57,6 +59,9 @@ struct Port {
   std::uint64_t rounds = 0;   // rounds the pump has taken
   Steady::time_point drainDeadline{};
   host::LineSettings line{};
+  host::LineSettings wanted{};  // what SetLineParams asked of the device
+  Steady::time_point opened{};
+  bool traced = false;  // its bytes go into the wire trace
   // No more bytes have come in at once than the line carries in that time, so the pump may
   // sleep while awaited bytes cannot all be in yet.
   bool keepsPace = true;
@@ -86,6 +91,7 @@ std::size_t TakeArrived(Port& p) {
   std::size_t received = 0;
   for (;;) {
     const std::size_t n = p.device->Receive(chunk, sizeof chunk);
+    if (p.traced && n > 0) host::TraceBytes(host::WireDirection::FromRegister, chunk, n);
     for (std::size_t i = 0; i < n; ++i) StoreByte(rx, chunk[i]);
     received += n;
     if (n < sizeof chunk) break;
@@ -107,6 +113,9 @@ std::size_t Service(Port& p) {
     const std::uint16_t last = wrapped ? static_cast<std::uint16_t>(tx.size - 1) : tx.head;
     const std::size_t run = last - start + 1u;
     const std::size_t sent = device.Transmit(tx.buffer + start, run);
+    if (p.traced && sent > 0) {
+      host::TraceBytes(host::WireDirection::ToRegister, tx.buffer + start, sent);
+    }
     std::uint8_t ignored = 0;
     for (std::size_t i = 0; i < sent; ++i) TakeByte(tx, ignored);
     if (sent < run) break;
@@ -266,6 +275,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) :
 void ResetSerialPorts() {
   for (Port& p : ports) {
     Release(p);
+    if (std::exchange(p.traced, false)) host::TraceTransferEnds();
     p.record = SerialPort{};
     p.gone = p.stopping = false;
   }
@@ -301,7 +311,9 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     EmptyRing(TransmitRing(r));
     r.IsOpen = true;
     p.gone = p.stopping = false;
-    p.line = host::LineSettings{};
+    p.line = p.wanted = host::LineSettings{};
+    p.opened = Steady::now();
+    p.traced = false;
     p.keepsPace = true;
     p.roundWanted = false;
     p.pumping = device->PumpingMode();
@@ -317,6 +329,7 @@ void SetLineParams(std::uint8_t port, long baud, std::uint8_t dataBits, char par
   if (p == nullptr) return;
   const host::LineSettings wanted = SettingsFor(baud, LineControlFor(dataBits, parity, stopBits));
   std::lock_guard<std::mutex> held(p->lock);
+  p->wanted = wanted;
   if (!p->gone) p->line = p->device->Configure(wanted);
   p->keepsPace = true;
   EmptyRing(ReceiveRing(p->record));
@@ -339,9 +352,28 @@ void ClosePort(std::uint8_t port) {
   }
   p->device->Close();
   p->device.reset();
+  bool traced = false;
+  {
+    std::lock_guard<std::mutex> held(p->lock);
+    traced = std::exchange(p->traced, false);
+    p->record.RxBuffer.reset();
+    p->record.TxBuffer.reset();
+  }
+  // Everything that passed has been handed over: the pump has ended.
+  if (traced) host::TraceTransferEnds();
+}
+
+void TracePort(std::uint8_t port, const std::string& job) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr || !host::WireTraceOpen()) return;
   std::lock_guard<std::mutex> held(p->lock);
-  p->record.RxBuffer.reset();
-  p->record.TxBuffer.reset();
+  host::TraceTransferBegins({.job = job,
+                             .port = port,
+                             .device = host::TheSerialPorts().DeviceName(port),
+                             .wanted = p->wanted,
+                             .readBack = p->line,
+                             .opened = p->opened});
+  p->traced = true;
 }
 
 std::uint8_t GetByte(std::uint8_t port) {

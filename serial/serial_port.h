@@ -56,6 +56,10 @@ void SetLineParams(std::uint8_t port, long baud, std::uint8_t dataBits, char par
 // Lets the queued bytes go out (bounded by the time they need at the line's speed), drops
 // DTR and RTS and gives the device back.
 void ClosePort(std::uint8_t port);
+// Starts the wire trace of the open port's transfer, when the program keeps one: a first line
+// naming job, the port, its device and its line as set and as read back, then every byte that
+// passes the device until ClosePort, timed from the port's opening.
+void TracePort(std::uint8_t port, const std::string& job);
 // The oldest received byte, or 0 when the receive ring is empty.
 std::uint8_t GetByte(std::uint8_t port);
 // Queues the byte for sending; dropped when the transmit ring is full.

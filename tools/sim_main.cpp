@@ -12,6 +12,7 @@
 #include "sim_jobs.h"
 #include "sim_line.h"
 #include "sim_options.h"
+#include "sim_replay.h"
 
 namespace {
 
@@ -42,8 +43,12 @@ int main(int argc, char** argv) {
     std::fputs(SimHelpText(), stdout);
     return 0;
   }
+  sim::TracedTransfer replayed;
+  if (!options.replay.empty() && !sim::LoadReplay(options, replayed, error)) {
+    return UsageError(error);
+  }
   std::vector<sim::Record> records;
-  if (options.job == 996 || options.job == kAutoJob) {
+  if (options.replay.empty() && (options.job == 996 || options.job == kAutoJob)) {
     if (options.file.empty()) {
       records = sim::GeneratedRecords(options.records, options.seed);
     } else if (!sim::ReadDumpRecords(options.file, records, error)) {
@@ -63,6 +68,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", line.DeviceName().c_str());
   std::fflush(stdout);
   line.SetCharacterTime(options.paced ? CharacterNs(options) : 0);
+  if (!options.replay.empty()) return sim::RunReplay(options, replayed, line);
 
   if (options.job == kAutoJob) {
     const int code = RunAutoJob(options, records, line);

@@ -118,6 +118,11 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       ok = ParseNumber(value, 1, 1000000, o.garbageBytes);
     } else if (arg == "--hangup-after") {
       ok = ParseNumber(value, 0, 1000000000, o.hangupAfter);
+    } else if (arg == "--replay") {
+      ok = value != nullptr;
+      if (ok) o.replay = value;
+    } else if (arg == "--transfer") {
+      ok = ParseNumber(value, 1, 1000000, o.replayTransfer);
     } else if (arg == "--seed") {
       ok = ParseNumber(value, 0, 2147483647, number);
       o.seed = static_cast<unsigned long>(number);
@@ -132,9 +137,19 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     if (takesValue) ++i;
   }
   if (o.help) return true;
+  // A replay's job and line come from its trace.
+  if (!o.replay.empty() && jobGiven) {
+    error = "--replay takes the job from the trace; give no --job";
+    return false;
+  }
+  if (o.replay.empty() && o.replayTransfer > 0) {
+    error = "--transfer belongs to --replay";
+    return false;
+  }
+  if (!o.replay.empty()) return true;
   // The register does nothing of its own accord: the job is what the operator keys in.
   if (!jobGiven) {
-    error = "no job: give --job 996 (upload), 998 (download) or auto (see --help)";
+    error = "no job: give --job 996 (upload), 998 (download), auto or --replay (see --help)";
     return false;
   }
   const bool sends = o.job == 996 || o.job == kAutoJob;
@@ -163,11 +178,12 @@ const char* SimHelpText() {
   return R"(kavella-sim: a simulated Sharp type-I cash register on a pseudo-terminal.
 
 usage: kavella-sim --job 996|998|auto [options]
+       kavella-sim --replay TRACE [--transfer N] [options]
 
 It prints the name of its device alone on the first line of standard output;
 give it to Kavella as KAVELLA_COM1 (or COM2..4). Once the job has ended it
 prints what it did and exits with 0 when the job completed, 1 when it did not,
-2 on bad arguments or files (a job must be given).
+2 on bad arguments or files (a job or --replay must be given).
 
 Jobs (as entered in the register's service mode):
   --job 996         upload: the register sends. Once the PC has opened the line
@@ -203,6 +219,16 @@ Jobs (as entered in the register's service mode):
   --idle-timeout SEC
                     auto: end the run once it has waited SEC for the PC to open
                     the line or to let go of it (default: never)
+  --replay TRACE    the register of a wire trace (kavella --trace): its job and
+                    line are the traced transfer's. The register's bursts go out
+                    in the trace's order, each after the pause the trace shows
+                    before it; where the trace shows the PC sending, it waits for
+                    as many bytes (--answer-timeout for the first burst,
+                    --reply-timeout after) and remarks on every burst that
+                    differs. The summary says whether the PC sent what the
+                    trace shows; exit code 0 when it did and the whole trace was
+                    played. Fault options do not apply.
+  --transfer N      --replay: the trace's Nth transfer (from 1; default the last)
 Records:
   --file PATH       job 996 and auto: the records of this dump file (its
                     144-byte header is skipped)

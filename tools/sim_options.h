@@ -38,6 +38,9 @@ struct SimOptions {
   bool mute = false;
   bool badHeader = false;
   unsigned long seed = 1;
+  std::string replay;       // --replay: the trace whose register side is played
+  long replayTransfer = 0;  // ... its transfer from 1 (0: the last)
+  long replayCount = 0;     // ... of how many (once loaded)
   bool help = false;
 };
 

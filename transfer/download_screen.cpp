@@ -24,7 +24,7 @@ constexpr TransferWindowTexts kDownloadTexts = {
 void DownloadScreen() {
   if (!DetectConfiguredPort()) return;
   OpenTransferWindow(kDownloadTexts);
-  if (OpenConfiguredPort()) {
+  if (OpenConfiguredPort("download")) {
     if (BeginOrCancel(kDownloadHelp) == kKeyF10) DownloadTransfer();
     ClosePort(ConfiguredPort());
   }

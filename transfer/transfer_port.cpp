@@ -80,7 +80,7 @@ bool DetectConfiguredPort() {
   return false;
 }
 
-bool OpenConfiguredPort() {
+bool OpenConfiguredPort(const std::string& job) {
   const ConfiguredLine line = TranslateLineSettings(Configuration());
   if (!OpenPort(line.port, kRingSize, kRingSize)) {
     MessageBox(ShortString("Error initialising port COM") + PortDigit(line.port));
@@ -88,6 +88,7 @@ bool OpenConfiguredPort() {
     return false;
   }
   SetLineParams(line.port, line.baud, line.dataBits, line.parity, line.stopBits);
+  TracePort(line.port, job);
   return true;
 }
 

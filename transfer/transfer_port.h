@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/port_trouble.h"
 #include "host/serial_device_list.h"
@@ -15,9 +16,10 @@ std::uint8_t ConfiguredPort();
 // True when a UART answers at the configured port; otherwise shows "Error in Setup, port COMn
 // has not been detected" and the port's trouble.
 bool DetectConfiguredPort();
-// Opens the configured port with 256-byte rings and sets its line from the configuration;
-// otherwise shows "Error initialising port COMn" and the port's trouble, and gives false.
-bool OpenConfiguredPort();
+// Opens the configured port with 256-byte rings, sets its line from the configuration and
+// starts the wire trace of job ("upload", "download") when the program keeps one; otherwise
+// shows "Error initialising port COMn" and the port's trouble, and gives false.
+bool OpenConfiguredPort(const std::string& job);
 // After an exchange: shows that the port's device was disconnected, when it went away.
 void ReportLostDevice(std::uint8_t port);
 

@@ -27,7 +27,7 @@ constexpr TransferWindowTexts kUploadTexts = {
 void UploadScreen() {
   if (!DetectConfiguredPort()) return;
   OpenTransferWindow(kUploadTexts);
-  if (OpenConfiguredPort()) {
+  if (OpenConfiguredPort("upload")) {
     // The header-only file that Esc deletes goes too if the program is ended meanwhile.
     Transfer().IncompleteDumpFile = Transfer().DumpFileName;
     const host::KeyCode key = BeginOrCancel(kStartUploadHelp);

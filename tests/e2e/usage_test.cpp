@@ -94,8 +94,12 @@ struct UsageCase {
 
 TEST(UsageOptions, AnswerOnStandardOutputAndExitZero) {
   const UsageCase cases[] = {
-      {.arguments = {"--help"}, .begins = "Usage: kavella [/S] [/B] [/C]\n", .whole = false},
-      {.arguments = {"-h"}, .begins = "Usage: kavella [/S] [/B] [/C]\n", .whole = false},
+      {.arguments = {"--help"},
+       .begins = "Usage: kavella [/S] [/B] [/C] [--port DEVICE] [--trace FILE]\n",
+       .whole = false},
+      {.arguments = {"-h"},
+       .begins = "Usage: kavella [/S] [/B] [/C] [--port DEVICE] [--trace FILE]\n",
+       .whole = false},
       {.arguments = {"/s", "--help"}, .begins = "Usage: kavella", .whole = false},
       {.arguments = {"--version"}, .begins = "Kavella 1.10\n", .whole = true},
       {.arguments = {"/B", "--version", "--help"}, .begins = "Kavella 1.10\n", .whole = true},
@@ -124,7 +128,7 @@ TEST(UsageOptions, HelpNamesOptionsPortsConfigurationAndManual) {
   for (const char* needed :
        {"/S", "/B", "/C", "--version", "/dev/ttyS0", "KAVELLA_COM1", "KAVELLA_COM4", "dialout",
         "--port DEVICE", "--port=DEVICE", "--port COM2", "/dev/serial/by-id", "KAVELLA.CFG",
-        "XDG_CONFIG_HOME", "~/.config/kavella/", "man kavella"}) {
+        "XDG_CONFIG_HOME", "~/.config/kavella/", "man kavella", "--trace", "KAVELLA_TRACE"}) {
     EXPECT_NE(finished.out.find(needed), std::string::npos) << needed << " missing:\n"
                                                             << finished.out;
   }

@@ -12,11 +12,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "host/serial_device.h"
+#include "host/wire_trace.h"
 #include "serial/serial_port.h"
 #include "tests/serial/port_steps.h"
 #include "tests/serial/real_time.h"
@@ -112,6 +116,54 @@ TEST_F(PtySerialTest, BytesGoBothWaysUntouched) {
   EXPECT_EQ(LastLineStatus(1), 0);  // a pseudo-terminal keeps no error counters
   EXPECT_FALSE(DeviceGone(1));
   ClosePort(1);
+}
+
+// The trace records the bytes where the pump moves them, on its own thread, and closing the
+// port writes the last burst (the queued EOT that went out while the port closed among them).
+TEST_F(PtySerialTest, TracedPortRecordsEveryBurstUntilItCloses) {
+  const std::string trace =
+      (std::filesystem::temp_directory_path() / ("kavella-trace-" + std::to_string(getpid())))
+          .string();
+  std::string error;
+  ASSERT_TRUE(host::OpenWireTrace(trace, "Kavella test", error)) << error;
+  OpenOnLine();
+  TracePort(1, "upload");
+  WriteMaster("0296\x05");
+  ASSERT_TRUE(AwaitBytes(1, 5, 5000));
+  EXPECT_EQ(Take(5), "0296\x05");
+  PutByte(1, 0x06);
+  EXPECT_EQ(ReadMaster(1), "\x06");
+  const std::string block =
+      "\x02"
+      "0" +
+      std::string(138, '7') + "\r";
+  WriteMaster(block);
+  ASSERT_TRUE(AwaitBytes(1, 141, 5000));
+  EXPECT_EQ(Take(141), block);
+  PutByte(1, 0x04);
+  ClosePort(1);
+  EXPECT_EQ(ReadMaster(1), "\x04");
+
+  std::ifstream file(trace);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    // A burst's time is left out: it is the machine's.
+    const std::size_t direction = line.find_first_of("EP");
+    if (!line.empty() && line[0] == ' ' && direction != std::string::npos) {
+      line = line.substr(direction);
+    }
+    lines.push_back(line);
+  }
+  std::filesystem::remove(trace);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_TRUE(lines[0].starts_with("== Kavella test upload ")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" COM1 " + slave_ + " line 9600 7O1 (read back 9600 8N1)"))
+      << lines[0];
+  const std::vector<std::string> bursts(lines.begin() + 1, lines.end() - 1);
+  EXPECT_EQ(bursts, (std::vector<std::string>{"ECR> 0296<ENQ>", "PC>  <ACK>",
+                                              "ECR> <STX>0" + std::string(138, '7') + "<CR>",
+                                              "PC>  <EOT>"}));
+  EXPECT_TRUE(lines.back().starts_with("closed: ")) << lines.back();
 }
 
 TEST_F(PtySerialTest, ClosingLetsQueuedBytesGoOut) {

@@ -1,0 +1,114 @@
+#include "host/wire_trace_format.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+struct ControlName {
+  std::uint8_t code;
+  const char* name;
+};
+
+constexpr ControlName kControlNames[] = {
+    {0x02, "<STX>"}, {0x04, "<EOT>"}, {0x05, "<ENQ>"},
+    {0x06, "<ACK>"}, {0x0D, "<CR>"},  {0x15, "<NAK>"},
+};
+
+// The bytes of a burst are seldom a block's 141; anything beyond a few blocks in one go (a
+// flood of garbage) goes on in further lines, so that no line grows without end.
+constexpr std::size_t kMostBytesPerLine = 1024;
+// A gap of more than this many character times ends a burst, and never one shorter than what
+// the bytes may be held back on their way in (a USB adapter's 16 ms latency timer, the pump's
+// rest of 10 ms), which makes a gap that the line did not have.
+constexpr std::uint64_t kGapCharacters = 5;
+constexpr std::uint64_t kShortestGapUs = 30000;
+
+}  // namespace
+
+std::string EncodeWireBytes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() + 16);
+  for (const char c : bytes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    const auto named = std::find_if(std::begin(kControlNames), std::end(kControlNames),
+                                    [code](const ControlName& n) { return n.code == code; });
+    if (named != std::end(kControlNames)) {
+      text += named->name;
+    } else if (code > 0x20 && code < 0x7F && c != '<') {
+      text += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02Xh>", code);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+std::string LineSettingsText(const LineSettings& line) {
+  return std::to_string(line.baud) + ' ' + std::to_string(line.dataBits) + line.parity +
+         std::to_string(line.stopBits);
+}
+
+std::string BurstLine(WireDirection direction, std::uint64_t startMs, std::string_view bytes) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%7llu ", static_cast<unsigned long long>(startMs));
+  return time + std::string(direction == WireDirection::FromRegister ? "ECR> " : "PC>  ") +
+         EncodeWireBytes(bytes);
+}
+
+TraceBursts::TraceBursts(const LineSettings& line)
+    : characterUs_(
+          static_cast<std::uint64_t>(CharacterBits(line) * 1000000 / std::max(line.baud, 1L))),
+      gapUs_(std::max(kShortestGapUs, kGapCharacters * characterUs_)) {}
+
+std::uint64_t TraceBursts::LineUs(std::size_t bytes) const { return bytes * characterUs_; }
+
+std::optional<std::string> TraceBursts::Add(WireDirection direction, std::uint64_t atUs,
+                                            std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  // Sent bytes go onto the line as they are handed over; received ones were on it before.
+  const std::uint64_t lineUs = LineUs(bytes.size());
+  std::uint64_t startUs = atUs;
+  if (direction == WireDirection::FromRegister) startUs = atUs > lineUs ? atUs - lineUs : 0;
+  std::optional<std::string> ended;
+  const bool goesOn = open_ && direction == direction_ && startUs <= endUs_ + gapUs_ &&
+                      bytes_.size() + bytes.size() <= kMostBytesPerLine;
+  if (open_ && !goesOn) {
+    ended = Close();
+  }
+  // Not before the line was free, as far as the sent bytes' time on it tells, and never after
+  // the bytes were seen (a peer that answers before a long block could have gone out).
+  startUs = std::min(std::max(startUs, endUs_), atUs);
+  if (!open_) {
+    open_ = true;
+    direction_ = direction;
+    startUs_ = startUs;
+  }
+  bytes_ += bytes;
+  endUs_ = direction == WireDirection::ToRegister ? startUs + lineUs : std::max(atUs, startUs);
+  return ended;
+}
+
+std::optional<std::string> TraceBursts::Idle(std::uint64_t nowUs) {
+  const std::optional<std::uint64_t> ends = EndsAtUs();
+  if (!ends || nowUs < *ends) return std::nullopt;
+  return Close();
+}
+
+std::optional<std::string> TraceBursts::Close() {
+  if (!open_) return std::nullopt;
+  open_ = false;
+  std::string line = BurstLine(direction_, startUs_ / 1000, bytes_);
+  bytes_.clear();
+  return line;
+}
+
+std::optional<std::uint64_t> TraceBursts::EndsAtUs() const {
+  if (!open_) return std::nullopt;
+  return endUs_ + gapUs_;
+}
+
+}  // namespace host

@@ -1,0 +1,57 @@
+// How the wire trace writes what passed a port: bytes as text that reads back exactly (control
+// bytes by name, any other byte outside printable ASCII as its hex code), and the bytes of one
+// direction gathered into bursts, one line each, timed from the port's opening.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/serial_device.h"
+
+namespace host {
+
+enum class WireDirection : std::uint8_t { FromRegister, ToRegister };
+
+// "<STX>", "<EOT>", "<ENQ>", "<ACK>", "<NAK>", "<CR>" for the control bytes; "<1Bh>" for any
+// other byte that is not printable ASCII, for the blank and for "<" itself; the rest as it is.
+std::string EncodeWireBytes(std::string_view bytes);
+// "9600 7O1": speed, data bits, parity letter, stop bits.
+std::string LineSettingsText(const LineSettings& line);
+
+// Gathers the chunks of bytes that the port hands over into bursts: the bytes of one
+// direction without a gap of more than a few character times. Received bytes were on the line
+// for their character times before they were seen, so a burst starts when its first byte
+// came onto the line as far as that tells, never before the line was free.
+class TraceBursts {
+ public:
+  explicit TraceBursts(const LineSettings& line);
+  // Bytes seen at atUs microseconds after the port opened; the line of the burst that they
+  // end, if they start another.
+  std::optional<std::string> Add(WireDirection direction, std::uint64_t atUs,
+                                 std::string_view bytes);
+  // The burst in progress once no byte has come for longer than the gap, as nowUs tells.
+  std::optional<std::string> Idle(std::uint64_t nowUs);
+  // The burst in progress, whatever the time.
+  std::optional<std::string> Close();
+  // When a burst in progress counts as ended without further bytes; nullopt when none is.
+  std::optional<std::uint64_t> EndsAtUs() const;
+
+ private:
+  std::uint64_t LineUs(std::size_t bytes) const;
+
+  std::uint64_t characterUs_;
+  std::uint64_t gapUs_;
+  bool open_ = false;
+  WireDirection direction_ = WireDirection::FromRegister;
+  std::uint64_t startUs_ = 0;
+  std::uint64_t endUs_ = 0;  // when the burst's last byte left the line
+  std::string bytes_;
+};
+
+// One burst as a line: "   1234 ECR> 0296<ENQ>" (received) or "   1240 PC>  <ACK>" (sent).
+std::string BurstLine(WireDirection direction, std::uint64_t startMs, std::string_view bytes);
+
+}  // namespace host

@@ -1,0 +1,88 @@
+// How the wire trace writes bytes and gathers them into bursts: rows of bytes against their
+// text, and rows of chunks as the port hands them over against the lines they make.
+#include "host/wire_trace_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+TEST(WireTraceFormat, BytesReadAsNamesTextAndHexCodes) {
+  struct Row {
+    std::string bytes;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"0296\x05", "0296<ENQ>"},
+      {"\x02"
+       "0A1\r",
+       "<STX>0A1<CR>"},
+      {"\x04\x06\x15", "<EOT><ACK><NAK>"},
+      // Blanks, "<" and bytes outside printable ASCII stand as hex codes, so that the text
+      // reads back exactly and no line ends in a blank an editor would drop.
+      {"a b<c", "a<20h>b<3Ch>c"},
+      {std::string("\x00\x1B\x7F\xFF", 4), "<00h><1Bh><7Fh><FFh>"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(EncodeWireBytes(row.bytes), row.text) << row.text;
+}
+
+struct Chunk {
+  WireDirection direction;
+  std::uint64_t atUs;
+  std::string bytes;
+};
+
+std::vector<std::string> LinesOf(const std::vector<Chunk>& chunks) {
+  // 9600 7O1: ten bits, 1041 us a character; a burst ends after a gap of 30 ms.
+  TraceBursts bursts(LineSettings{.baud = 9600, .dataBits = 7, .parity = 'O', .stopBits = 1});
+  std::vector<std::string> lines;
+  for (const Chunk& chunk : chunks) {
+    if (auto line = bursts.Add(chunk.direction, chunk.atUs, chunk.bytes)) lines.push_back(*line);
+  }
+  if (auto line = bursts.Close()) lines.push_back(*line);
+  return lines;
+}
+
+constexpr WireDirection kIn = WireDirection::FromRegister;
+constexpr WireDirection kOut = WireDirection::ToRegister;
+
+TEST(WireTraceFormat, ChunksGatherIntoBurstsTimedFromTheirFirstByte) {
+  struct Row {
+    const char* name;
+    std::vector<Chunk> chunks;
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      {"a block taken in two chunks, the second seen late, is one burst from the first byte",
+       {{kIn, 300000, "\x02"}, {kIn, 450000, std::string(140, 'A')}},
+       {"    298 ECR> <STX>" + std::string(140, 'A')}},
+      {"a change of direction ends a burst",
+       {{kIn, 10000, "0296\x05"}, {kOut, 12000, "\x06"}, {kIn, 13000, "\x04"}},
+       {"      4 ECR> 0296<ENQ>", "     12 PC>  <ACK>", "     13 ECR> <EOT>"}},
+      {"a pause longer than the gap starts another burst",
+       {{kIn, 1000, "X"}, {kIn, 40000, "Y"}, {kIn, 60000, "Z"}},
+       {"      0 ECR> X", "     38 ECR> YZ"}},
+      {"a received burst starts no earlier than the line fell quiet",
+       {{kOut, 0, std::string(10, '1')}, {kIn, 20000, std::string(15, '2')}},
+       {"      0 PC>  " + std::string(10, '1'), "     10 ECR> " + std::string(15, '2')}},
+      {"a burst beyond a thousand bytes goes on in another line",
+       {{kIn, 0, std::string(1000, 'B')}, {kIn, 0, std::string(100, 'C')}},
+       {"      0 ECR> " + std::string(1000, 'B'), "      0 ECR> " + std::string(100, 'C')}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(LinesOf(row.chunks), row.lines) << row.name;
+}
+
+TEST(WireTraceFormat, IdleBurstEndsOnlyOnceItsGapHasPassed) {
+  TraceBursts bursts(LineSettings{});
+  EXPECT_FALSE(bursts.Add(kOut, 5000, "\x06"));
+  const std::uint64_t ends = *bursts.EndsAtUs();
+  EXPECT_FALSE(bursts.Idle(ends - 1));
+  EXPECT_EQ(bursts.Idle(ends), "      5 PC>  <ACK>");
+  EXPECT_FALSE(bursts.EndsAtUs());
+}
+
+}  // namespace
+}  // namespace host
