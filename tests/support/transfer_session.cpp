@@ -60,14 +60,20 @@ bool OpenTransferScreen(VtermHarness& terminal, Direction direction) {
 void BeginTransfer(VtermHarness& terminal) { terminal.Type(key::kF10); }
 
 bool QuitAfterTransfer(VtermHarness& terminal) {
-  // The upload dialog stays for further uploads; the download dialog has ended.
-  const auto screenClosed = [&] {
-    return !terminal.ScreenContains(kUploadTitle) && !terminal.ScreenContains(kDownloadTitle);
+  // The upload dialog stays for further uploads; the download dialog has ended. Either the
+  // dialog's keys or the main menu's description of the item under its bar shows, so that an
+  // Esc never reaches a screen that is still about to change.
+  constexpr std::string_view kMainMenuItem = "Transfer data from the";
+  const auto transferOver = [&] {
+    if (terminal.ScreenContains(kUploadTitle) || terminal.ScreenContains(kDownloadTitle)) {
+      return false;
+    }
+    return terminal.ScreenContains(kDialogKeys) || terminal.ScreenContains(kMainMenuItem);
   };
-  if (!terminal.WaitUntil(screenClosed)) return false;
+  if (!terminal.WaitUntil(transferOver)) return false;
   if (terminal.ScreenContains(kDialogKeys)) {
     terminal.Type(key::kEsc);
-    if (!terminal.WaitUntil([&] { return !terminal.ScreenContains(kDialogKeys); })) return false;
+    if (!terminal.WaitForText(kMainMenuItem)) return false;
   }
   terminal.Type(key::kEsc);
   if (!terminal.WaitForText(kQuitMenuAbout)) return false;
