@@ -91,7 +91,18 @@ File File::OpenReadWrite(const std::string& name, OpenError* error) {
 }
 
 File File::Create(const std::string& name) {
-  return File(OpenRetrying(name, O_RDWR | O_CREAT | O_TRUNC, nullptr));
+  // Only a regular file is made or emptied: a device, a FIFO or a directory in its place would
+  // take the writes and keep nothing. What stands there is not even opened (opening a device
+  // may act on it); the check on the open file catches a swap in between.
+  struct stat status {};
+  if (NamesAFile(name) && stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    return File();
+  }
+  File file(OpenRetrying(name, O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY, nullptr));
+  if (file.IsOpen() && (fstat(file.fd_, &status) != 0 || !S_ISREG(status.st_mode))) {
+    return File();
+  }
+  return file;
 }
 
 long long File::Read(void* buffer, std::size_t count) {

@@ -38,7 +38,9 @@ class File {
 
   static File OpenRead(const std::string& name, OpenError* error = nullptr);
   static File OpenReadWrite(const std::string& name, OpenError* error = nullptr);
-  // Creates the file, or empties an existing one; opened for reading and writing.
+  // Creates the file, or empties an existing one; opened for reading and writing. Fails,
+  // touching nothing, where the name stands for anything but a regular file (or a link to
+  // one): a device, a FIFO, a directory.
   static File Create(const std::string& name);
 
   bool IsOpen() const { return fd_ >= 0; }
