@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -151,12 +152,15 @@ void OnFault(int signal, siginfo_t* info, void* context) {
 }
 
 void OnEndSignal(int) {
+  // The signal may strike between a call and the test of its errno.
+  const int savedErrno = errno;
   endRequested = true;
   if (endPipe[1] >= 0) {
     const char byte = 1;
     ssize_t ignored = write(endPipe[1], &byte, 1);
     (void)ignored;
   }
+  errno = savedErrno;
 }
 
 void OnNewFailure() {

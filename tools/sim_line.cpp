@@ -23,12 +23,14 @@ volatile sig_atomic_t stopSignal = 0;
 int stopPipe[2] = {-1, -1};
 
 void OnStopSignal(int signal) {
+  const int savedErrno = errno;  // the signal may strike between a call and its errno test
   stopSignal = signal;
   if (stopPipe[1] >= 0) {
     const char byte = 1;
     const ssize_t ignored = write(stopPipe[1], &byte, 1);
     (void)ignored;
   }
+  errno = savedErrno;
 }
 
 bool Stopped() { return stopSignal != 0; }
