@@ -24,10 +24,10 @@ namespace {
 
 host::ExitProcedure previousExitProcedure = nullptr;
 
-// The normal way out when the program is ended from outside (SIGHUP, SIGTERM) or halts
-// before its shutdown ran: open ports are closed, an upload under way loses its incomplete
-// dump file and the user's screen comes back. After a
-// run-time error none of it runs: closing a port locks it, lets the queued bytes go and waits
+// The normal way out when the program is ended from outside (SIGHUP, SIGTERM, SIGINT, ...) or
+// halts before its shutdown ran: open ports are closed, an upload under way loses its
+// incomplete dump file and the user's screen comes back. After a run-time error none of it
+// runs: closing a port locks it, lets the queued bytes go and waits
 // for its pump, and the error may have struck with the port locked or on the pump itself; the
 // run time has already put the terminal and the lines back without locks.
 void CloseDown() {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/files.h"
+
 namespace host {
 namespace {
 
@@ -58,6 +60,7 @@ std::vector<SearchRecord> FindFiles(const std::string& mask) {
                                                            : mask.substr(0, slash);
   const std::string pattern = slash == std::string::npos ? mask : mask.substr(slash + 1);
   std::vector<SearchRecord> records;
+  if (!NamesAFile(directory)) return records;
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) return records;
   while (const dirent* entry = readdir(listing)) {

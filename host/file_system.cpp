@@ -91,6 +91,7 @@ std::string CurrentDirectory() {
 }
 
 bool QueryFreeSpace(const std::string& path, FreeSpace& space) {
+  if (!NamesAFile(path)) return false;
   const std::string directory = NearestDirectory(path);
   struct statvfs status {};
   int result;

@@ -17,6 +17,10 @@ namespace {
 std::string& OverriddenDirectory() { return TheHostState().programDirectory; }
 
 int OpenRetrying(const std::string& name, int flags, OpenError* error) {
+  if (!NamesAFile(name)) {
+    if (error) *error = OpenError::Other;
+    return -1;
+  }
   int fd;
   // Opened without waiting, so that a FIFO or a device in a file's place never blocks the
   // program; reads and writes then wait as usual.
@@ -46,20 +50,22 @@ void OverrideProgramDirectory(const std::string& directory) {
       directory.empty() || directory.back() == '/' ? directory : directory + "/";
 }
 
+bool NamesAFile(const std::string& name) { return name.find('\0') == std::string::npos; }
+
 bool IsRegularFile(const std::string& name) {
   struct stat status {};
-  return stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return NamesAFile(name) && stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 bool IsDirectory(const std::string& name) {
   struct stat status {};
-  return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return NamesAFile(name) && stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool EraseFile(const std::string& name) { return unlink(name.c_str()) == 0; }
+bool EraseFile(const std::string& name) { return NamesAFile(name) && unlink(name.c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) == 0;
+  return NamesAFile(from) && NamesAFile(to) && rename(from.c_str(), to.c_str()) == 0;
 }
 
 File::~File() {
@@ -85,7 +91,18 @@ File File::OpenReadWrite(const std::string& name, OpenError* error) {
 }
 
 File File::Create(const std::string& name) {
-  return File(OpenRetrying(name, O_RDWR | O_CREAT | O_TRUNC, nullptr));
+  // Only a regular file is made or emptied: a device, a FIFO or a directory in its place would
+  // take the writes and keep nothing. What stands there is not even opened (opening a device
+  // may act on it); the check on the open file catches a swap in between.
+  struct stat status {};
+  if (NamesAFile(name) && stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    return File();
+  }
+  File file(OpenRetrying(name, O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY, nullptr));
+  if (file.IsOpen() && (fstat(file.fd_, &status) != 0 || !S_ISREG(status.st_mode))) {
+    return File();
+  }
+  return file;
 }
 
 long long File::Read(void* buffer, std::size_t count) {

@@ -14,6 +14,9 @@ std::string ProgramDirectory();
 // Tests put the program's directory elsewhere (a temporary one).
 void OverrideProgramDirectory(const std::string& directory);
 
+// False for a name that holds a NUL: the system would take the part before it for the whole
+// name. No such name reaches a system call here; each operation fails on it instead.
+bool NamesAFile(const std::string& name);
 // The name is an existing regular file (or a link to one).
 bool IsRegularFile(const std::string& name);
 // The name is an existing directory (or a link to one).
@@ -35,7 +38,9 @@ class File {
 
   static File OpenRead(const std::string& name, OpenError* error = nullptr);
   static File OpenReadWrite(const std::string& name, OpenError* error = nullptr);
-  // Creates the file, or empties an existing one; opened for reading and writing.
+  // Creates the file, or empties an existing one; opened for reading and writing. Fails,
+  // touching nothing, where the name stands for anything but a regular file (or a link to
+  // one): a device, a FIFO, a directory.
   static File Create(const std::string& name);
 
   bool IsOpen() const { return fd_ >= 0; }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -33,6 +34,23 @@ constexpr int kRestoreSlots = 8;
 // How long the thread that ends the program waits for the others to stop.
 constexpr long kStopWaitNs = 100'000'000;
 constexpr unsigned kWatchdogSeconds = 1;
+
+// Every signal whose default action ends the process, but the faults that are run-time errors
+// (SIGSEGV, SIGBUS, SIGFPE), the ignored SIGPIPE and SIGXFSZ, and the real-time signals (a
+// range, added where they are installed). Each ends the program on its normal way out, as
+// SIGTERM does. SIGABRT, SIGILL, SIGTRAP and SIGSYS keep their default: they come from a
+// program that is broken (abort, a trap, a forbidden call), and a handler that returned would
+// run into the same instruction again.
+constexpr int kEndSignals[] = {
+    SIGHUP,    SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 // The threads that a run-time error stops: 0 marks a free slot.
 std::atomic<pthread_t> threads[kThreadSlots];
@@ -134,12 +152,15 @@ void OnFault(int signal, siginfo_t* info, void* context) {
 }
 
 void OnEndSignal(int) {
+  // The signal may strike between a call and the test of its errno.
+  const int savedErrno = errno;
   endRequested = true;
   if (endPipe[1] >= 0) {
     const char byte = 1;
     ssize_t ignored = write(endPipe[1], &byte, 1);
     (void)ignored;
   }
+  errno = savedErrno;
 }
 
 void OnNewFailure() {
@@ -263,11 +284,16 @@ void InstallFaultHandlers() {
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE}) sigaction(signal, &fault, nullptr);
 
   if (endPipe[0] < 0 && pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) endPipe[0] = endPipe[1] = -1;
+  // Installed before the terminal library starts, which then leaves SIGINT and SIGTERM to us
+  // instead of ending the program behind the exit procedures' back.
   struct sigaction end {};
   end.sa_handler = OnEndSignal;
   sigemptyset(&end.sa_mask);
-  for (int signal : {SIGHUP, SIGTERM}) sigaction(signal, &end, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  for (int signal : kEndSignals) sigaction(signal, &end, nullptr);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaction(signal, &end, nullptr);
+  // A write past the file-size limit, or into a pipe nobody reads, then fails with its error
+  // (EFBIG, EPIPE), which the writer reports as on a full disk.
+  for (int signal : {SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_IGN);
 
   std::set_new_handler(OnNewFailure);
 }

@@ -37,8 +37,10 @@ ExitProcedure SetExitProcedure(ExitProcedure procedure);
 [[noreturn]] __attribute__((noinline)) void FatalStop(int code);
 
 // Turns the process's faults into run-time errors: SIGSEGV and SIGBUS 204, SIGFPE 200, a
-// stack overflow 202, and memory exhaustion in operator new 203. SIGHUP and SIGTERM ask for
-// the normal way out (EndRequested), as does the terminal going away.
+// stack overflow 202, and memory exhaustion in operator new 203. SIGHUP, SIGTERM and every
+// other signal whose default would end the program (SIGINT, SIGQUIT, SIGUSR1, the real-time
+// signals, ...) ask for the normal way out (EndRequested), as does the terminal going away.
+// SIGPIPE and SIGXFSZ are ignored, so that the write fails and reports its error.
 void InstallFaultHandlers();
 
 // A restore that a run-time error runs before the exit procedures: it may take no lock and wait
@@ -66,7 +68,7 @@ class FaultReadyThread {
   int slot_ = -1;
 };
 
-// True once SIGHUP or SIGTERM arrived; waits check it and the program then halts normally.
+// True once an ending signal arrived; waits check it and the program then halts normally.
 bool EndRequested();
 void RequestEnd();
 // A file descriptor that becomes readable when an end is requested, so that blocking waits

@@ -16,9 +16,11 @@ struct FixedString {
   std::array<char, Capacity> chars{};
 
   // The stored text; a length byte above the capacity counts as the capacity, so that a
-  // damaged field never yields more than it holds.
+  // damaged field never yields more than it holds, and the text ends at its first NUL, which
+  // nothing the program writes holds and which would cut a file name built from it short.
   ShortString Get() const {
-    return ShortString(chars.data(), std::min<std::size_t>(length, Capacity));
+    const auto stored = chars.begin() + std::min<std::size_t>(length, Capacity);
+    return ShortString(chars.begin(), std::find(chars.begin(), stored, '\0'));
   }
   // Stores text cut to the capacity and zeroes the bytes past it.
   void Set(const ShortString& text) {

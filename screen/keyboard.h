@@ -1,6 +1,6 @@
 // The keyboard layer: key codes from the type-ahead queue and the four waits that drop keys
 // typed ahead. Every wait shows the screen, then blocks on the terminal with a time limit on
-// the clock seam; an end request (SIGHUP, SIGTERM) during a wait ends the program normally.
+// the clock seam; an end request (SIGHUP, SIGTERM, ...) during a wait ends the program normally.
 #pragma once
 
 #include <cstdint>

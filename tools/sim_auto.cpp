@@ -2,8 +2,6 @@
 // let go of it, until the run ends.
 #include "sim_auto.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -14,11 +12,7 @@
 
 namespace {
 
-constexpr long long kLookNs = 100'000'000;  // how often a wait looks for a stop request
-
-volatile sig_atomic_t stopRequested = 0;
-
-void RequestStop(int) { stopRequested = 1; }
+constexpr long long kLookNs = 100'000'000;  // how often a wait looks for the idle limit
 
 // Waits until the PC holds the line (`open`) or has let go of it; false with why when the run
 // ends first: a stop request, --idle-timeout, or the plug pulled.
@@ -30,8 +24,8 @@ bool AwaitPc(const SimOptions& options, sim::Line& line, bool open, std::string&
       end = "the plug was pulled";
       return false;
     }
-    if (stopRequested != 0) {
-      end = "stopped";
+    if (!sim::StopReason().empty()) {
+      end = sim::StopReason();
       return false;
     }
     const long long now = sim::NowNs();
@@ -78,11 +72,6 @@ struct Tally {
 
 int RunAutoJob(const SimOptions& options, const std::vector<sim::Record>& records,
                sim::Line& line) {
-  struct sigaction stop {};
-  stop.sa_handler = RequestStop;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTERM, &stop, nullptr);
-
   Tally uploads;
   Tally downloads;
   long sessions = 0;
@@ -90,6 +79,10 @@ int RunAutoJob(const SimOptions& options, const std::vector<sim::Record>& record
   while (AwaitPc(options, line, true, end)) {
     AutoSession session;
     RunAutoSession(options, records, line, session);
+    if (!sim::StopReason().empty()) {
+      if (session.job == 0) session.why = sim::StopReason();
+      if (session.job != 0 && !session.report.completed) session.report.result = sim::StopReason();
+    }
     const bool held = AwaitPc(options, line, false, end);
     PrintSession(++sessions, options, records, session);
     if (session.job != 0) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <time.h>
@@ -9,16 +10,35 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 namespace sim {
 namespace {
 
 constexpr long long kPollNs = 5'000'000;  // how often a closed line is looked at again
 
+volatile sig_atomic_t stopSignal = 0;
+// Readable once a stop signal came, so that a wait in poll wakes even when the signal struck
+// just before it began.
+int stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int signal) {
+  const int savedErrno = errno;  // the signal may strike between a call and its errno test
+  stopSignal = signal;
+  if (stopPipe[1] >= 0) {
+    const char byte = 1;
+    const ssize_t ignored = write(stopPipe[1], &byte, 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
+}
+
+bool Stopped() { return stopSignal != 0; }
+
 void SleepUntil(long long deadlineNs) {
   const timespec at{static_cast<time_t>(deadlineNs / 1'000'000'000LL),
                     static_cast<long>(deadlineNs % 1'000'000'000LL)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR && !Stopped()) {
   }
 }
 
@@ -36,6 +56,31 @@ void MakeRaw(int fd) {
 }
 
 }  // namespace
+
+void StopOnSignals() {
+  if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    stopPipe[0] = stopPipe[1] = -1;
+  }
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &stop, nullptr);
+}
+
+std::string StopReason() {
+  switch (stopSignal) {
+    case 0:
+      return "";
+    case SIGTERM:
+      return "stopped by SIGTERM";
+    case SIGINT:
+      return "stopped by SIGINT";
+    case SIGHUP:
+      return "stopped by SIGHUP";
+    default:
+      return "stopped by signal " + std::to_string(stopSignal);
+  }
+}
 
 long long NowNs() {
   timespec now{};
@@ -79,39 +124,43 @@ bool Line::PcHoldsLine() {
 }
 
 bool Line::WaitForPc(long long deadlineNs) {
-  while (!PcHoldsLine()) {
+  for (;;) {
+    // Stopped, it never has the PC, so that a job that starts over when the PC lets go ends.
+    if (Stopped()) return false;
+    if (PcHoldsLine()) return true;
     if (master_ < 0 || NowNs() >= deadlineNs) return false;
     SleepUntil(std::min(NowNs() + kPollNs, deadlineNs));
   }
-  return true;
 }
 
 bool Line::HeldFor(long ms) {
   const long long deadline = MsFromNow(ms);
   while (NowNs() < deadline) {
-    if (!PcHoldsLine()) return false;
+    if (!PcHoldsLine() || Stopped()) return false;
     SleepUntil(std::min(NowNs() + kPollNs, deadline));
   }
-  return PcHoldsLine();
+  return PcHoldsLine() && !Stopped();
 }
 
 void Line::WaitForPcToLeave(long long deadlineNs) {
-  while (PcHoldsLine() && NowNs() < deadlineNs) {
+  while (PcHoldsLine() && !Stopped() && NowNs() < deadlineNs) {
     // Whatever the PC still sends is read and dropped, so its writes never block.
     ReadByte(std::min(NowNs() + kPollNs, deadlineNs));
   }
 }
 
 int Line::ReadByte(long long deadlineNs) {
+  if (Stopped()) return kClosed;
   while (unreadAt_ >= unread_.size()) {
     unread_.clear();
     unreadAt_ = 0;
     if (master_ < 0) return kClosed;
-    pollfd p{master_, POLLIN, 0};
-    const int ready = poll(&p, 1, MsUntil(deadlineNs));
+    pollfd p[] = {{master_, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+    const int ready = poll(p, 2, MsUntil(deadlineNs));
+    if (Stopped()) return kClosed;
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return kTimeout;
-    if ((p.revents & POLLIN) == 0) return kClosed;
+    if ((p[0].revents & POLLIN) == 0) return kClosed;
     char chunk[512];
     const ssize_t n = read(master_, chunk, sizeof chunk);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -133,7 +182,7 @@ bool Line::Send(std::string_view bytes) {
   // reckoned from the start of the send, not from when the one before it was written.
   long long at = std::max(sendFreeNs_, NowNs());
   for (char c : bytes) {
-    if (master_ < 0) return false;
+    if (master_ < 0 || Stopped()) return false;
     if (characterNs_ > 0) {
       at += characterNs_;
       SleepUntil(at);
@@ -145,7 +194,7 @@ bool Line::Send(std::string_view bytes) {
       if (n < 0 && errno == EAGAIN) {
         pollfd p{master_, POLLOUT, 0};
         poll(&p, 1, 100);
-        if ((p.revents & (POLLHUP | POLLERR)) != 0) return false;
+        if ((p.revents & (POLLHUP | POLLERR)) != 0 || Stopped()) return false;
         continue;
       }
       return false;  // EIO: the PC closed the line

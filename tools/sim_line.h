@@ -1,13 +1,19 @@
 // The register's end of the cable: the master side of a pseudo-terminal whose slave the PC
 // opens. It tells when the PC holds the line, paces bytes at a line speed in both directions
 // (a byte counts as sent or received one character time after the line was free) and pulls
-// the plug by closing the master.
+// the plug by closing the master. A stop signal ends its waits (StopOnSignals).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace sim {
+
+// From now on SIGTERM, SIGINT and SIGHUP end every wait of every line at once: the job then
+// ends as though the PC had let go of the line, and its report says that it was stopped.
+void StopOnSignals();
+// "stopped by SIGTERM" (or the other two) once such a signal came; empty before.
+std::string StopReason();
 
 long long NowNs();
 long long MsFromNow(long ms);
@@ -28,7 +34,7 @@ class Line {
   bool Plugged() const { return master_ >= 0; }
   // True while the PC has the device open.
   bool PcHoldsLine();
-  // Waits until the PC opens the device; false at the deadline.
+  // Waits until the PC opens the device; false at the deadline or once stopped.
   bool WaitForPc(long long deadlineNs);
   // Waits ms while the PC holds the line; false as soon as it lets go.
   bool HeldFor(long ms);

@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
   }
   // The auto job writes the file anew with every download; until then it holds no records.
   if (options.job == kAutoJob) writer.Finish();
+  // Before the device is named: whoever starts a job may stop it from then on.
+  sim::StopOnSignals();
   sim::Line line;
   if (!line.Create(error)) {
     return UsageError(error);
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     RunDownload(options, options.out.empty() ? nullptr : &writer, line, report);
   }
   line.PullPlug();
+  if (!report.completed && !sim::StopReason().empty()) report.result = sim::StopReason();
   PrintReport(options.job, options, report);
   return report.completed ? 0 : 1;
 }

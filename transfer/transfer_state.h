@@ -23,7 +23,7 @@ struct TransferState {
 TransferState& Transfer();
 // A fresh start: no dump file named, the header buffer all zeros.
 void ResetTransferState();
-// On the program's way out when it is ended from outside (SIGHUP, SIGTERM): removes the
+// On the program's way out when it is ended from outside (SIGTERM and the like): removes the
 // incomplete dump file of an upload that was under way, as Yes to the delete question would.
 // The register still holds its data. A failure shows nothing.
 void RemoveIncompleteDumpFile();

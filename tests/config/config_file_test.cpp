@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -153,6 +154,39 @@ TEST_F(ConfigFileTest, SoundFilesAreTakenUnchanged) {
     EXPECT_EQ(terminal.shows(), 0);
     EXPECT_TRUE(ConfigurationIs(std::vector<std::uint8_t>(image.begin(), image.begin() + 150)));
   }
+}
+
+// A length byte that covers a NUL, with a right check byte: the file is taken as it is, and
+// each stored text ends at its first NUL, so that a name built from it is the one shown.
+TEST_F(ConfigFileTest, StoredTextsEndAtTheirFirstNul) {
+  struct Field {
+    std::size_t offset;  // of the length byte
+    std::string stored;  // the length byte, then the characters
+  };
+  const Field fields[] = {
+      {33, std::string("\x0D/srv/dumps\0xy", 14)},  // dump path
+      {113, std::string("\x08KAVELLA\0", 9)},       // default dump filename
+      {122, std::string("\x0A\0ER-3100", 9)},       // default ECR model: empty
+      {133, std::string("\x0A"
+                        "1234",
+                        5)},  // serial number: zeros to the capacity
+  };
+  std::vector<std::uint8_t> image = SoundImage();  // its texts leave zeros behind them
+  for (const Field& field : fields) {
+    std::copy(field.stored.begin(), field.stored.end(),
+              image.begin() + static_cast<long>(field.offset));
+  }
+  ConfigRecord sealed;
+  std::memcpy(&sealed, image.data(), kConfigRecordSize);
+  image[149] = RecordCheckByte(sealed);
+  WriteFile(image);
+  LoadConfiguration();
+  EXPECT_EQ(terminal.shows(), 0);
+  EXPECT_TRUE(ConfigurationIs(image)) << "the bytes are taken unchanged";
+  EXPECT_EQ(Configuration().dumpPath.Get(), "/srv/dumps");
+  EXPECT_EQ(Configuration().defaultDumpFilename.Get(), "KAVELLA");
+  EXPECT_EQ(Configuration().defaultEcrModel.Get(), "");
+  EXPECT_EQ(Configuration().defaultSerialNumber.Get(), "1234");
 }
 
 TEST_F(ConfigFileTest, SavedFileSumsToZeroAndLoadsBack) {

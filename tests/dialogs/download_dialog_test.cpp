@@ -273,7 +273,7 @@ TEST_F(DownloadDialogTest, BadHeadersAreReportedAndNeverShowMoreThanTheFieldsHol
        .message = "",
        .shown = true,
        .information = {.model = "EEEEEEEEEE",
-                       .serial = std::string("123456\0\0\0\0", 10),
+                       .serial = "123456",  // the text ends at its first NUL
                        .date = "03-21-1994",
                        .notes1 = std::string(40, 'N'),
                        .notes2 = std::string(40, 'M')}},
@@ -316,7 +316,7 @@ TEST_F(DownloadDialogTest, BadHeadersAreReportedAndNeverShowMoreThanTheFieldsHol
     }
     const host::TextMemory& after = Before(withMessage ? 1 : 0);
     if (row.shown) {
-      // A field's bytes past its text are written as they are (zeros, shown blank).
+      // A field's text ends at its first NUL; the blanks of the field follow it.
       ExpectInfo(after, row.information, "1 of 1 entry(s)");
     } else {
       ExpectInfo(after, row.information, "");

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -391,13 +395,60 @@ TEST_F(UploadDialogTest, AFileThatCannotBeCreatedIsReported) {
   }
 }
 
+// Only a regular file (or a link to one) can be the new dump file: a device, a FIFO or a
+// directory of its name would take the header and keep nothing (or never answer).
+TEST_F(UploadDialogTest, ANameThatIsNoRegularFileCannotBeCreated) {
+  const std::string name = directory + "/KAVELLA.DMP";
+  const std::string error = "Error creating file " + ShortenText(name, 40);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    bool created;
+  } rows[] = {
+      {"a link to /dev/null", [&] { fs::create_symlink("/dev/null", name); }, false},
+      {"a link to /dev/full", [&] { fs::create_symlink("/dev/full", name); }, false},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }, false},
+      {"a directory", [&] { fs::create_directory(name); }, false},
+      {"a link to a regular file",
+       [&] {
+         WriteFile(directory + "/target", "an older dump file");
+         fs::create_symlink(directory + "/target", name);
+       },
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    uploads.clear();
+    row.make();
+    // A link to a regular file is an existing file: Yes to the question replaces its target.
+    Run({{kKeyF10}, {row.created ? host::KeyCode{'y'} : kKeyEnter}, {kKeyEsc}});
+    if (row.created) {
+      EXPECT_TRUE(Shows(Before(1), ShortenText(name, 34) + " exists already, overwrite?"));
+      ASSERT_EQ(uploads.size(), 1u);
+      EXPECT_EQ(FileBytes(directory + "/target").substr(0, sizeof(DumpHeader)), uploads[0]);
+    } else {
+      EXPECT_TRUE(Shows(Before(1), error));
+      EXPECT_TRUE(uploads.empty());
+    }
+    fs::remove(name);
+  }
+}
+
+// The file-size limit stands for a full disk: the header cannot be written whole, and what the
+// disk took is no dump file.
 TEST_F(UploadDialogTest, AHeaderThatCannotBeWrittenIsReported) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  // A dump file name that leads to a device on which every write fails.
-  fs::create_symlink("/dev/full", directory + "/KAVELLA.DMP");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   Run({{kKeyF10}, {kKeyEnter}, {kKeyEsc}});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
   EXPECT_TRUE(Shows(Before(1), "Error writing information header"));
   EXPECT_TRUE(uploads.empty());
+  EXPECT_FALSE(fs::exists(directory + "/KAVELLA.DMP"));
 }
 
 TEST_F(UploadDialogTest, ASpaceQueryThatFailsIsReportedAndLeavesTheLineBlank) {

@@ -7,6 +7,7 @@
 #include "tests/support/config_image.h"
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
+#include "tests/support/transfer_session.h"
 #include "tests/support/vterm_harness.h"
 
 namespace e2e {
@@ -113,6 +114,43 @@ TEST_P(ConfigurationAtStartUp, ShowsItsMessageOverTheMainScreenAndGoesOnAfterAKe
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigurationAtStartUp, testing::ValuesIn(ConfigCases()),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A configuration whose filename length byte covers a NUL, with a right check byte: the dialog
+// shows KAVELLA and F10 makes KAVELLA.DMP, the file it names, not KAVELLA. No register is there,
+// so the upload stops at the port and the header-only file stays.
+TEST(ConfigurationWithANul, TheFileMadeIsTheOneTheScreenNames) {
+  ProgramCopy program;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_TRUE(program.MakeDirectory("dumps"));
+  std::string image = SoundConfiguration();
+  image.replace(113, 9, std::string("\x08KAVELLA\0", 9));
+  ASSERT_TRUE(program.WriteFile("KAVELLA.CFG", Resealed(image)));
+  LaunchOptions options = ProgramIn(program);
+  options.workingDirectory = program.Directory() + "dumps";
+  options.environment["KAVELLA_COM1"] = program.Directory() + "no-register";
+  VtermHarness terminal(options);
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
+  ASSERT_TRUE(terminal.WaitForText(kMainMenuHint)) << terminal.ScreenDump();
+  EXPECT_FALSE(terminal.ScreenContains(kCorrupted)) << terminal.ScreenDump();
+  terminal.Type("u");
+  ASSERT_TRUE(terminal.WaitForText("KAVELLA .DMP")) << terminal.ScreenDump();
+  terminal.Type(key::kF10);
+  ASSERT_TRUE(terminal.WaitForText("has not been detected")) << terminal.ScreenDump();
+  terminal.Type(" ");
+  // The next box names the missing device.
+  ASSERT_TRUE(terminal.WaitForText("does not exist")) << terminal.ScreenDump();
+  terminal.Type(" ");
+  ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(kPrompt); }))
+      << terminal.ScreenDump();
+  ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+
+  const std::optional<std::string> made = FileBytes(program.Directory() + "dumps/KAVELLA.DMP");
+  ASSERT_TRUE(made) << "KAVELLA.DMP was not made";
+  EXPECT_EQ(made->size(), 144u);
+  EXPECT_FALSE(FileBytes(program.Directory() + "dumps/KAVELLA")) << "KAVELLA was made";
+}
 
 // The box of a 31-character message, every cell: W = 40 and Left = 20 put the frame on columns
 // 19 and 61, rows 9 and 15, the text at column 25, the prompt at 28 and the shadow on columns

@@ -1,5 +1,6 @@
-// A full disk for real: the program runs with a limit on the size of the files it writes, so that
-// writes fail part way as on a full disk, and each writer tells the user and leaves the files
+// A full disk for real: the program runs with a limit on the size of the files it writes, set as
+// `ulimit -f` sets it (SIGXFSZ at its default, which would kill a program that left it so), so
+// that writes fail part way as on a full disk, and each writer tells the user and leaves the files
 // as they should be: an upload's group of 512 records, a new dump file's header, and the
 // configuration (whose previous file stays whole).
 #include <gtest/gtest.h>
@@ -36,18 +37,24 @@ bool Answer(VtermHarness& terminal, std::string_view text, std::string_view answ
   return terminal.WaitUntil([&] { return !terminal.ScreenContains(text); });
 }
 
+// Room for the first group and 100 records of the second and a little.
+constexpr long long kRoomForAGroupAndAHundred = kRoomForAHundredRecords + 512 * kRecordBytes;
+
 struct GroupRow {
   const char* name;
   std::string_view answer;  // to the delete question
+  int records = 600;        // that the register sends
+  long long room = kRoomForAHundredRecords;
+  std::size_t keptGroups = 0;  // whole groups in the file kept
 };
 
 void PrintTo(const GroupRow& row, std::ostream* out) { *out << row.name; }
 
 class FullDiskUpload : public ::testing::TestWithParam<GroupRow> {};
 
-// The register sends 600 records; the 512th cannot go to disk. The write's message comes, no
-// outcome message after it, then the delete question. Kept, the file holds the whole groups
-// written before (none here): what the failed write left of its group is cut off.
+// The register sends its records; a group cannot go to disk whole. The write's message comes,
+// no outcome message after it, then the delete question. Kept, the file holds the whole groups
+// written before: what the failed write left of its group (a torn record) is cut off.
 TEST_P(FullDiskUpload, AGroupThatCannotBeWrittenIsReportedAndTheUserDecides) {
   const GroupRow& row = GetParam();
   ProgramCopy program;
@@ -55,12 +62,12 @@ TEST_P(FullDiskUpload, AGroupThatCannotBeWrittenIsReportedAndTheUserDecides) {
   ASSERT_TRUE(program.MakeDirectory("dumps"));
   const std::string source = program.Directory() + "SOURCE.DMP";
   const std::string dumpFile = program.Directory() + "dumps/KAVELLA.DMP";
-  ASSERT_TRUE(WriteNumberedDumpFile(source, 600));
+  ASSERT_TRUE(WriteNumberedDumpFile(source, row.records));
   RegisterSimulator simulator;
   ASSERT_TRUE(simulator.Start("--job 996 --answer-timeout 60 --file " + source));
   LaunchOptions options = ProgramIn(program);
   options.workingDirectory = program.Directory() + "dumps";
-  options.fileSizeLimit = kRoomForAHundredRecords;
+  options.fileSizeLimit = row.room;
   VtermHarness terminal(options);
   ASSERT_TRUE(terminal.Started()) << terminal.StartError();
   ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
@@ -80,17 +87,26 @@ TEST_P(FullDiskUpload, AGroupThatCannotBeWrittenIsReportedAndTheUserDecides) {
     EXPECT_FALSE(kept);
     return;
   }
-  // The group that could not be written is cut off whole: what stays is the header, as no
-  // group was written before it.
   ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->size(), kDumpHeaderBytes);
+  EXPECT_EQ(kept->size(), kDumpHeaderBytes + row.keptGroups * 512 * kRecordBytes);
+  const std::optional<std::string> sent = FileBytes(source);
+  ASSERT_TRUE(sent);
+  // The header is the dialog's own; the records are the register's, in order.
+  EXPECT_EQ(kept->substr(kDumpHeaderBytes),
+            sent->substr(kDumpHeaderBytes, kept->size() - kDumpHeaderBytes))
+      << "the groups kept are not those sent";
 }
 
 std::string GroupRowName(const ::testing::TestParamInfo<GroupRow>& row) { return row.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(FullDisk, FullDiskUpload,
                          ::testing::Values(GroupRow{.name = "Deleted", .answer = "y"},
-                                           GroupRow{.name = "Kept", .answer = "n"}),
+                                           GroupRow{.name = "Kept", .answer = "n"},
+                                           GroupRow{.name = "KeptAfterAWholeGroup",
+                                                    .answer = "n",
+                                                    .records = 700,
+                                                    .room = kRoomForAGroupAndAHundred,
+                                                    .keptGroups = 1}),
                          GroupRowName);
 
 // F10 in the upload dialog cannot write the new file's header: the message, and the dialog

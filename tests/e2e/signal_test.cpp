@@ -1,8 +1,9 @@
-// SIGTERM and SIGHUP in the middle of a transfer, sent to the real program on a real terminal:
-// it ends on its normal way out within a second, gives the terminal back with its modes as they
-// were, lets go of the serial line (another program can lock it at once), leaves a download's
-// dump file as it was and removes an upload's incomplete one (the register still holds the
-// data; a partial file kept would later pass for a whole dump).
+// SIGTERM, SIGHUP and the other signals whose default would end the program (SIGINT, SIGQUIT,
+// SIGUSR1, SIGALRM, a real-time one) in the middle of a transfer, sent to the real program on a
+// real terminal: it ends on its normal way out with exit code 0 within a second, gives the terminal
+// back with its modes as they were, lets go of the serial line (another program can lock it at
+// once), leaves a download's dump file as it was and removes an upload's incomplete one (the
+// register still holds the data; a partial file kept would later pass for a whole dump).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -44,6 +45,8 @@ void PrintTo(const SignalRow& row, std::ostream* out) { *out << row.name; }
 
 // 550 blocks in, the first group of 512 records is on disk and the register stalls.
 constexpr std::string_view kUploadStalled = "bytes uploaded - 37400";
+// 5 blocks in, the records are still in the buffer and the dump file holds its header only.
+constexpr std::string_view kUploadStalledEarly = "bytes uploaded - 340";
 constexpr std::string_view kDownloadStalled = "bytes downloaded - 340";
 
 std::vector<SignalRow> SignalRows() {
@@ -60,6 +63,38 @@ std::vector<SignalRow> SignalRows() {
        .faults = "--stall-after 550",
        .records = 600,
        .shownWhenSent = kUploadStalled},
+      // The other signals whose default would end the program end it as SIGTERM does: from
+      // `kill`, a process manager, a timer.
+      {.name = "UploadSigint",
+       .direction = Direction::Upload,
+       .signal = SIGINT,
+       .faults = "--stall-after 5",
+       .records = 20,
+       .shownWhenSent = kUploadStalledEarly},
+      {.name = "UploadSigquit",
+       .direction = Direction::Upload,
+       .signal = SIGQUIT,
+       .faults = "--stall-after 5",
+       .records = 20,
+       .shownWhenSent = kUploadStalledEarly},
+      {.name = "UploadSigusr1",
+       .direction = Direction::Upload,
+       .signal = SIGUSR1,
+       .faults = "--stall-after 5",
+       .records = 20,
+       .shownWhenSent = kUploadStalledEarly},
+      {.name = "UploadSigalrm",
+       .direction = Direction::Upload,
+       .signal = SIGALRM,
+       .faults = "--stall-after 5",
+       .records = 20,
+       .shownWhenSent = kUploadStalledEarly},
+      {.name = "UploadRealTimeSignal",
+       .direction = Direction::Upload,
+       .signal = SIGRTMIN + 2,
+       .faults = "--stall-after 5",
+       .records = 20,
+       .shownWhenSent = kUploadStalledEarly},
       // The user has not yet answered whether to keep the incomplete file.
       {.name = "UploadSigtermAtTheDeleteQuestion",
        .direction = Direction::Upload,

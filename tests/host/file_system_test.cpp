@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "host/directory_search.h"
+#include "host/files.h"
+
 namespace {
 
 class FileSystemTest : public ::testing::Test {
@@ -76,6 +79,30 @@ TEST_F(FileSystemTest, TheMountPointIsTheFileSystemsOwn) {
   EXPECT_EQ(proc.bytes, 0u);
   EXPECT_EQ(Query("/").mountPoint, "/");
   EXPECT_EQ(Query("/no/such/directory/anywhere").mountPoint, "/");
+}
+
+// A name that holds a NUL names no file: the system would take the part before it ("plain",
+// "sub") for the whole name, so each operation fails on it and leaves the files alone.
+TEST_F(FileSystemTest, ANameWithANulReachesNoSystemCall) {
+  const std::string plain = directory + "/plain";
+  const std::string sub = directory + "/sub";
+  const std::string nul(1, '\0');
+  std::FILE* file = std::fopen(plain.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("kept", file);
+  std::fclose(file);
+  EXPECT_FALSE(host::IsRegularFile(plain + nul + ".DMP"));
+  EXPECT_FALSE(host::IsDirectory(sub + nul + "x"));
+  EXPECT_FALSE(host::File::OpenRead(plain + nul + "x").IsOpen());
+  EXPECT_FALSE(host::File::Create(plain + nul + ".DMP").IsOpen());
+  EXPECT_FALSE(host::EraseFile(plain + nul + ".DMP"));
+  EXPECT_FALSE(host::RenameFile(plain + nul + "x", directory + "/renamed"));
+  host::FreeSpace space;
+  EXPECT_FALSE(host::QueryFreeSpace(sub + nul + "x", space));
+  EXPECT_TRUE(host::FindFiles(sub + nul + "/*").empty());
+  struct stat status {};
+  ASSERT_EQ(stat(plain.c_str(), &status), 0) << "plain was removed or renamed";
+  EXPECT_EQ(status.st_size, 4) << "plain was emptied";
 }
 
 }  // namespace

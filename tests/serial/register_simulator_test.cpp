@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 
@@ -140,6 +142,56 @@ TEST_F(RegisterSimulatorTest, Job996SendsBlocksAndRepeatsOnNak) {
       << report;
   EXPECT_NE(report.find("fault: wrong check digits on block 2 (first send)"), std::string::npos)
       << report;
+}
+
+// SIGTERM, SIGINT or SIGHUP in the middle of any job, wherever the register waits (for the
+// PC's answer, for a block, out a stall), ends it at once with its report, as it ends the auto
+// job's run. The register's time-outs are a minute, so only the signal can end the job soon.
+TEST_F(RegisterSimulatorTest, AStopSignalEndsAnyJobAtOnceWithItsReport) {
+  const struct {
+    const char* what;
+    std::string arguments;
+    int signal;
+    std::string lines;  // that the report holds
+  } rows[] = {
+      {"996 waiting for the answer to its header block", "--job 996", SIGTERM,
+       "result: stopped by SIGTERM\nrecords sent: 0\n"},
+      {"996 stalled after a block", "--job 996 --stall-after 1 --stall-partial", SIGINT,
+       "result: stopped by SIGINT\nrecords sent: 1\n"},
+      {"998 waiting for a block", "--job 998", SIGHUP,
+       "result: stopped by SIGHUP\nrecords received: 0\n"},
+      {"auto, 996 stalled after a block", "--job auto --stall-after 1 --stall-partial", SIGTERM,
+       "result: stopped by SIGTERM\nrecords sent: 1\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Start(row.arguments + " --answer-timeout 60 --reply-timeout 60");
+    if (row.arguments.find("998") != std::string::npos) {
+      PutString(1, "0296\x05");
+    } else {
+      EXPECT_EQ(Receive(5), "0296\x05");
+    }
+    if (row.arguments.find("--stall-after") != std::string::npos) {
+      PutByte(1, kAck);
+      EXPECT_EQ(Receive(141).size(), 141u);
+      PutByte(1, kAck);
+      // Half of the next block comes as the register stalls.
+      EXPECT_EQ(Receive(70).size(), 70u);
+    } else if (row.arguments.find("998") != std::string::npos) {
+      EXPECT_EQ(Receive(1), std::string(1, kAck));
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(simulator_.Signal(row.signal));
+    std::string report;
+    EXPECT_EQ(simulator_.Finish(report), 1) << report;
+    std::cout << "[ measured ] " << row.what << ": signal to exit "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - sent)
+                     .count()
+              << " ms\n";
+    ClosePort(1);
+    EXPECT_NE(report.find(row.lines), std::string::npos) << report;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ std::string SoundConfiguration(int serialPort) {
                 "ER-");
   image.replace(144, 5, "\x01\x01\x02\x01\x01");
   image[144] = static_cast<char>(serialPort);
+  return Resealed(image);
+}
+
+std::string Resealed(std::string image) {
   unsigned sum = 0;
   for (int i = 0; i < 149; ++i) sum += static_cast<unsigned char>(image[i]);
   image[149] = static_cast<char>((256 - sum % 256) % 256);

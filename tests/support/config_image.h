@@ -9,5 +9,7 @@ namespace e2e {
 // A sound image: signature, version 266, the default texts and line with the serial port
 // `serialPort`, and the check byte that makes the sum of all 150 bytes zero.
 std::string SoundConfiguration(int serialPort = 1);
+// The image with its check byte made right again, after a test has changed its bytes.
+std::string Resealed(std::string image);
 
 }  // namespace e2e

@@ -1,20 +1,31 @@
 #include "tests/support/register_simulator.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+
 RegisterSimulator::~RegisterSimulator() {
-  if (output_ != nullptr) pclose(output_);
+  // A simulator that was not waited for is stopped, so that a job it is still in (waiting out
+  // its time-outs for a PC that has gone) does not hold the test up.
+  if (output_ != nullptr) {
+    Signal(SIGTERM);
+    pclose(output_);
+  }
   unsetenv("KAVELLA_COM1");
 }
 
 bool RegisterSimulator::Start(const std::string& arguments) {
-  const std::string command = std::string(KAVELLA_BUILD_DIR) +
+  // The shell names its process, then becomes the simulator in it.
+  const std::string command = "echo $$; exec " + std::string(KAVELLA_BUILD_DIR) +
                               "/kavella-sim --unpaced --answer-timeout 5 --reply-timeout 5 " +
                               arguments;
   output_ = popen(command.c_str(), "r");
   if (output_ == nullptr) return false;
   char line[256] = {};
+  if (fgets(line, sizeof line, output_) == nullptr) return false;
+  pid_ = static_cast<pid_t>(std::atol(line));
   if (fgets(line, sizeof line, output_) == nullptr) return false;
   device_ = line;
   if (device_.empty() || device_.back() != '\n' || device_.rfind("/dev/", 0) != 0) return false;
@@ -31,6 +42,10 @@ bool RegisterSimulator::AwaitLine(const std::string& start) {
     if (std::string(line).rfind(start, 0) == 0) return true;
   }
   return false;
+}
+
+bool RegisterSimulator::Signal(int signal) {
+  return output_ != nullptr && pid_ > 0 && kill(pid_, signal) == 0;
 }
 
 int RegisterSimulator::Finish(std::string& report) {

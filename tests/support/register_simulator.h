@@ -1,7 +1,9 @@
 // The register simulator as a child process for tests: started unpaced with short time-outs,
 // its device name read from its first line and put in KAVELLA_COM1, its report and exit code
-// collected when it ends.
+// collected when it ends; one not waited for is stopped with SIGTERM.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
@@ -22,9 +24,12 @@ class RegisterSimulator {
   bool AwaitLine(const std::string& start);
   // Reads the rest of its output (the report) and waits for it to end; its exit code, or -1.
   int Finish(std::string& report);
+  // Sends it the signal while it runs; false when it could not be sent.
+  bool Signal(int signal);
 
  private:
   FILE* output_ = nullptr;
+  pid_t pid_ = -1;
   std::string device_;
   std::string read_;  // what AwaitLine has read of the report
 };

@@ -133,8 +133,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     }
     if (directory[0] != '\0' && chdir(directory) != 0) _exit(126);
     if (fileSizeLimit >= 0) {
-      // An ignored signal stays ignored across exec.
-      signal(SIGXFSZ, SIG_IGN);
+      // As `ulimit -f` sets it: SIGXFSZ keeps its default, which ends a program that does not
+      // ignore it.
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }

@@ -68,8 +68,8 @@ struct LaunchOptions {
   // The user (and group) id the program runs as, for a test run by root that needs file
   // permissions to count; -1: the test's own.
   int runAsUser = -1;
-  // The largest file the program may write (RLIMIT_FSIZE, set before it starts, with SIGXFSZ
-  // ignored so that a write past it fails with EFBIG as on a full disk); -1: no limit.
+  // The largest file the program may write (RLIMIT_FSIZE, set before it starts as `ulimit -f`
+  // sets it, SIGXFSZ left at its default); -1: no limit.
   long long fileSizeLimit = -1;
 };
 

@@ -102,7 +102,8 @@ TEST(DumpHeaderTest, LengthBytesAboveTheCapacityAreShownAsTheCapacity) {
   EXPECT_EQ(header.EcrModel.Get(), "0123456789");
   EXPECT_EQ(header.SerialNumber.Get(), "S");
   EXPECT_EQ(header.NotesLine1.Get(), std::string(40, 'a'));
-  EXPECT_EQ(header.NotesLine2.Get(), "x" + std::string(39, '\0'));
+  // The zeros past the text that the length byte covers are no part of it.
+  EXPECT_EQ(header.NotesLine2.Get(), "x");
 }
 
 TEST_F(TempDumpFile, HeaderGoesOutAndComesBackWhole) {
