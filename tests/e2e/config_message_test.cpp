@@ -141,7 +141,11 @@ TEST(ConfigurationWithANul, TheFileMadeIsTheOneTheScreenNames) {
   // The next box names the missing device.
   ASSERT_TRUE(terminal.WaitForText("does not exist")) << terminal.ScreenDump();
   terminal.Type(" ");
-  ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(kPrompt); }))
+  // Then the devices that are there.
+  const std::string_view list = DeviceListShown(terminal);
+  ASSERT_FALSE(list.empty()) << terminal.ScreenDump();
+  terminal.Type(" ");
+  ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(list); }))
       << terminal.ScreenDump();
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));

@@ -57,20 +57,6 @@ bool StartUpload(VtermHarness& terminal) {
   return ::testing::AssertionSuccess();
 }
 
-// The box after the cause names what this machine has, so only its beginning is known.
-std::string_view DeviceListShown(VtermHarness& terminal) {
-  constexpr std::string_view kBeginnings[] = {"Serial devices in /dev: ", "In /dev/serial/by-id: ",
-                                              "No serial devices found: plug in the adapter"};
-  std::string_view shown;
-  terminal.WaitUntil([&] {
-    for (const std::string_view beginning : kBeginnings) {
-      if (terminal.ScreenContains(beginning)) shown = beginning;
-    }
-    return !shown.empty();
-  });
-  return shown;
-}
-
 TEST(PortTroubleTest, AMissingDeviceGetsThePortsMessageItsCauseAndTheDevicesThere) {
   struct Case {
     const char* what;

@@ -81,4 +81,17 @@ bool QuitAfterTransfer(VtermHarness& terminal) {
   return true;
 }
 
+std::string_view DeviceListShown(VtermHarness& terminal) {
+  constexpr std::string_view kBeginnings[] = {"Serial devices in /dev: ", "In /dev/serial/by-id: ",
+                                              "No serial devices found: plug in the adapter"};
+  std::string_view shown;
+  terminal.WaitUntil([&] {
+    for (const std::string_view beginning : kBeginnings) {
+      if (terminal.ScreenContains(beginning)) shown = beginning;
+    }
+    return !shown.empty();
+  });
+  return shown;
+}
+
 }  // namespace e2e

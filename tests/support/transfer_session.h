@@ -40,4 +40,8 @@ void BeginTransfer(VtermHarness& terminal);
 // the quit menu. False when a step did not show; the caller then checks WaitForExit.
 bool QuitAfterTransfer(VtermHarness& terminal);
 
+// The box after a missing device's cause names the serial devices this machine has, so only its
+// beginning is known: waits for it and gives that beginning, empty when it did not show.
+std::string_view DeviceListShown(VtermHarness& terminal);
+
 }  // namespace e2e
