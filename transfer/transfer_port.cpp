@@ -67,8 +67,8 @@ bool OpenConfiguredPort() {
   return true;
 }
 
-void ReportLostDevice(std::uint8_t port) {
-  if (!DeviceGone(port)) return;
+void ReportLostDevice(std::uint8_t port, LinkOutcome outcome) {
+  if (outcome == LinkOutcome::Completed || !DeviceGone(port)) return;
   MessageBox(PortTroubleText(host::PortTrouble::Disconnected, port, PortDeviceName(port)));
 }
 
