@@ -123,6 +123,12 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       if (ok) o.replay = value;
     } else if (arg == "--transfer") {
       ok = ParseNumber(value, 1, 1000000, o.replayTransfer);
+    } else if (arg == "--resend-after") {
+      ok = ParseNumber(value, 1, 3600000, o.resendAfterMs);
+    } else if (arg == "--stray-eot") {
+      ok = ParseList(value, o.strayEot);
+    } else if (arg == "--unheard-ack") {
+      ok = ParseList(value, o.unheardAck);
     } else if (arg == "--seed") {
       ok = ParseNumber(value, 0, 2147483647, number);
       o.seed = static_cast<unsigned long>(number);
@@ -165,6 +171,10 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
   if (o.job == 998 &&
       (!o.file.empty() || o.records >= 0 || !o.badCheck.empty() || !o.lowerCheck.empty())) {
     error = "--file, --records, --bad-check and --lower-check belong to job 996";
+    return false;
+  }
+  if (o.job == 998 && (o.resendAfterMs > 0 || !o.strayEot.empty() || !o.unheardAck.empty())) {
+    error = "--resend-after, --stray-eot and --unheard-ack belong to job 996";
     return false;
   }
   if (o.job == 996 && (!o.out.empty() || !o.nak.empty())) {
@@ -286,6 +296,16 @@ Faults (blocks are counted from 1; "after N" means after N blocks were taken,
                     auto does neither
   --bad-header      job 996 sends "0297" ENQ; job 998 answers the header with
                     NAK; auto does both
+  --resend-after MS job 996: send a block again when no answer has come within
+                    MS (the real register: 4000), reading one answer for each
+                    send, so that an answer the PC sends twice is taken for the
+                    next block
+  --stray-eot N[,M..]
+                    job 996: send a lone EOT just before these blocks, as line
+                    noise would
+  --unheard-ack N[,M..]
+                    job 996: do not hear the first ACK of these blocks: send
+                    the block again after --resend-after, or at once without it
   --help, -h        this text
 
 Example: the register of the demo, serving uploads of 20 records and keeping

@@ -37,6 +37,9 @@ struct SimOptions {
   long hangupAfter = -1;
   bool mute = false;
   bool badHeader = false;
+  long resendAfterMs = 0;     // job 996: a block goes again when unanswered so long (0: never)
+  std::set<long> strayEot;    // job 996: a lone EOT just before these blocks
+  std::set<long> unheardAck;  // job 996: the first ACK of these blocks is not heard
   unsigned long seed = 1;
   std::string replay;       // --replay: the trace whose register side is played
   long replayTransfer = 0;  // ... its transfer from 1 (0: the last)

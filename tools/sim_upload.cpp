@@ -1,4 +1,5 @@
 // Job 996: the register sends its records.
+#include <algorithm>
 #include <string>
 
 #include "sim_jobs.h"
@@ -8,6 +9,7 @@ namespace {
 using sim::Line;
 
 constexpr int kMostSends = 4;  // the PC gives up after its fourth NAK of a block
+constexpr int kResend = -3;    // no answer taken: the block goes again
 
 struct Upload {
   const SimOptions& options;
@@ -107,11 +109,39 @@ struct Upload {
     return Fail("stalled after a NAK for " + name);
   }
 
+  // The answer to the send of `name` that just went, or kResend: the register sends the block
+  // again without one, when --resend-after has passed or it did not hear an ACK. It reads one
+  // answer for each send, so a late answer counts for the copy and a second one for the next
+  // block. `deadline` is when the register gives up waiting.
+  int AnswerTo(const std::string& name, long long deadline, bool& unheard) {
+    for (;;) {
+      const bool resends = options.resendAfterMs > 0;
+      const long long until =
+          resends ? std::min(deadline, sim::MsFromNow(options.resendAfterMs)) : deadline;
+      const int answer = line.ReadByte(until);
+      if (answer == Line::kTimeout && until < deadline) {
+        report.faults.push_back(name + " sent again: no answer within " +
+                                std::to_string(options.resendAfterMs) + " ms (--resend-after)");
+        return kResend;
+      }
+      if (answer != sim::kAck || !unheard) return answer;
+      unheard = false;
+      report.faults.push_back("the first ACK of " + name + " not heard (--unheard-ack)");
+      if (!resends) return kResend;
+    }
+  }
+
   // Sends block `index` until it is acknowledged; false when the job ends.
   bool Block(long index) {
     const std::string name = "block " + std::to_string(index + 1);
     const sim::CheckDigits chosen = ChosenDigits(index, name);
-    for (int sends = 1;; ++sends) {
+    if (options.strayEot.count(index + 1) != 0) {
+      report.faults.push_back("EOT sent just before " + name + " (--stray-eot)");
+      if (!line.Send(std::string(1, sim::kEot))) return Fail("the PC closed the line at " + name);
+    }
+    bool unheard = options.unheardAck.count(index + 1) != 0;
+    long long deadline = 0;
+    for (int sends = 1, refusals = 0;; ++sends) {
       const sim::CheckDigits digits =
           sends <= options.badCheckSends ? chosen : sim::CheckDigits::Right;
       const bool wrong = digits != sim::CheckDigits::Right;
@@ -119,7 +149,11 @@ struct Upload {
         return Fail("the PC closed the line at " + name);
       }
       ++report.blocks;
-      const int answer = line.ReadByte(sim::MsFromNow(options.replyTimeoutMs));
+      // A copy sent without an answer waits out what was left of the first wait.
+      if (deadline == 0) deadline = sim::MsFromNow(options.replyTimeoutMs);
+      const int answer = AnswerTo(name, deadline, unheard);
+      if (answer == kResend) continue;
+      deadline = 0;
       if (answer == Line::kClosed) return Fail("the PC closed the line at " + name);
       if (answer == Line::kTimeout) return Fail("no answer to " + name);
       if (answer == sim::kAck) {
@@ -133,7 +167,7 @@ struct Upload {
         report.Remark(name + " answered with " + Byte(answer));
       }
       if (!wrong) report.Remark("the PC refused the good " + name);
-      if (sends == kMostSends) return Fail(name + " refused four times");
+      if (++refusals == kMostSends) return Fail(name + " refused four times");
     }
   }
 

@@ -58,7 +58,7 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
   if (outcome == LinkOutcome::Completed && partialRecord) {
     MessageBox("The partial record at the end of the dump file was not sent");
   }
-  ReportLostDevice(port);
+  ReportLostDevice(port, outcome);
   ReportLineError(port);
 }
 

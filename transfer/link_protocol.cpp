@@ -6,6 +6,7 @@
 #include "screen/keyboard.h"
 #include "screen/message_box.h"
 #include "serial/serial_port.h"
+#include "transfer/acknowledged_blocks.h"
 #include "transfer/cancel_check.h"
 #include "transfer/link_blocks.h"
 
@@ -86,24 +87,38 @@ class Receiver {
   ShortString held_;
 };
 
+// Acknowledges what the register sent last, after throwing away whatever it has sent since:
+// it sends nothing new before it has the ACK, so what waits can only be a copy of that block
+// (sent while the cancel box or a slow disk held the ACK up), and acknowledging the copy as
+// well would have a register that reads one answer for each send take the second ACK for
+// its next block.
+void Acknowledge(std::uint8_t port, Receiver& rx) {
+  rx.Flush();
+  PutByte(port, kAck);
+}
+
 // How the wait for a block ended.
 enum class Arrival { Body, End, NoStart, NoBody };
 
 // Waits for the next block, or for the repeat of a refused one, and takes its body. Where a
-// block should start, STX starts it and EOT ends the upload (EOT ends no repeat). Any other
-// first byte is the register's own start code when the block it starts checks; otherwise it
-// is skipped, and so is every later byte up to STX (or EOT): line noise, copies of the header
-// block, what is left of an earlier copy. Skipping never makes the wait longer: the start
-// must come within one wait for input. The body then has a wait of its own for a next block,
-// and what is left of that one wait for a repeat.
+// block should start, STX starts it and EOT followed by kEndQuietMs of silence ends the upload
+// (EOT ends no repeat); bytes after an EOT make it line noise, and the first of them is looked
+// at as a start code anew. Any other first byte is the register's own start code when the
+// block it starts checks; otherwise it is skipped, and so is every later byte up to STX (or
+// EOT): line noise, copies of the header block, what is left of an earlier copy. Skipping and
+// the quiet after EOT never make the wait longer: the start must come within one wait for
+// input. The body then has a wait of its own for a next block, and what is left of that one
+// wait for a repeat.
 Arrival NextBlock(Receiver& rx, bool repeat, ShortString& body) {
   const std::uint64_t deadline = Now() + kInputWaitMs;
-  for (bool first = true;; first = false) {
+  for (bool first = true, judge = true;; first = false) {
     if ((first || rx.Held().empty()) && !rx.Await(1, deadline)) return Arrival::NoStart;
     const char start = rx.Held().front();
     if (start == kEot && !repeat) {
       rx.Take(1);
-      return Arrival::End;
+      if (!rx.Await(1, std::min(deadline, Now() + kEndQuietMs))) return Arrival::End;
+      judge = true;
+      continue;
     }
     if (start == kStx) {
       rx.Take(1);
@@ -113,7 +128,8 @@ Arrival NextBlock(Receiver& rx, bool repeat, ShortString& body) {
       body = rx.Take(kBlockBodySize);
       return Arrival::Body;
     }
-    StartCode judged = first ? JudgeStartCode(rx.Held()) : StartCode::DoesNotStart;
+    StartCode judged = judge ? JudgeStartCode(rx.Held()) : StartCode::DoesNotStart;
+    judge = false;
     while (judged == StartCode::Undecided) {
       if (!rx.Await(rx.Held().size() + 1, deadline)) return Arrival::NoStart;
       judged = JudgeStartCode(rx.Held());
@@ -138,31 +154,6 @@ LinkOutcome CheckBlockBody(std::uint8_t port, Receiver& rx, ShortString& body) {
   }
   return LinkOutcome::Completed;
 }
-
-// The block last acknowledged, to know a copy of it: a register that has not had the
-// acknowledgement in time sends the block again. Only a register seen to number its blocks as
-// the link does ("0" to "9", then "0") tells such a copy from a next record that is alike, so
-// until then, and for good once it numbers otherwise, every good block is a new one.
-class AcknowledgedBlock {
- public:
-  bool IsCopy(std::string_view body) const {
-    return numbering_ == Numbering::Seen && body.substr(0, kChecked) == last_;
-  }
-  void Note(std::string_view body) {
-    const std::string_view block = body.substr(0, kChecked);
-    if (!last_.empty() && numbering_ != Numbering::Other) {
-      numbering_ = block[0] == NextSequence(last_[0]) ? Numbering::Seen : Numbering::Other;
-    }
-    last_ = block;
-  }
-
- private:
-  // The sequence character and the payload; the check digits follow from them.
-  static constexpr std::size_t kChecked = 1 + kPayloadDigits;
-  enum class Numbering { Unknown, Seen, Other };
-  Numbering numbering_ = Numbering::Unknown;
-  ShortString last_;
-};
 
 // Queues what the PC sends to the register after throwing away any reply still waiting: that
 // one answers something sent before and must never be taken for the answer to this.
@@ -194,14 +185,22 @@ LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) 
     PutByte(port, kNak);
     return LinkOutcome::HeaderTimeout;
   }
-  PutByte(port, kAck);
+  Acknowledge(port, rx);
   operations.ShowLinkEstablished();
   std::uint32_t total = 0;
-  AcknowledgedBlock acknowledged;
+  const auto store = [&](const DumpRecord& record) {
+    total += kDumpRecordSize;
+    operations.ShowByteCount(total);
+    return operations.StoreRecord(record);
+  };
+  AcknowledgedBlocks acknowledged;
+  DumpRecord last{};
   for (;;) {
     ShortString body;
     switch (NextBlock(rx, false, body)) {
       case Arrival::End:
+        // A copy still held here is dropped: the register has not shown that it numbers its
+        // blocks otherwise than the link does, so it was a repeat.
         return operations.FinishRecords() ? LinkOutcome::Completed : LinkOutcome::StoreFailed;
       case Arrival::NoStart:
         return LinkOutcome::BlockStartTimeout;
@@ -213,18 +212,18 @@ LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) 
     if (LinkOutcome outcome = CheckBlockBody(port, rx, body); outcome != LinkOutcome::Completed) {
       return outcome;
     }
-    if (acknowledged.IsCopy(body)) {
-      PutByte(port, kAck);
+    if (acknowledged.TakesAsCopy(body)) {
+      Acknowledge(port, rx);
       continue;
     }
-    total += kDumpRecordSize;
-    operations.ShowByteCount(total);
-    if (!operations.StoreRecord(RecordFromHex(BlockBodyPayload(body)))) {
-      return LinkOutcome::StoreFailed;
+    for (int held = acknowledged.HeldRecordsBefore(body); held > 0; --held) {
+      if (!store(last)) return LinkOutcome::StoreFailed;
     }
+    last = RecordFromHex(BlockBodyPayload(body));
+    if (!store(last)) return LinkOutcome::StoreFailed;
     // A cancelled upload leaves its last good block unacknowledged.
     if (CheckCancel()) return LinkOutcome::Cancelled;
-    PutByte(port, kAck);
+    Acknowledge(port, rx);
     acknowledged.Note(body);
   }
 }

@@ -12,6 +12,13 @@
 
 // Every wait for serial input lasts up to this many milliseconds.
 constexpr unsigned kInputWaitMs = 10000;
+// An upload ends with an EOT after which the line stays quiet this long; a byte within it
+// makes the EOT line noise. The register sends a block's bytes back to back and starts its
+// next block as soon as it has the ACK, so noise read as EOT, in place of a start code or
+// just before one, is followed by the block within a few character times: at the slowest line
+// (600 baud, 12 bits a character) three take 60 ms; a USB adapter or a UART's FIFO may hold
+// bytes back another 20 ms; the rest is margin. Each upload's end costs this much.
+constexpr unsigned kEndQuietMs = 120;
 
 // Waits until the port's receive ring holds at least count bytes: false after about 10
 // seconds, or at once when the port's device has gone. Keys typed meanwhile are kept for the
@@ -45,8 +52,8 @@ struct SendOperations {
 };
 
 // The PC's side of an upload. The register may have sent its header block before this starts.
-// Line noise where a block should start is skipped, and a copy of the block just acknowledged
-// is acknowledged again but kept once.
+// Line noise where a block should start is skipped, an EOT followed by more bytes is noise,
+// and a copy of the block just acknowledged is acknowledged again but kept once.
 LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations);
 // The PC's side of a download. The user may repeat an unanswered enquiry.
 LinkOutcome SendDump(std::uint8_t port, const SendOperations& operations);

@@ -92,8 +92,8 @@ bool OpenConfiguredPort(const std::string& job) {
   return true;
 }
 
-void ReportLostDevice(std::uint8_t port) {
-  if (!DeviceGone(port)) return;
+void ReportLostDevice(std::uint8_t port, LinkOutcome outcome) {
+  if (outcome == LinkOutcome::Completed || !DeviceGone(port)) return;
   MessageBox(PortTroubleText(host::PortTrouble::Disconnected, port, PortDeviceName(port),
                              NamingInForce()));
 }

@@ -10,6 +10,7 @@
 #include "host/port_trouble.h"
 #include "host/serial_device_list.h"
 #include "screen/text.h"
+#include "transfer/link_outcome.h"
 
 // The port of the configuration, 1 to 4 (COM1 when the record holds something else).
 std::uint8_t ConfiguredPort();
@@ -20,8 +21,10 @@ bool DetectConfiguredPort();
 // starts the wire trace of job ("upload", "download") when the program keeps one; otherwise
 // shows "Error initialising port COMn" and the port's trouble, and gives false.
 bool OpenConfiguredPort(const std::string& job);
-// After an exchange: shows that the port's device was disconnected, when it went away.
-void ReportLostDevice(std::uint8_t port);
+// After an exchange that did not complete: shows that the port's device was disconnected, when
+// it went away. A device that goes once the transfer has completed (a register switched off
+// after its EOT, a peer that closes its end) lost nothing.
+void ReportLostDevice(std::uint8_t port, LinkOutcome outcome);
 
 // Who named the port's device: its variable KAVELLA_COMn (or, unset, the port's own device),
 // or --port on the command line, which the advice then points at instead.

@@ -81,7 +81,7 @@ void UploadTransfer() {
   const LinkOutcome outcome = ReceiveDump(port, operations);
   if (outcome == LinkOutcome::Completed) Transfer().IncompleteDumpFile.clear();
   ShowLinkOutcome(outcome, LinkDirection::Upload);
-  ReportLostDevice(port);
+  ReportLostDevice(port, outcome);
   ReportLineError(port);
   KeepOrDelete(file, outcome);
 }

@@ -35,6 +35,7 @@ constexpr std::string_view kBlockNotSent = "Timeout transmitting data block";
 constexpr std::string_view kTooManyErrors = "Transmission cancelled, too many errors";
 constexpr std::string_view kNoResponse = "No response to download enquiry, retry";
 constexpr std::string_view kDeleteIncomplete = "Delete incomplete ";
+constexpr std::string_view kCancelBox = "Press  F9  to cancel the data transfer";
 // What a lost device may add after the outcome (a box of the serial layer's own).
 constexpr std::string_view kDisconnected = "was disconnected";
 // How long a step that may not come is looked for: its box follows the one before at once.
@@ -67,6 +68,9 @@ struct FaultRow {
   // The register pulls its plug: the serial layer may add a box of its own about the lost
   // device, after the outcome or after the transfer screen has closed.
   bool lineLost = false;
+  // Upload: Esc is typed once, with the F10 that starts the upload; the cancel box then holds
+  // a block's ACK up until it closes by itself.
+  bool escWithF10 = false;
 };
 
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
@@ -94,10 +98,16 @@ int LowerCaseBlock() {
   return k + 1;
 }
 
+// "1,2,...,count": every block of the register.
+std::string EveryBlock(int count) {
+  std::string blocks = "1";
+  for (int block = 2; block <= count; ++block) blocks += "," + std::to_string(block);
+  return blocks;
+}
+
 std::vector<FaultRow> FaultRows() {
   const std::string lowerCase = std::to_string(LowerCaseBlock());
-  std::string everyBlock = "1";
-  for (int block = 2; block <= 20; ++block) everyBlock += "," + std::to_string(block);
+  const std::string everyBlock = EveryBlock(20);
   const Shown keep{kDeleteIncomplete, "n"};
   const Shown remove{kDeleteIncomplete, "y"};
   return {
@@ -204,6 +214,32 @@ std::vector<FaultRow> FaultRows() {
                  keep},
        .within = kTimeoutRow,
        .recordsAfter = 0},
+      // The cancel box holds an ACK up five seconds; the register sends the block again after
+      // four and takes the late ACK as the copy's answer (it waits 10 seconds for one). Every
+      // block's first send is bad, so the block after the held one is refused once: a PC that
+      // acknowledged the copy too would be a block behind the register from there on, and
+      // lose a record.
+      {.name = "UploadLateAckWithACopyWaiting",
+       .direction = Direction::Upload,
+       .faults = "--resend-after 4000 --reply-timeout 10 --bad-check " + EveryBlock(200) +
+                 " --bad-check-sends 1",
+       .records = 200,
+       .shown = {{kUploadDone}},
+       .within = kTimeoutRow,
+       .recordsAfter = 200,
+       .escWithF10 = true},
+      // Line noise that reads as EOT just before a block in the middle is no end.
+      {.name = "UploadStrayEotBeforeABlock",
+       .direction = Direction::Upload,
+       .faults = "--stray-eot 10",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      // The register did not hear the first block's ACK and sends it again: kept once.
+      {.name = "UploadFirstAckUnheard",
+       .direction = Direction::Upload,
+       .faults = "--unheard-ack 1 --resend-after 4000",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
       // A few stray bytes where a block should start are skipped; no block comes after them.
       {.name = "UploadGarbageBetweenBlocks",
        .direction = Direction::Upload,
@@ -349,8 +385,16 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
   ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
   ASSERT_TRUE(OpenTransferScreen(terminal, row.direction)) << terminal.ScreenDump();
 
-  BeginTransfer(terminal);
+  // Esc after F10 waits for the first good block's cancel check; the box stands five seconds.
+  if (row.escWithF10) {
+    terminal.Type(std::string(key::kF10) + std::string(key::kEsc));
+  } else {
+    BeginTransfer(terminal);
+  }
   const auto began = Steady::now();
+  if (row.escWithF10) {
+    ASSERT_TRUE(terminal.WaitForText(kCancelBox)) << terminal.ScreenDump();
+  }
   std::chrono::milliseconds limit = row.within;
   for (const Shown& shown : row.shown) {
     if (shown.mayNotCome && !AwaitShown(terminal, shown.text, kMayNotComeLimit, shown.orTexts)) {

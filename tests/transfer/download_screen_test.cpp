@@ -282,6 +282,11 @@ const DownloadCase kDownloadCases[] = {
                "/dev/ttyS1 was disconnected", "Serial framing error"},
      .blocks = {0},
      .eot = false},
+    // A register switched off once it has the EOT lost nothing: no box says so.
+    {.name = "PlugPulledAfterTheEot",
+     .plugPulledAt = 1500,
+     .boxes = {"Download was successful"},
+     .blocks = {0, 1, 2}},
     {.name = "NoUart",
      .refusal = host::PortTrouble::NoSerialPort,
      .keys = {},

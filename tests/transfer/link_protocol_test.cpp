@@ -254,6 +254,8 @@ constexpr LinkDirection kDown = LinkDirection::Download;
 
 // Time-outs end 10 seconds after the wait began.
 constexpr std::uint64_t kWait = 10000;
+// A completed upload ends once the line has been quiet this long after the EOT.
+constexpr std::uint64_t kQuiet = kEndQuietMs;
 
 const LinkScript kUploadScripts[] = {
     {"ThreeBlocksThenEot",
@@ -263,8 +265,8 @@ const LinkScript kUploadScripts[] = {
      "ACK ACK ACK ACK",
      {"Data upload was successful"},
      3,
-     0,
-     100},
+     kQuiet,
+     kQuiet + 10},
     {"StartCodeAndTerminatorNotExamined",
      kUp,
      [](LinkFixture& t) {
@@ -437,8 +439,8 @@ const LinkScript kUploadScripts[] = {
      "ACK ACK",
      {"[F9 box]", "Data upload was successful"},
      1,
-     6000,
-     6020},
+     6000 + kQuiet,
+     6020 + kQuiet},
     {"F9WithoutEscDoesNothing",
      kUp,
      [](LinkFixture& t) {
@@ -459,8 +461,8 @@ const LinkScript kUploadScripts[] = {
      "ACK ACK",
      {"[F9 box]", "Data upload was successful"},
      1,
-     6000,
-     6020},
+     6000 + kQuiet,
+     6020 + kQuiet},
     {"SixKeysThrowTheEscAway",
      kUp,
      [](LinkFixture& t) {
@@ -471,8 +473,8 @@ const LinkScript kUploadScripts[] = {
      "ACK ACK",
      {"Data upload was successful"},
      1,
-     1000,
-     1020},
+     1000 + kQuiet,
+     1020 + kQuiet},
     {"SixKeysAsTheBlockEndsThrowTheEscAway",
      kUp,
      [](LinkFixture& t) {
@@ -485,8 +487,8 @@ const LinkScript kUploadScripts[] = {
      "ACK ACK",
      {"Data upload was successful"},
      1,
-     1148,
-     1160},
+     1148 + kQuiet,
+     1160 + kQuiet},
     {"HangUpInTheMiddle",
      kUp,
      [](LinkFixture& t) {
@@ -635,28 +637,30 @@ const LinkScript kUploadScripts[] = {
      "ACK ACK ACK",
      {"Data upload was successful"},
      2},
-    {"CopyOfABlockAcknowledgedLateIsNotStoredTwice",
+    {"CopyWaitingWhenALateAckGoesIsNotAcknowledged",
      kUp,
      [](LinkFixture& t) {
        // The cancel box holds block 1's ACK back five seconds; the register sends the block
-       // again after four. The line is paced, so that the copy and block 2 fit the ring.
+       // again after four and takes the late ACK as the copy's answer. Acknowledging the copy
+       // as well would have it take that second ACK for block 2, whose first send is bad, and
+       // run a block ahead. The line is paced, so that the copy and block 2 fit the ring.
        t.reg->PaceBytes(1);
        t.reg->Send(kHeaderBlock, 1);
        t.reg->Answer(1, Block(0));
        t.reg->Answer(1, Block(1), 1000);
        t.reg->Answer(0, Block(1), 5000);
+       t.reg->Answer(1, BadBlock(2));
        t.reg->Answer(1, Block(2));
-       t.reg->Answer(1, "");  // the second ACK of block 1
        t.reg->Answer(1, kEotByte);
        t.KeysAt(500, {kKeyEsc});
      },
      O::Completed,
-     "ACK ACK ACK ACK ACK",
+     "ACK ACK ACK NAK ACK",
      {"[F9 box]", "Data upload was successful"},
      3,
-     // Block 1 is whole at 1289, the box stands 5 seconds, block 2 takes 141 ms.
-     6290,
-     6450},
+     // Block 1 is whole at 1290, the box stands 5 seconds, block 2 comes twice in 141 ms each.
+     6290 + 2 * 141 + kQuiet,
+     6450 + 2 * 141 + kQuiet},
     {"CopyOfABlockWhoseAckWasLostIsAcknowledgedAgain",
      kUp,
      [](LinkFixture& t) {
@@ -671,8 +675,78 @@ const LinkScript kUploadScripts[] = {
      "ACK ACK ACK ACK ACK",
      {"Data upload was successful"},
      3,
-     4000,
-     4020},
+     4000 + kQuiet,
+     4020 + kQuiet},
+    // Before the second block the numbering is not known: a copy of the first is held, and
+    // the next block's sequence character shows it to be a repeat. At EOT it is dropped.
+    {"CopyOfTheFirstBlockIsNotStoredTwice",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(0), 4000);
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"HeldCopyOfTheFirstBlockIsDroppedAtEot",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(0), 4000);
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     1},
+    // An EOT followed by bytes was noise; the bytes are looked at as a block start anew.
+    {"StrayEotBeforeABlock",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, kEotByte + Block(1));
+       t.reg->Answer(1, Block(2));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     3},
+    {"StrayEotBeforeTheRegistersOwnStartCode",
+     kUp,
+     [](LinkFixture& t) {
+       std::string block = Block(1);
+       block.front() = 'X';
+       t.reg->PaceBytes(1);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, kEotByte);
+       t.reg->Answer(0, block, 5);
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    // The quiet after an EOT that comes late does not outlast the wait for the block start.
+    {"QuietEndsWithTheWaitForTheBlockStart",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, kEotByte, kWait - 50);
+     },
+     O::Completed,
+     "ACK",
+     {"Data upload was successful"},
+     0,
+     kWait,
+     kWait + 5},
     {"FloodEndsInTheBlockStartTimeout",
      kUp,
      [](LinkFixture& t) {
@@ -971,14 +1045,19 @@ TEST_P(GarbageTest, EndsInAFailureWithoutRecords) {
 INSTANTIATE_TEST_SUITE_P(Sizes, GarbageTest, ::testing::Values(5, 141, 600, 5000));
 
 // Records alike in a row are each kept: under one sequence character, where a copy of a block
-// cannot be told from a next record that is alike, and under stepping ones.
+// cannot be told from a next record that is alike (the first ones are held until a different
+// block shows the numbering), and under stepping ones.
 TEST_F(LinkFixture, RecordsAlikeAreAllKeptUnderOneSequenceCharacter) {
   reg->Send(kHeaderBlock, 1);
   for (int k = 0; k < 3; ++k) reg->Answer(1, DataBlock('0', Record(7)));
+  reg->Answer(1, DataBlock('0', Record(8)));
+  reg->Answer(1, DataBlock('0', Record(8)));
   reg->Answer(1, kEotByte);
   EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
-  EXPECT_EQ(stored, std::vector<DumpRecord>(3, Record(7)));
-  EXPECT_EQ(Words(reg->Heard()), "ACK ACK ACK ACK");
+  EXPECT_EQ(stored,
+            (std::vector<DumpRecord>{Record(7), Record(7), Record(7), Record(8), Record(8)}));
+  EXPECT_EQ(totals, (std::vector<std::uint32_t>{68, 136, 204, 272, 340}));
+  EXPECT_EQ(Words(reg->Heard()), "ACK ACK ACK ACK ACK ACK");
 }
 
 TEST_F(LinkFixture, RecordsAlikeAreAllKeptUnderSteppingSequenceCharacters) {

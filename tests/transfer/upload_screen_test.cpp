@@ -33,6 +33,7 @@
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/link_blocks.h"
+#include "transfer/link_protocol.h"
 #include "transfer/transfer_state.h"
 
 using namespace host::key_codes;
@@ -518,23 +519,39 @@ INSTANTIATE_TEST_SUITE_P(
                                  .blocks = 600,
                                  .boxes = {"Data upload was successful"},
                                  .fileSize = kHeaderOnly + 600 * 68,
-                                 .recordsKept = 600},
+                                 .recordsKept = 600,
+                                 .boxAfterFrom = kEndQuietMs,
+                                 .boxAfterTo = kEndQuietMs + 50},
                       UploadCase{.name = "OneWholeGroup",
                                  .blocks = 512,
                                  .boxes = {"Data upload was successful"},
                                  .fileSize = kHeaderOnly + kGroupBytes,
-                                 .recordsKept = 512},
+                                 .recordsKept = 512,
+                                 .boxAfterFrom = kEndQuietMs,
+                                 .boxAfterTo = kEndQuietMs + 50},
                       UploadCase{.name = "EotFirst",
                                  .blocks = 0,
                                  .boxes = {"Data upload was successful"},
                                  .fileSize = kHeaderOnly,
-                                 .recordsKept = 0},
+                                 .recordsKept = 0,
+                                 .boxAfterFrom = kEndQuietMs,
+                                 .boxAfterTo = kEndQuietMs + 50},
                       UploadCase{.name = "LineErrorAfterTheOutcome",
                                  .blocks = 2,
                                  .lineErrors = LineParity,
                                  .boxes = {"Data upload was successful", "Serial parity error"},
                                  .fileSize = kHeaderOnly + 2 * 68,
-                                 .recordsKept = 2},
+                                 .recordsKept = 2,
+                                 .boxAfterFrom = kEndQuietMs,
+                                 .boxAfterTo = kEndQuietMs + 50},
+                      // A register switched off after its EOT lost nothing: no box says so.
+                      UploadCase{.name = "PlugPulledAfterTheEot",
+                                 .blocks = 2,
+                                 .plugPulledAt = kHeaderAt + 50,
+                                 .boxes = {"Data upload was successful"},
+                                 .fileSize = kHeaderOnly + 2 * 68,
+                                 .recordsKept = 2,
+                                 .boxAfterTo = kEndQuietMs},
                       UploadCase{.name = "StallAfter520KeptKeepsTheWholeGroup",
                                  .blocks = 520,
                                  .eot = false,
