@@ -169,6 +169,7 @@ int RunReplay(const SimOptions& options, const TracedTransfer& transfer, Line& l
   Replay replay{options, transfer, line};
   replay.Run();
   line.PullPlug();
+  if (!replay.played && !StopReason().empty()) replay.result = StopReason();
   const bool asTraced = replay.played && replay.differences == 0;
   std::printf("job: replay of %s\n", transfer.job == 996 ? "upload (996)" : "download (998)");
   std::printf("trace: %s, transfer %ld of %ld: %s\n", options.replay.c_str(),

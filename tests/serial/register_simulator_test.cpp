@@ -162,6 +162,9 @@ TEST_F(RegisterSimulatorTest, AStopSignalEndsAnyJobAtOnceWithItsReport) {
        "result: stopped by SIGHUP\nrecords received: 0\n"},
       {"auto, 996 stalled after a block", "--job auto --stall-after 1 --stall-partial", SIGTERM,
        "result: stopped by SIGTERM\nrecords sent: 1\n"},
+      {"a replayed upload waiting for the answer to its header block",
+       "--replay " KAVELLA_SOURCE_DIR "/tests/traces/upload.trace", SIGTERM,
+       "result: stopped by SIGTERM\nbursts sent: 1 of "},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
