@@ -22,6 +22,11 @@ bool OpenRequestedTrace(int& argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
+    const bool option = argument == kOption || argument.starts_with(std::string(kOption) + "=");
+    if (option && given) {
+      Complain("--trace is given more than once");
+      return false;
+    }
     if (argument == kOption) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         Complain("--trace needs the name of a file");

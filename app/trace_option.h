@@ -4,6 +4,6 @@
 
 // Takes the option out of the arguments (so that the file's name is never read as one of the
 // slash options) and opens the file for appending. False after one line on standard error
-// that names the file and the cause, or the option without a file; the program then ends
-// with 1 before it takes the screen.
+// that names the file and the cause, the option without a file or given twice; the program then
+// ends with 1 before it takes the screen.
 [[nodiscard]] bool OpenRequestedTrace(int& argc, char** argv);

@@ -38,6 +38,7 @@ TEST(TraceOption, IsTakenOutOfTheArgumentsAndItsFileOpened) {
       {"no file", {"/S", "--trace"}, std::nullopt, false, {}, false},
       {"empty file", {"--trace="}, std::nullopt, false, {}, false},
       {"unopenable", {"--trace", file + "/x"}, std::nullopt, false, {}, false},
+      {"given twice", {"--trace", "FILE", "--trace=FILE"}, std::nullopt, false, {}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
