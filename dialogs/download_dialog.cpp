@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
 #include "config/config_record.h"
 #include "controls/input_line.h"
 #include "dialogs/allowed_chars.h"
@@ -157,7 +156,6 @@ bool ReadDirectory(DownloadSelection& selection) {
   WriteAt(Spaces(kCountWidth), kCountColumn, kCountRow, Scheme.DialogLabel);
   ShortString& dumpFileName = Transfer().DumpFileName;
   dumpFileName = StripTrailingBackslashes(selection.pathField.GetText());
-  PromptForDiskette(dumpFileName);
   selection.list.SetMask(DumpMask(dumpFileName));
   selection.list.Clear();
   selection.list.Load();
@@ -239,7 +237,6 @@ void DownloadDialogWith(const std::function<void()>& download) {
     WriteHot("           ~F10~ OK                        ~Esc~ Cancel           ", 10, 21,
              Scheme.DialogKeysText, '~', Scheme.DialogKeysHotKey);
 
-    PromptForDiskette(dumpPath);
     list.Load();
     std::size_t section = 0;
     if (list.Count() > 0) {

@@ -31,13 +31,6 @@ void SetPrintScreenLock(bool) {}
 
 void DisableDosBreak() {}
 
-std::uint8_t FloppyDriveCount() { return 0; }
-
-std::uint8_t FloppyDriveCountFrom(std::uint16_t equipmentWord) {
-  if ((equipmentWord & 0x0001) == 0) return 0;
-  return static_cast<std::uint8_t>(((equipmentWord >> 6) & 0x03) + 1);
-}
-
 bool IsDosDeviceName(const ShortString& name) {
   static constexpr std::array<const char*, 12> kDeviceNames = {
       "CON", "NUL", "PRN", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"};

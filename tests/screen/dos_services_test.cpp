@@ -22,15 +22,6 @@ TEST(IsDosDeviceName, KnowsTheReservedNames) {
   for (const Case& c : cases) EXPECT_EQ(IsDosDeviceName(c.name), c.device) << c.name;
 }
 
-TEST(FloppyDriveCount, FromTheEquipmentWord) {
-  struct Case {
-    std::uint16_t word;
-    int drives;
-  } cases[] = {{0x0041, 2}, {0x0040, 0}, {0x0001, 1}, {0x00C1, 4}, {0xFFFE, 0}};
-  for (const Case& c : cases) EXPECT_EQ(FloppyDriveCountFrom(c.word), c.drives) << c.word;
-  EXPECT_EQ(FloppyDriveCount(), 0);
-}
-
 TEST(CheckDosVersion, PassesFrom330) {
   CheckDosVersion();
   CheckDosVersion(3, 30);
