@@ -30,9 +30,6 @@ constexpr HelpContext kListHelp = 18;
 constexpr const char* kPathHint = "The pathname to where the dump files are located";
 constexpr const char* kListHint = "Select the required dump file for downloading";
 
-// Search attribute 27h: read-only, hidden, system and archive files as well as normal ones.
-constexpr std::uint16_t kDumpFileAttributes = 0x27;
-
 constexpr std::uint8_t kInfoRow = 7;
 constexpr std::uint16_t kDateColumn = 14;
 constexpr std::uint16_t kModelColumn = 37;
@@ -223,7 +220,7 @@ void DownloadDialogWith(const std::function<void()>& download) {
     // Paths keep their case: the file system tells case apart.
     InputLine pathField(dumpPath, 14, 4, 79, 54, PathChars(), false, false, Scheme.FieldText,
                         Scheme.FieldArrow);
-    DumpFileList list(DumpMask(dumpPath), kDumpFileAttributes, true, ListLayout());
+    DumpFileList list(DumpMask(dumpPath), true, ListLayout());
     DownloadSelection selection{.pathField = pathField, .list = list, .current = {}};
 
     WriteAt("Dump file path", 14, 3, Scheme.DialogLabel);
