@@ -2,15 +2,16 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "host/command_line.h"
+#include "host/dos_version.h"
 #include "host/files.h"
 #include "host/run_time.h"
 
-void CheckDosVersion() {}
-
-void CheckDosVersion(std::uint8_t major, std::uint8_t minor) {
-  if (major > 3 || (major == 3 && minor >= 30)) return;
+void CheckDosVersion() {
+  const std::optional<host::DosVersion> version = host::DosVersionInPlace();
+  if (!version || version->major > 3 || (version->major == 3 && version->minor >= 30)) return;
   WriteStdout("\r\n\xFE Sorry, you need DOS 3.30 or later.\r\n");
   host::Halt(1);
 }

@@ -3,16 +3,11 @@
 // switch and the device-name test. The DOS-only ones do nothing here.
 #pragma once
 
-#include <cstdint>
-
 #include "screen/text.h"
 
-// The start-up check of the system's version. Every system this program runs on is recent
-// enough, so it passes.
+// The start-up check of the DOS version (host/dos_version.h): below 3.30 the refusal goes to
+// standard output and the program ends with exit code 1. Without DOS it passes.
 void CheckDosVersion();
-// The check for a given version: below 3.30 the refusal goes to standard output and the program
-// ends with exit code 1.
-void CheckDosVersion(std::uint8_t major, std::uint8_t minor);
 
 // The command line holds option (such as "/B") anywhere, in any case.
 bool OptionGiven(const ShortString& option);

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+
+#include "host/dos_version.h"
 
 namespace {
 
@@ -24,8 +27,11 @@ TEST(IsDosDeviceName, KnowsTheReservedNames) {
 
 TEST(CheckDosVersion, PassesFrom330) {
   CheckDosVersion();
-  CheckDosVersion(3, 30);
-  CheckDosVersion(4, 0);
+  for (const host::DosVersion version : {host::DosVersion{3, 30}, host::DosVersion{4, 0}}) {
+    host::OverrideDosVersion(version);
+    CheckDosVersion();
+  }
+  host::OverrideDosVersion(std::nullopt);
 }
 
 TEST(CheckDosVersionDeathTest, RefusesBefore330WithExitCode1) {
@@ -33,14 +39,20 @@ TEST(CheckDosVersionDeathTest, RefusesBefore330WithExitCode1) {
   EXPECT_EXIT(
       {
         if (std::freopen(output.c_str(), "wb", stdout) == nullptr) std::_Exit(99);
-        CheckDosVersion(3, 20);
+        host::OverrideDosVersion(host::DosVersion{3, 20});
+        CheckDosVersion();
       },
       testing::ExitedWithCode(1), "");
   std::ifstream file(output, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(written, "\r\n\xFE Sorry, you need DOS 3.30 or later.\r\n");
   unlink(output.c_str());
-  EXPECT_EXIT(CheckDosVersion(2, 99), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        host::OverrideDosVersion(host::DosVersion{2, 99});
+        CheckDosVersion();
+      },
+      testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
