@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "host/files.h"
 #include "screen/fixed_string.h"
@@ -34,6 +35,7 @@ struct DumpHeader {
   FixedString<kNotesCapacity> NotesLine2;
 };
 static_assert(sizeof(DumpHeader) == kDumpHeaderSize);
+static_assert(std::is_trivially_copyable_v<DumpHeader>);
 static_assert(offsetof(DumpHeader, Version) == 27);
 static_assert(offsetof(DumpHeader, EcrModel) == 29);
 static_assert(offsetof(DumpHeader, SerialNumber) == 40);
@@ -47,6 +49,7 @@ struct DumpRecord {
   bool operator==(const DumpRecord&) const = default;
 };
 static_assert(sizeof(DumpRecord) == kDumpRecordSize);
+static_assert(std::is_trivially_copyable_v<DumpRecord>);
 
 using RecordGroup = std::array<DumpRecord, kRecordsPerGroup>;
 static_assert(sizeof(RecordGroup) == 34816);
