@@ -29,7 +29,8 @@ bool WriteRecord(const std::string& name, const ConfigRecord& record) {
   const bool written = file.Write(&record, sizeof record);
   const bool closed = file.Close();
   if (!written || !closed || !host::RenameFile(temporary, name)) {
-    host::EraseFile(temporary);
+    // The save is reported as failed either way; a leftover temporary harms nothing.
+    static_cast<void>(host::EraseFile(temporary));
     return false;
   }
   return true;

@@ -94,7 +94,7 @@ bool ReadDumpHeader() {
   DumpHeader header{};
   if (!ReadDumpHeaderBytes(file, header)) {
     MessageBox("Error reading dump file information header");
-    file.Close();
+    static_cast<void>(file.Close());  // the read's error is the one to tell
     return false;
   }
   if (!file.Close()) return false;

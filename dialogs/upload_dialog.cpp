@@ -109,9 +109,10 @@ bool CreateDumpFile() {
   }
   if (!WriteDumpHeader(file, Transfer().Header)) {
     MessageBox("Error writing information header");
-    file.Close();
-    // What was made of the file would pass for a damaged dump in the download's list.
-    if (host::IsRegularFile(name)) host::EraseFile(name);
+    // The write's error is the one to tell. What was made of the file would pass for a
+    // damaged dump in the download's list.
+    static_cast<void>(file.Close());
+    if (host::IsRegularFile(name)) static_cast<void>(host::EraseFile(name));
     return false;
   }
   return file.Close();

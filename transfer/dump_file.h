@@ -68,16 +68,16 @@ DumpHeaderCheck CheckDumpHeader(const DumpHeader& header);
 
 // The file rules. None of them shows anything: the operation that calls them reports.
 // Writes exactly the 144 header bytes at the file's current position (a new file's start).
-bool WriteDumpHeader(host::File& file, const DumpHeader& header);
+[[nodiscard]] bool WriteDumpHeader(host::File& file, const DumpHeader& header);
 // One read of 144 bytes; false on an error or when fewer arrive.
-bool ReadDumpHeaderBytes(host::File& file, DumpHeader& header);
+[[nodiscard]] bool ReadDumpHeaderBytes(host::File& file, DumpHeader& header);
 // Positions the file at its first record (offset 144), where appending starts.
-bool SeekFirstRecord(host::File& file);
+[[nodiscard]] bool SeekFirstRecord(host::File& file);
 // One write of count records at the current position (nothing for 0).
-bool WriteRecordGroup(host::File& file, const DumpRecord* records, std::size_t count);
+[[nodiscard]] bool WriteRecordGroup(host::File& file, const DumpRecord* records, std::size_t count);
 // One read of up to 512 records from the current position: the number of whole records
 // read (a partial record at the end is dropped, 0 at the end of the data), or -1 on an error.
-int ReadRecordGroup(host::File& file, RecordGroup& group);
+[[nodiscard]] int ReadRecordGroup(host::File& file, RecordGroup& group);
 
 // The number of records in a dump file of the given size; a remainder is ignored.
 std::uint64_t RecordCountOfSize(std::uint64_t fileSize);
