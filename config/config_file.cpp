@@ -5,12 +5,10 @@
 #include "host/config_home.h"
 #include "host/files.h"
 #include "host/utf8.h"
-#include "screen/dos_services.h"
 #include "screen/message_box.h"
+#include "screen/text.h"
 
 namespace {
-
-std::uint8_t& singleDriveByte = TheConfigState().singleDriveByte;
 
 bool ReadRecord(const std::string& name, ConfigRecord& record, bool& missing) {
   host::OpenError error = host::OpenError::None;
@@ -31,7 +29,8 @@ bool WriteRecord(const std::string& name, const ConfigRecord& record) {
   const bool written = file.Write(&record, sizeof record);
   const bool closed = file.Close();
   if (!written || !closed || !host::RenameFile(temporary, name)) {
-    host::EraseFile(temporary);
+    // The save is reported as failed either way; a leftover temporary harms nothing.
+    static_cast<void>(host::EraseFile(temporary));
     return false;
   }
   return true;
@@ -70,7 +69,6 @@ void LoadConfiguration() {
 void SaveConfiguration() {
   const std::string directory = ConfigDirectory();
   const std::string name = ConfigFileIn(directory);
-  PromptForDiskette(name);
   ConfigRecord& record = Configuration();
   record.checkByte = RecordCheckByte(record);
   // The user's configuration folder may not be there yet; the program's directory always is.
@@ -82,16 +80,4 @@ void SaveConfiguration() {
   // The directory is shown as it is: on this host an upper-cased path would name another one.
   MessageBox("Configuration saved to " + ShortenText(host::NameForScreen(directory), 26) +
              "KAVELLA" + ".CFG");
-}
-
-void PromptForDiskette(const ShortString& path) {
-  const std::uint8_t colon = FindText(":", path);
-  if (colon <= 1) return;
-  if (FloppyDriveCount() != 1) return;
-  const char drive = UpperCase(path.substr(colon - 2, 1))[0];
-  if (drive != 'A' && drive != 'B') return;
-  const std::uint8_t wanted = drive == 'A' ? 0 : 1;
-  if (singleDriveByte == wanted) return;
-  MessageBox(ShortString("Insert a diskette to act as drive ") + drive + ":");
-  singleDriveByte = wanted;
 }

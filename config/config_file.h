@@ -1,5 +1,5 @@
-// The configuration file KAVELLA.CFG: loading it at start-up, saving it from the Setup dialog,
-// and the diskette prompt that file accesses share.
+// The configuration file KAVELLA.CFG: loading it at start-up and saving it from the Setup
+// dialog.
 //
 // Where the file lives, decided afresh at each load and save:
 // 1. A KAVELLA.CFG beside the program (anything of that name) is read and saved there, so a
@@ -14,8 +14,6 @@
 
 #include <string>
 
-#include "screen/text.h"
-
 // The home's directory (above) followed by "KAVELLA.CFG".
 std::string ConfigFileName();
 
@@ -26,7 +24,3 @@ void LoadConfiguration();
 // Writes the configuration to the file and tells the user the outcome in a message box.
 // The file is replaced whole or not at all: a failed save leaves the previous file as it was.
 void SaveConfiguration();
-
-// On a machine with one diskette drive, asks for the diskette that is to act as the drive
-// the path names; this host has no diskette drives, so it never asks.
-void PromptForDiskette(const ShortString& path);

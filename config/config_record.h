@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "screen/check_byte.h"
 #include "screen/fixed_string.h"
@@ -25,6 +26,7 @@ struct ConfigRecord {
 };
 
 static_assert(sizeof(ConfigRecord) == 150, "the record is the file's byte image");
+static_assert(std::is_trivially_copyable_v<ConfigRecord>, "the file is read into it as bytes");
 
 constexpr std::size_t kConfigRecordSize = sizeof(ConfigRecord);
 

@@ -34,9 +34,8 @@ host::SearchRecord StoredSearchRecord::Record() const {
   return {.time = time, .size = size, .name = ShortString(name.data(), nameLength)};
 }
 
-PickList::PickList(const ShortString& mask, std::uint16_t searchAttr, bool stepMode,
-                   const PickListLayout& layout)
-    : mask_(Short(mask)), searchAttr_(searchAttr), stepMode_(stepMode), layout_(layout) {}
+PickList::PickList(const ShortString& mask, bool stepMode, const PickListLayout& layout)
+    : mask_(Short(mask)), stepMode_(stepMode), layout_(layout) {}
 
 PickList::~PickList() { Clear(); }
 

@@ -45,10 +45,8 @@ struct PickListLayout {
 
 class PickList {
  public:
-  // A new, empty list. The search lists regular files only, which is what the attribute 27h
-  // of the download selection asks for; the attribute is kept as given.
-  PickList(const ShortString& mask, std::uint16_t searchAttr, bool stepMode,
-           const PickListLayout& layout);
+  // A new, empty list; Load fills it from the mask.
+  PickList(const ShortString& mask, bool stepMode, const PickListLayout& layout);
   // Done: Clear, then the object goes.
   virtual ~PickList();
   PickList(const PickList&) = delete;
@@ -93,7 +91,6 @@ class PickList {
   PickEntry* currentEntry_ = nullptr;
   PickEntry* topEntry_ = nullptr;
   ShortString mask_;
-  std::uint16_t searchAttr_;
   bool stepMode_;
   PickListLayout layout_;
 };

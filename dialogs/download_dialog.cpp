@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
 #include "config/config_record.h"
 #include "controls/input_line.h"
 #include "dialogs/allowed_chars.h"
@@ -30,9 +29,6 @@ constexpr HelpContext kPathHelp = 5;
 constexpr HelpContext kListHelp = 18;
 constexpr const char* kPathHint = "The pathname to where the dump files are located";
 constexpr const char* kListHint = "Select the required dump file for downloading";
-
-// Search attribute 27h: read-only, hidden, system and archive files as well as normal ones.
-constexpr std::uint16_t kDumpFileAttributes = 0x27;
 
 constexpr std::uint8_t kInfoRow = 7;
 constexpr std::uint16_t kDateColumn = 14;
@@ -98,7 +94,7 @@ bool ReadDumpHeader() {
   DumpHeader header{};
   if (!ReadDumpHeaderBytes(file, header)) {
     MessageBox("Error reading dump file information header");
-    file.Close();
+    static_cast<void>(file.Close());  // the read's error is the one to tell
     return false;
   }
   if (!file.Close()) return false;
@@ -157,7 +153,6 @@ bool ReadDirectory(DownloadSelection& selection) {
   WriteAt(Spaces(kCountWidth), kCountColumn, kCountRow, Scheme.DialogLabel);
   ShortString& dumpFileName = Transfer().DumpFileName;
   dumpFileName = StripTrailingBackslashes(selection.pathField.GetText());
-  PromptForDiskette(dumpFileName);
   selection.list.SetMask(DumpMask(dumpFileName));
   selection.list.Clear();
   selection.list.Load();
@@ -225,7 +220,7 @@ void DownloadDialogWith(const std::function<void()>& download) {
     // Paths keep their case: the file system tells case apart.
     InputLine pathField(dumpPath, 14, 4, 79, 54, PathChars(), false, false, Scheme.FieldText,
                         Scheme.FieldArrow);
-    DumpFileList list(DumpMask(dumpPath), kDumpFileAttributes, true, ListLayout());
+    DumpFileList list(DumpMask(dumpPath), true, ListLayout());
     DownloadSelection selection{.pathField = pathField, .list = list, .current = {}};
 
     WriteAt("Dump file path", 14, 3, Scheme.DialogLabel);
@@ -239,7 +234,6 @@ void DownloadDialogWith(const std::function<void()>& download) {
     WriteHot("           ~F10~ OK                        ~Esc~ Cancel           ", 10, 21,
              Scheme.DialogKeysText, '~', Scheme.DialogKeysHotKey);
 
-    PromptForDiskette(dumpPath);
     list.Load();
     std::size_t section = 0;
     if (list.Count() > 0) {

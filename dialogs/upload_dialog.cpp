@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "config/config_file.h"
 #include "config/config_record.h"
 #include "dialogs/allowed_chars.h"
 #include "dialogs/check_dump_filename.h"
@@ -85,8 +84,7 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
 
 void ShowSpaceLeft(const InputLine& pathField) {
   const ShortString path = pathField.GetText();
-  // No drive letters here: PromptForDiskette never asks, and the file system that holds the
-  // path stands for the drive.
+  // No drive letters here: the file system that holds the path stands for the drive.
   DiskSpace space;
   ShortString line;
   if (DiskSpaceOf(path, space)) {
@@ -100,7 +98,6 @@ void ShowSpaceLeft(const InputLine& pathField) {
 
 bool CreateDumpFile() {
   const ShortString& name = Transfer().DumpFileName;
-  PromptForDiskette(name);
   if (FileExists(name) &&
       !AskYesNo(ShortenText(host::NameForScreen(name), 34) + " exists already, overwrite")) {
     return false;
@@ -112,9 +109,10 @@ bool CreateDumpFile() {
   }
   if (!WriteDumpHeader(file, Transfer().Header)) {
     MessageBox("Error writing information header");
-    file.Close();
-    // What was made of the file would pass for a damaged dump in the download's list.
-    if (host::IsRegularFile(name)) host::EraseFile(name);
+    // The write's error is the one to tell. What was made of the file would pass for a
+    // damaged dump in the download's list.
+    static_cast<void>(file.Close());
+    if (host::IsRegularFile(name)) static_cast<void>(host::EraseFile(name));
     return false;
   }
   return file.Close();

@@ -21,7 +21,7 @@ std::string ConfigHomeDirectory();
 
 // Makes the directory and any missing parents, each one new with mode 0700 (only the user's);
 // true when it is there as a directory afterwards.
-bool MakeDirectories(const std::string& directory);
+[[nodiscard]] bool MakeDirectories(const std::string& directory);
 
 // Something of this name exists (a file of any kind, or a link, even a broken one).
 bool NameExists(const std::string& name);

@@ -19,6 +19,6 @@ struct FreeSpace {
 // The free space on the file system of path's nearest existing directory: path itself, or the
 // first parent that exists and is a directory (the current directory for an empty path or a
 // relative one that runs out). False when the system cannot tell.
-bool QueryFreeSpace(const std::string& path, FreeSpace& space);
+[[nodiscard]] bool QueryFreeSpace(const std::string& path, FreeSpace& space);
 
 }  // namespace host

@@ -21,9 +21,9 @@ bool NamesAFile(const std::string& name);
 bool IsRegularFile(const std::string& name);
 // The name is an existing directory (or a link to one).
 bool IsDirectory(const std::string& name);
-bool EraseFile(const std::string& name);
+[[nodiscard]] bool EraseFile(const std::string& name);
 // Renames from over to, replacing an existing file.
-bool RenameFile(const std::string& from, const std::string& to);
+[[nodiscard]] bool RenameFile(const std::string& from, const std::string& to);
 
 enum class OpenError { None, NotFound, Other };
 
@@ -36,26 +36,26 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  static File OpenRead(const std::string& name, OpenError* error = nullptr);
-  static File OpenReadWrite(const std::string& name, OpenError* error = nullptr);
+  [[nodiscard]] static File OpenRead(const std::string& name, OpenError* error = nullptr);
+  [[nodiscard]] static File OpenReadWrite(const std::string& name, OpenError* error = nullptr);
   // Creates the file, or empties an existing one; opened for reading and writing. Fails,
   // touching nothing, where the name stands for anything but a regular file (or a link to
   // one): a device, a FIFO, a directory.
-  static File Create(const std::string& name);
+  [[nodiscard]] static File Create(const std::string& name);
 
   bool IsOpen() const { return fd_ >= 0; }
   // Reads up to count bytes; the number read (0 at the end), or -1 on an error. A directory
   // opens but fails here.
-  long long Read(void* buffer, std::size_t count);
+  [[nodiscard]] long long Read(void* buffer, std::size_t count);
   // Writes all count bytes; false when they could not all be written.
-  bool Write(const void* buffer, std::size_t count);
-  bool Seek(std::uint64_t offset);
+  [[nodiscard]] bool Write(const void* buffer, std::size_t count);
+  [[nodiscard]] bool Seek(std::uint64_t offset);
   // Cuts the file to size bytes (the position stays where it was).
-  bool Truncate(std::uint64_t size);
+  [[nodiscard]] bool Truncate(std::uint64_t size);
   // The file's size in bytes, or -1.
-  long long Size();
+  [[nodiscard]] long long Size();
   // Closes the file; false when closing reported an error (or it was not open).
-  bool Close();
+  [[nodiscard]] bool Close();
 
  private:
   explicit File(int fd) : fd_(fd) {}

@@ -78,10 +78,10 @@ class SerialPorts {
  public:
   virtual ~SerialPorts() = default;
   // The device of the port answers (opens, is a serial device).
-  virtual bool Detect(std::uint8_t port) = 0;
+  [[nodiscard]] virtual bool Detect(std::uint8_t port) = 0;
   // Opens the device for this program alone; null when it is missing, fails or another
   // program holds it.
-  virtual std::unique_ptr<SerialDevice> Open(std::uint8_t port) = 0;
+  [[nodiscard]] virtual std::unique_ptr<SerialDevice> Open(std::uint8_t port) = 0;
   // Why the last Detect or Open of the port failed; None after one that succeeded, or when
   // the cause is not known.
   virtual PortTrouble Trouble(std::uint8_t) const { return PortTrouble::None; }

@@ -14,7 +14,7 @@ class Terminal {
   virtual ~Terminal() = default;
 
   // Enters full-screen mode; false when there is no usable terminal.
-  virtual bool Enter() = 0;
+  [[nodiscard]] virtual bool Enter() = 0;
   // Why the last Enter failed, in a few words for the user ("standard input is not a
   // terminal"); empty when it did not fail.
   virtual std::string Problem() { return {}; }

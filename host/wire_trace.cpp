@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "host/run_time.h"
@@ -40,6 +41,9 @@ struct RecordHead {
   std::uint32_t size = 0;
   std::uint64_t atUs = 0;  // Begin: the opening on the steady clock; otherwise since then
 };
+// Both pass through the queue as bytes.
+static_assert(std::is_trivially_copyable_v<RecordHead>);
+static_assert(std::is_trivially_copyable_v<LineSettings>);
 
 std::uint64_t SteadyUs(Steady::time_point t) {
   return static_cast<std::uint64_t>(

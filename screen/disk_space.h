@@ -14,7 +14,7 @@ struct DiskSpace {
 
 // The space on the file system of path's nearest existing directory (the current directory
 // for an empty path); false when the system cannot tell.
-bool DiskSpaceOf(const ShortString& path, DiskSpace& space);
+[[nodiscard]] bool DiskSpaceOf(const ShortString& path, DiskSpace& space);
 
 // The current directory; empty when the system cannot give it.
 ShortString CurrentDirectory();

@@ -2,15 +2,16 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "host/command_line.h"
+#include "host/dos_version.h"
 #include "host/files.h"
 #include "host/run_time.h"
 
-void CheckDosVersion() {}
-
-void CheckDosVersion(std::uint8_t major, std::uint8_t minor) {
-  if (major > 3 || (major == 3 && minor >= 30)) return;
+void CheckDosVersion() {
+  const std::optional<host::DosVersion> version = host::DosVersionInPlace();
+  if (!version || version->major > 3 || (version->major == 3 && version->minor >= 30)) return;
   WriteStdout("\r\n\xFE Sorry, you need DOS 3.30 or later.\r\n");
   host::Halt(1);
 }
@@ -30,13 +31,6 @@ bool FileExists(const ShortString& name) { return host::IsRegularFile(name); }
 void SetPrintScreenLock(bool) {}
 
 void DisableDosBreak() {}
-
-std::uint8_t FloppyDriveCount() { return 0; }
-
-std::uint8_t FloppyDriveCountFrom(std::uint16_t equipmentWord) {
-  if ((equipmentWord & 0x0001) == 0) return 0;
-  return static_cast<std::uint8_t>(((equipmentWord >> 6) & 0x03) + 1);
-}
 
 bool IsDosDeviceName(const ShortString& name) {
   static constexpr std::array<const char*, 12> kDeviceNames = {

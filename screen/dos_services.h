@@ -1,18 +1,13 @@
 // The few operating-system services the program needs outside the screen and keyboard: the
 // start-up version check, standard output, the file test, the print-screen lock, the Ctrl-Break
-// switch, the diskette count and the device-name test. The DOS-only ones do nothing here.
+// switch and the device-name test. The DOS-only ones do nothing here.
 #pragma once
-
-#include <cstdint>
 
 #include "screen/text.h"
 
-// The start-up check of the system's version. Every system this program runs on is recent
-// enough, so it passes.
+// The start-up check of the DOS version (host/dos_version.h): below 3.30 the refusal goes to
+// standard output and the program ends with exit code 1. Without DOS it passes.
 void CheckDosVersion();
-// The check for a given version: below 3.30 the refusal goes to standard output and the program
-// ends with exit code 1.
-void CheckDosVersion(std::uint8_t major, std::uint8_t minor);
 
 // The command line holds option (such as "/B") anywhere, in any case.
 bool OptionGiven(const ShortString& option);
@@ -26,12 +21,6 @@ bool FileExists(const ShortString& name);
 // No print-screen key and no Ctrl-Break check exist on a terminal: both do nothing.
 void SetPrintScreenLock(bool on);
 void DisableDosBreak();
-
-// The number of diskette drives: none on this system.
-std::uint8_t FloppyDriveCount();
-// The count as the BIOS equipment word gives it: 0 when bit 0 is clear, otherwise bits 6-7
-// plus 1.
-std::uint8_t FloppyDriveCountFrom(std::uint16_t equipmentWord);
 
 // One of the reserved device names ("CON", "NUL", "PRN", "AUX", "LPT1"-"LPT3", "COM1"-"COM4",
 // "CLOCK$"), in any case, with or without one trailing ":".

@@ -52,20 +52,6 @@ ShortString CopyText(const ShortString& text, std::int16_t index, std::int16_t c
   return text.substr(from - 1, take);
 }
 
-void DeleteText(ShortString& text, std::int16_t index, std::int16_t count) {
-  // The stretch index .. index + count - 1, cut to the text's positions 1 .. length.
-  const int first = std::max<int>(index, 1);
-  const int last = std::min<int>(index + count - 1, static_cast<int>(text.size()));
-  if (first > last) return;
-  text.erase(first - 1, last - first + 1);
-}
-
-void InsertText(const ShortString& source, ShortString& text, std::int16_t index) {
-  if (source.empty()) return;
-  const int point = std::clamp<int>(index, 1, static_cast<int>(text.size()) + 1);
-  text = Short(text.substr(0, point - 1) + source + text.substr(point - 1));
-}
-
 std::uint8_t FindText(const ShortString& sub, const ShortString& text) {
   if (sub.empty()) return 0;
   const std::size_t found = text.find(sub);

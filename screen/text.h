@@ -25,9 +25,7 @@ ShortString UpperCase(const ShortString& text);
 // fit are left unchanged.
 ShortString ShortenText(const ShortString& text, std::uint16_t width);
 
-// The clamped operations: Index is 1-based; out-of-range parts are clamped, never an error.
+// The clamped substring: Index is 1-based; out-of-range parts are clamped, never an error.
 ShortString CopyText(const ShortString& text, std::int16_t index, std::int16_t count);
-void DeleteText(ShortString& text, std::int16_t index, std::int16_t count);
-void InsertText(const ShortString& source, ShortString& text, std::int16_t index);
 // 1-based position of the first occurrence of sub in text; 0 when sub is empty or absent.
 std::uint8_t FindText(const ShortString& sub, const ShortString& text);

@@ -58,7 +58,7 @@ void PlaceCursor(std::uint16_t col, std::uint16_t row);
 // Takes the screen over: saves the whole text memory on the cell stack, enters the terminal's
 // full-screen mode and parks the cursor. False when there is no usable terminal; the screen is
 // then not taken over and ScreenDone does nothing.
-bool ScreenInit();
+[[nodiscard]] bool ScreenInit();
 // Hands the screen back: the saved text memory and cursor come back and the terminal leaves
 // full-screen mode. Nothing unless ScreenInit took the screen over.
 void ScreenDone();

@@ -43,11 +43,11 @@ struct SerialPort {
 // Start-up reset: all four ports closed, rings forgotten, LineStatus 0. Touches no device.
 void ResetSerialPorts();
 // True when a serial device answers at the port (it opens and is a terminal).
-bool DetectUart(std::uint8_t port);
+[[nodiscard]] bool DetectUart(std::uint8_t port);
 // Takes the port into use with rings of the given sizes; false (and nothing changed) when the
 // port number is bad, no device answers, the port is open already, another program holds the
 // device, or the rings cannot be had.
-bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize);
+[[nodiscard]] bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize);
 // Programs the line (baud clamped to 50..115200; data bits, parity letter N/O/E/M/S and stop
 // bits as LineControlFor takes them), raises DTR and RTS and empties both rings and the
 // device's queues.
@@ -76,7 +76,7 @@ void FlushBuffers(std::uint8_t port, char selector);
 // its callers or by the pump in rounds) the device's wait runs the clock on to its next event
 // (1 ms where it cannot), with a look at the ring after each; with a pump of its own the wait
 // sleeps until the pump has stored enough.
-bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs);
+[[nodiscard]] bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs);
 // The port's LineStatus: the line errors the device reported last (bits as above).
 std::uint8_t LastLineStatus(std::uint8_t port);
 // True when the open port's device has failed (pulled out, hung up): nothing more arrives and

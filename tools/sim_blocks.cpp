@@ -135,7 +135,8 @@ bool ReadDumpRecords(const std::string& path, std::vector<Record>& records, std:
   return true;
 }
 
-DumpWriter::~DumpWriter() { Finish(); }
+// A writer given up on (the program ending early) has no one left to tell of a failed close.
+DumpWriter::~DumpWriter() { static_cast<void>(Finish()); }
 
 bool DumpWriter::Create(const std::string& path, std::string& error) {
   file_ = std::fopen(path.c_str(), "wb");

@@ -53,9 +53,10 @@ bool ReadDumpRecords(const std::string& path, std::vector<Record>& records, std:
 class DumpWriter {
  public:
   ~DumpWriter();
-  bool Create(const std::string& path, std::string& error);
-  bool Append(const Record& record);
-  bool Finish();
+  [[nodiscard]] bool Create(const std::string& path, std::string& error);
+  [[nodiscard]] bool Append(const Record& record);
+  // Closes the file; false when closing reported an error. Nothing to close counts as done.
+  [[nodiscard]] bool Finish();
 
  private:
   std::FILE* file_ = nullptr;

@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
   if (options.job != 996 && !options.out.empty() && !writer.Create(options.out, error)) {
     return UsageError(error);
   }
-  // The auto job writes the file anew with every download; until then it holds no records.
-  if (options.job == kAutoJob) writer.Finish();
+  // The auto job writes the file anew with every download; until then it holds no records,
+  // and each download reports its own writing of it.
+  if (options.job == kAutoJob) static_cast<void>(writer.Finish());
   // Before the device is named: whoever starts a job may stop it from then on.
   sim::StopOnSignals();
   sim::Line line;

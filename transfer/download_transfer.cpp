@@ -84,5 +84,6 @@ void DownloadTransfer() {
   } else {
     SendRecords(ConfiguredPort(), file, *buffer, name);
   }
-  file.Close();  // a failure to close has nothing to tell: the file was only read
+  // A failure to close has nothing to tell: the file was only read.
+  static_cast<void>(file.Close());
 }

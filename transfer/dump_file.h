@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "host/files.h"
 #include "screen/fixed_string.h"
@@ -34,6 +35,7 @@ struct DumpHeader {
   FixedString<kNotesCapacity> NotesLine2;
 };
 static_assert(sizeof(DumpHeader) == kDumpHeaderSize);
+static_assert(std::is_trivially_copyable_v<DumpHeader>);
 static_assert(offsetof(DumpHeader, Version) == 27);
 static_assert(offsetof(DumpHeader, EcrModel) == 29);
 static_assert(offsetof(DumpHeader, SerialNumber) == 40);
@@ -47,6 +49,7 @@ struct DumpRecord {
   bool operator==(const DumpRecord&) const = default;
 };
 static_assert(sizeof(DumpRecord) == kDumpRecordSize);
+static_assert(std::is_trivially_copyable_v<DumpRecord>);
 
 using RecordGroup = std::array<DumpRecord, kRecordsPerGroup>;
 static_assert(sizeof(RecordGroup) == 34816);
@@ -65,16 +68,16 @@ DumpHeaderCheck CheckDumpHeader(const DumpHeader& header);
 
 // The file rules. None of them shows anything: the operation that calls them reports.
 // Writes exactly the 144 header bytes at the file's current position (a new file's start).
-bool WriteDumpHeader(host::File& file, const DumpHeader& header);
+[[nodiscard]] bool WriteDumpHeader(host::File& file, const DumpHeader& header);
 // One read of 144 bytes; false on an error or when fewer arrive.
-bool ReadDumpHeaderBytes(host::File& file, DumpHeader& header);
+[[nodiscard]] bool ReadDumpHeaderBytes(host::File& file, DumpHeader& header);
 // Positions the file at its first record (offset 144), where appending starts.
-bool SeekFirstRecord(host::File& file);
+[[nodiscard]] bool SeekFirstRecord(host::File& file);
 // One write of count records at the current position (nothing for 0).
-bool WriteRecordGroup(host::File& file, const DumpRecord* records, std::size_t count);
+[[nodiscard]] bool WriteRecordGroup(host::File& file, const DumpRecord* records, std::size_t count);
 // One read of up to 512 records from the current position: the number of whole records
 // read (a partial record at the end is dropped, 0 at the end of the data), or -1 on an error.
-int ReadRecordGroup(host::File& file, RecordGroup& group);
+[[nodiscard]] int ReadRecordGroup(host::File& file, RecordGroup& group);
 
 // The number of records in a dump file of the given size; a remainder is ignored.
 std::uint64_t RecordCountOfSize(std::uint64_t fileSize);

@@ -23,7 +23,7 @@ constexpr unsigned kEndQuietMs = 120;
 // Waits until the port's receive ring holds at least count bytes: false after about 10
 // seconds, or at once when the port's device has gone. Keys typed meanwhile are kept for the
 // cancel check up to five; older ones are thrown away.
-bool WaitForInput(std::uint8_t port, std::uint16_t count);
+[[nodiscard]] bool WaitForInput(std::uint8_t port, std::uint16_t count);
 
 struct ReceiveOperations {
   // The header block has been accepted.

@@ -15,8 +15,9 @@ bool RecordStore::WriteGroup() {
   if (written) {
     written_ += std::uint64_t{count_} * kDumpRecordSize;
   } else {
-    // A write cut short by a full disk leaves part of the group, perhaps a torn record.
-    file_.Truncate(written_);
+    // A write cut short by a full disk leaves part of the group, perhaps a torn record. The
+    // failed write is reported either way, so a cut that fails too adds nothing to tell.
+    static_cast<void>(file_.Truncate(written_));
     MessageBox("Error writing to " + ShortenText(host::NameForScreen(fileName_), 44));
   }
   count_ = 0;

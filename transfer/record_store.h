@@ -17,15 +17,15 @@ class RecordStore {
       : file_(file), buffer_(buffer), fileName_(fileName) {}
 
   // Keeps the record; the 512th of a group writes the group. False when that write failed.
-  bool Store(const DumpRecord& record);
+  [[nodiscard]] bool Store(const DumpRecord& record);
   // Writes the records still held (none: nothing is written). False when that failed.
-  bool Finish();
+  [[nodiscard]] bool Finish();
 
  private:
   // One write of the records held, which are dropped either way; a failure shows "Error
   // writing to " and the name, and cuts off what the write left of the group, so that the
   // file keeps whole groups only.
-  bool WriteGroup();
+  [[nodiscard]] bool WriteGroup();
 
   host::File& file_;
   RecordGroup& buffer_;

@@ -16,11 +16,11 @@
 std::uint8_t ConfiguredPort();
 // True when a UART answers at the configured port; otherwise shows "Error in Setup, port COMn
 // has not been detected" and the port's trouble.
-bool DetectConfiguredPort();
+[[nodiscard]] bool DetectConfiguredPort();
 // Opens the configured port with 256-byte rings, sets its line from the configuration and
 // starts the wire trace of job ("upload", "download") when the program keeps one; otherwise
 // shows "Error initialising port COMn" and the port's trouble, and gives false.
-bool OpenConfiguredPort(const std::string& job);
+[[nodiscard]] bool OpenConfiguredPort(const std::string& job);
 // After an exchange that did not complete: shows that the port's device was disconnected, when
 // it went away. A device that goes once the transfer has completed (a register switched off
 // after its EOT, a peer that closes its end) lost nothing.

@@ -12,6 +12,7 @@ void ResetTransferState() { state = TransferState{}; }
 
 void RemoveIncompleteDumpFile() {
   if (state.IncompleteDumpFile.empty()) return;
-  host::EraseFile(state.IncompleteDumpFile);
+  // On the way out there is no one left to tell when the file cannot be removed.
+  static_cast<void>(host::EraseFile(state.IncompleteDumpFile));
   state.IncompleteDumpFile.clear();
 }

@@ -45,8 +45,8 @@ void KeepOrDelete(host::File& file, LinkOutcome outcome) {
   const bool remove =
       outcome != LinkOutcome::Completed && AskYesNo("Delete incomplete " + NameShortenedTo(40));
   Transfer().IncompleteDumpFile.clear();
-  file.Close();
-  if (remove) host::EraseFile(Transfer().DumpFileName);
+  static_cast<void>(file.Close());
+  if (remove) static_cast<void>(host::EraseFile(Transfer().DumpFileName));
 }
 
 }  // namespace

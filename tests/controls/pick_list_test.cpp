@@ -175,7 +175,7 @@ TEST_F(PickListTest, KeysMoveTheBarAndScrollThePage) {
     const int clicksBefore = Clicks();
     TestDirectory directory("keys");
     directory.AddFiles(row.entries);
-    PickList list(directory.Mask(), 0x27, false, kLayout);
+    PickList list(directory.Mask(), false, kLayout);
     list.Load();
     list.Draw();
     // All keys in one step, then Esc a step later: the screen before Esc shows the bar.
@@ -218,7 +218,7 @@ TEST_F(PickListTest, RunEndsOnTabEnterEscAndUnhandledExtendedKeysOnly) {
   for (const auto& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.keys));
     Fresh();
-    PickList list(directory.Mask(), 0x27, false, kLayout);
+    PickList list(directory.Mask(), false, kLayout);
     list.Load();
     list.Draw();
     KeyScript script(clock, terminal, {row.keys});
@@ -234,7 +234,7 @@ TEST_F(PickListTest, RunEndsOnTabEnterEscAndUnhandledExtendedKeysOnly) {
 TEST_F(PickListTest, StepModeReturnsAfterEveryKeyAndRepaintsTheBarOnTheNextRun) {
   TestDirectory directory("step");
   directory.AddFiles(10);
-  PickList list(directory.Mask(), 0x27, true, kLayout);
+  PickList list(directory.Mask(), true, kLayout);
   list.Load();
   list.Draw();
   const std::vector<host::KeyCode> keys{'x', kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyF1};
@@ -270,7 +270,7 @@ TEST_F(PickListTest, AnEmptyListDrawsNothingAndRunReadsNoKey) {
     const std::string mask = std::string(tag) == "missing"
                                  ? fs::path(directory.Mask()).parent_path().string() + "/no/*.DMP"
                                  : directory.Mask();
-    PickList list(mask, 0x27, false, kLayout);
+    PickList list(mask, false, kLayout);
     list.Load();
     list.Draw();
     EXPECT_EQ(list.Count(), 0);
@@ -293,7 +293,7 @@ TEST_F(PickListTest, LoadKeepsTheEntriesItHasUntilClear) {
   three.AddFiles(3);
   TestDirectory ten("ten");
   ten.AddFiles(10);
-  PickList list(three.Mask(), 0x27, false, kLayout);
+  PickList list(three.Mask(), false, kLayout);
   list.Load();
   EXPECT_EQ(list.Count(), 3);
   list.SetMask(ten.Mask());
@@ -323,7 +323,7 @@ TEST_F(PickListTest, DrawWritesTheDerivedTypesLinesAndKeepsWholeNames) {
   directory.AddFiles(2);
   const std::string longName(200, 'L');
   std::ofstream(fs::path(directory.Mask()).parent_path() / (longName + ".dmp")) << "xyz";
-  TaggedList list(directory.Mask(), 0x27, false, kLayout);
+  TaggedList list(directory.Mask(), false, kLayout);
   list.Load();
   list.Draw();
   ExpectRegion(1, 2, {"..#1 E01.DMP..", "..#2 E02.DMP..", "..#3 LLLLLLL.."});
@@ -357,10 +357,10 @@ TEST(PickListMemoryDeathTest, AnEntryThatCannotBeHadStopsTheProgramWith232) {
         // The search itself is given room (a hole freed after the rest of the heap is used
         // up, with a guard after it so that it is not handed back to the system); the 500
         // entries, about 150 KiB, are not.
-        PickList warm(directory.Mask(), 0x27, false, kLayout);
+        PickList warm(directory.Mask(), false, kLayout);
         warm.Load();
         warm.Clear();
-        PickList list(directory.Mask(), 0x27, false, kLayout);
+        PickList list(directory.Mask(), false, kLayout);
         LimitAddressSpace();
         char* hole = host::NewArrayOrNull<char>(100 << 10);
         char* guard = host::NewArrayOrNull<char>(16);

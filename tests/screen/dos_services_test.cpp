@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+
+#include "host/dos_version.h"
 
 namespace {
 
@@ -22,19 +25,13 @@ TEST(IsDosDeviceName, KnowsTheReservedNames) {
   for (const Case& c : cases) EXPECT_EQ(IsDosDeviceName(c.name), c.device) << c.name;
 }
 
-TEST(FloppyDriveCount, FromTheEquipmentWord) {
-  struct Case {
-    std::uint16_t word;
-    int drives;
-  } cases[] = {{0x0041, 2}, {0x0040, 0}, {0x0001, 1}, {0x00C1, 4}, {0xFFFE, 0}};
-  for (const Case& c : cases) EXPECT_EQ(FloppyDriveCountFrom(c.word), c.drives) << c.word;
-  EXPECT_EQ(FloppyDriveCount(), 0);
-}
-
 TEST(CheckDosVersion, PassesFrom330) {
   CheckDosVersion();
-  CheckDosVersion(3, 30);
-  CheckDosVersion(4, 0);
+  for (const host::DosVersion version : {host::DosVersion{3, 30}, host::DosVersion{4, 0}}) {
+    host::OverrideDosVersion(version);
+    CheckDosVersion();
+  }
+  host::OverrideDosVersion(std::nullopt);
 }
 
 TEST(CheckDosVersionDeathTest, RefusesBefore330WithExitCode1) {
@@ -42,14 +39,20 @@ TEST(CheckDosVersionDeathTest, RefusesBefore330WithExitCode1) {
   EXPECT_EXIT(
       {
         if (std::freopen(output.c_str(), "wb", stdout) == nullptr) std::_Exit(99);
-        CheckDosVersion(3, 20);
+        host::OverrideDosVersion(host::DosVersion{3, 20});
+        CheckDosVersion();
       },
       testing::ExitedWithCode(1), "");
   std::ifstream file(output, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(written, "\r\n\xFE Sorry, you need DOS 3.30 or later.\r\n");
   unlink(output.c_str());
-  EXPECT_EXIT(CheckDosVersion(2, 99), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        host::OverrideDosVersion(host::DosVersion{2, 99});
+        CheckDosVersion();
+      },
+      testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

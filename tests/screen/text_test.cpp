@@ -64,47 +64,6 @@ TEST(ClampedText, CopyText) {
   EXPECT_EQ(CopyText("abc", 4, 1), "");
 }
 
-TEST(ClampedText, DeleteText) {
-  struct Case {
-    int index, count;
-    std::string expected;
-  } cases[] = {
-      {0, 3, "cdef"},   {5, 10, "abcd"},  {-2, 3, "abcdef"}, {2, 2, "adef"},
-      {7, 1, "abcdef"}, {3, 0, "abcdef"}, {3, -4, "abcdef"}, {1, 32767, ""},
-  };
-  for (const Case& c : cases) {
-    std::string text = "abcdef";
-    DeleteText(text, static_cast<std::int16_t>(c.index), static_cast<std::int16_t>(c.count));
-    EXPECT_EQ(text, c.expected) << "index " << c.index << " count " << c.count;
-  }
-}
-
-TEST(ClampedText, InsertText) {
-  struct Case {
-    std::string source, text;
-    int index;
-    std::string expected;
-  } cases[] = {
-      {"xy", "abc", 9, "abcxy"}, {"xy", "abc", 0, "xyabc"}, {"xy", "abc", -100, "xyabc"},
-      {"xy", "abc", 2, "axybc"}, {"xy", "abc", 4, "abcxy"}, {"", "abc", 2, "abc"},
-      {"xy", "", 1, "xy"},
-  };
-  for (const Case& c : cases) {
-    std::string text = c.text;
-    InsertText(c.source, text, static_cast<std::int16_t>(c.index));
-    EXPECT_EQ(text, c.expected) << c.source << " into " << c.text << " at " << c.index;
-  }
-}
-
-TEST(ClampedText, InsertTextCutsAt255) {
-  std::string full(255, 'a');
-  InsertText("xy", full, 256);
-  EXPECT_EQ(full, std::string(255, 'a'));
-  std::string nearlyFull(254, 'a');
-  InsertText("xy", nearlyFull, 1);
-  EXPECT_EQ(nearlyFull, "xy" + std::string(253, 'a'));
-}
-
 TEST(ClampedText, FindText) {
   EXPECT_EQ(FindText("", "abc"), 0);
   EXPECT_EQ(FindText("/S", "x /S/S"), 3);
