@@ -20,6 +20,8 @@ TEST(MatchesPattern, WildcardsIgnoreTheCaseOfLetters) {
       {"*.DMP", "KAVELLA.DMPX", false}, {"*.DMP", ".DMP", true},
       {"K?V*.D*", "kav.dump", true},    {"*", "", true},
       {"A*B*C", "AxxBxxBxC", true},     {"A*B*C", "AxxBxxBx", false},
+      {"A[1].DMP", "a[1].dmp", true},   {"[AB].DMP", "A.DMP", false},
+      {"A\\*", "A\\x", true},           {"A\\*", "Ax", false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(host::MatchesPattern(row.pattern, row.name), row.matches)
