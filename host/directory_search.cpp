@@ -1,6 +1,7 @@
 #include "host/directory_search.h"
 
 #include <fnmatch.h>
+#include <locale.h>
 #include <time.h>
 
 #include <algorithm>
@@ -34,6 +35,14 @@ std::string PlainBrackets(const std::string& pattern) {
   return escaped;
 }
 
+// Names match byte by byte with the case of ASCII letters folded, whatever the terminal's
+// locale: in a UTF-8 locale fnmatch would take "?" for a whole character and fold other
+// letters too. Should the locale not be had, the thread's own stays.
+locale_t ByteLocale() {
+  static const locale_t bytes = newlocale(LC_CTYPE_MASK, "C", locale_t{});
+  return bytes;
+}
+
 std::uint32_t PackedModificationTime(fs::file_time_type modified) {
   const time_t seconds = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(
@@ -50,7 +59,11 @@ std::uint32_t PackedModificationTime(fs::file_time_type modified) {
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
   // No name holds a NUL, so a pattern with one matches nothing.
   if (!NamesAFile(pattern) || !NamesAFile(name)) return false;
-  return fnmatch(PlainBrackets(pattern).c_str(), name.c_str(), kCaseFold) == 0;
+  const std::string escaped = PlainBrackets(pattern);
+  const locale_t previous = uselocale(ByteLocale());
+  const bool matches = fnmatch(escaped.c_str(), name.c_str(), kCaseFold) == 0;
+  uselocale(previous);
+  return matches;
 }
 
 std::uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second) {
