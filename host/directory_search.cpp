@@ -1,24 +1,54 @@
 #include "host/directory_search.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <fnmatch.h>
+#include <locale.h>
 #include <time.h>
 
 #include <algorithm>
-#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
 
 #include "host/files.h"
 
 namespace host {
 namespace {
 
-bool SameLetter(char a, char b) {
-  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+namespace fs = std::filesystem;
+
+// glibc folds case with FNM_CASEFOLD; elsewhere the pattern matches as written.
+#ifdef FNM_CASEFOLD
+constexpr int kCaseFold = FNM_CASEFOLD;
+#else
+constexpr int kCaseFold = 0;
+#endif
+
+// A mask knows only "*" and "?": brackets and backslashes in it are plain characters, so
+// they reach fnmatch escaped.
+std::string PlainBrackets(const std::string& pattern) {
+  std::string escaped;
+  escaped.reserve(pattern.size());
+  for (const char c : pattern) {
+    if (c == '[' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
 }
 
-std::uint32_t PackedModificationTime(time_t modified) {
+// Names match byte by byte with the case of ASCII letters folded, whatever the terminal's
+// locale: in a UTF-8 locale fnmatch would take "?" for a whole character and fold other
+// letters too. Should the locale not be had, the thread's own stays.
+locale_t ByteLocale() {
+  static const locale_t bytes = newlocale(LC_CTYPE_MASK, "C", locale_t{});
+  return bytes;
+}
+
+std::uint32_t PackedModificationTime(fs::file_time_type modified) {
+  const time_t seconds = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+          std::chrono::file_clock::to_sys(modified)));
   tm local{};
-  localtime_r(&modified, &local);
+  localtime_r(&seconds, &local);
   const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
   return PackDosTime(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                      local.tm_sec);
@@ -27,24 +57,13 @@ std::uint32_t PackedModificationTime(time_t modified) {
 }  // namespace
 
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
-  // Iterative wildcard match: the last "*" seen may take more characters on a mismatch.
-  std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || SameLetter(pattern[p], name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  // No name holds a NUL, so a pattern with one matches nothing.
+  if (!NamesAFile(pattern) || !NamesAFile(name)) return false;
+  const std::string escaped = PlainBrackets(pattern);
+  const locale_t previous = uselocale(ByteLocale());
+  const bool matches = fnmatch(escaped.c_str(), name.c_str(), kCaseFold) == 0;
+  uselocale(previous);
+  return matches;
 }
 
 std::uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second) {
@@ -61,18 +80,25 @@ std::vector<SearchRecord> FindFiles(const std::string& mask) {
   const std::string pattern = slash == std::string::npos ? mask : mask.substr(slash + 1);
   std::vector<SearchRecord> records;
   if (!NamesAFile(directory)) return records;
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return records;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (!MatchesPattern(pattern, name)) continue;
-    struct stat status {};
-    if (stat((directory + "/" + name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-    records.push_back({PackedModificationTime(status.st_mtime),
-                       static_cast<std::uint32_t>(std::min<off_t>(status.st_size, 0xFFFFFFFF)),
-                       name});
+  // Every call takes an error code: a folder that cannot be read ends the listing quietly.
+  std::error_code error;
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::string name = entry->path().filename().string();
+    if (!MatchesPattern(pattern, name) || !entry->is_regular_file(error)) {
+      error.clear();
+      continue;
+    }
+    const std::uintmax_t size = entry->file_size(error);
+    const fs::file_time_type modified = entry->last_write_time(error);
+    if (error) {
+      error.clear();
+      continue;
+    }
+    records.push_back({PackedModificationTime(modified),
+                       static_cast<std::uint32_t>(std::min<std::uintmax_t>(size, 0xFFFFFFFF)),
+                       std::move(name)});
   }
-  closedir(listing);
   std::sort(records.begin(), records.end(),
             [](const SearchRecord& a, const SearchRecord& b) { return a.name < b.name; });
   return records;

@@ -12,15 +12,16 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "host/attribute_colours.h"
 #include "host/cp437.h"
+#include "host/real_clock.h"
 #include "host/run_time.h"
 #include "host/terminal_check.h"
 
@@ -55,9 +56,8 @@ bool TakeResizeSignal() {
 }
 
 long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyNow().time_since_epoch())
+      .count();
 }
 
 void WriteAll(int fd, std::string_view bytes) {

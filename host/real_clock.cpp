@@ -7,25 +7,29 @@
 namespace host {
 namespace {
 
-long long MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-constexpr long long kChainSlackNs = 5000000;  // 5 ms
+constexpr auto kChainSlack = std::chrono::milliseconds(5);
 
 }  // namespace
 
-std::uint64_t RealClock::NowMs() { return static_cast<std::uint64_t>(MonotonicNs() / 1000000); }
+SteadyTime SteadyNow() { return std::chrono::steady_clock::now(); }
+
+std::uint64_t RealClock::NowMs() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(SteadyNow().time_since_epoch())
+          .count());
+}
 
 void RealClock::DelayMs(unsigned ms) {
-  const long long now = MonotonicNs();
-  if (lastDeadlineNs_ < now - kChainSlackNs) lastDeadlineNs_ = now;
-  lastDeadlineNs_ += static_cast<long long>(ms) * 1000000LL;
-  timespec deadline{static_cast<time_t>(lastDeadlineNs_ / 1000000000LL),
-                    static_cast<long>(lastDeadlineNs_ % 1000000000LL)};
-  // An interrupted sleep resumes to the same deadline.
+  const SteadyTime now = SteadyNow();
+  if (lastDeadline_ < now - kChainSlack) lastDeadline_ = now;
+  lastDeadline_ += std::chrono::milliseconds(ms);
+  // The steady clock is CLOCK_MONOTONIC on Linux, so its time points are that clock's
+  // deadlines; an interrupted sleep resumes to the same deadline.
+  const auto sinceStart = lastDeadline_.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceStart);
+  const timespec deadline{
+      static_cast<time_t>(seconds.count()),
+      static_cast<long>(std::chrono::nanoseconds(sinceStart - seconds).count())};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
 }

@@ -1,10 +1,18 @@
-// The real clock: CLOCK_MONOTONIC, with delays that sleep to absolute deadlines so that a
-// run of 1 ms delays keeps time on a busy machine.
+// The real clock: the steady clock, with delays that sleep to absolute deadlines so that a
+// run of 1 ms delays keeps time on a busy machine. SteadyNow is the program's one reading of
+// it, also for the parts that wait on the machine's time whichever clock the seam holds.
 #pragma once
+
+#include <chrono>
 
 #include "host/clock.h"
 
 namespace host {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Lock-free and safe in a signal handler, as clock_gettime is.
+SteadyTime SteadyNow();
 
 class RealClock : public Clock {
  public:
@@ -15,7 +23,7 @@ class RealClock : public Clock {
   Date Today() override;
 
  private:
-  long long lastDeadlineNs_ = 0;
+  SteadyTime lastDeadline_{};
 };
 
 }  // namespace host

@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
 
 #include "host/command_line.h"
+#include "host/real_clock.h"
 #include "host/run_time.h"
 
 namespace host {
@@ -80,9 +82,8 @@ long SpeedBaud(speed_t code) {
 }
 
 long long MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyNow().time_since_epoch())
+      .count();
 }
 
 void SleepNs(long ns) {

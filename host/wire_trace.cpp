@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "host/real_clock.h"
 #include "host/run_time.h"
 
 namespace host {
@@ -114,7 +115,7 @@ class TraceWriter {
 
   void Bytes(WireDirection direction, const std::uint8_t* data, std::size_t size) {
     if (!tracing_.load(std::memory_order_relaxed) || size == 0) return;
-    const Steady::time_point now = Steady::now();
+    const Steady::time_point now = SteadyNow();
     std::lock_guard<std::mutex> held(lock_);
     if (!tracing_) return;
     PushLocked(Kind::Bytes, direction, SteadyUs(now) - SteadyUs(opened_),
@@ -131,7 +132,7 @@ class TraceWriter {
     std::unique_lock<std::mutex> held(lock_);
     if (!tracing_) return;
     tracing_ = false;
-    PushLocked(Kind::End, WireDirection::FromRegister, SteadyUs(Steady::now()) - SteadyUs(opened_),
+    PushLocked(Kind::End, WireDirection::FromRegister, SteadyUs(SteadyNow()) - SteadyUs(opened_),
                {});
     drained_.wait_for(held, kDrainLimit, [this] { return held_ == 0 && !writing_; });
   }
@@ -200,7 +201,7 @@ class TraceWriter {
               Steady::time_point(std::chrono::microseconds(openedUs_ + *ends + kHandOverSlackUs));
           work_.wait_until(held, at, [this] { return urgent_; });
           if (held_ == 0) {
-            const std::uint64_t nowUs = SteadyUs(Steady::now()) - openedUs_ - kHandOverSlackUs;
+            const std::uint64_t nowUs = SteadyUs(SteadyNow()) - openedUs_ - kHandOverSlackUs;
             const std::optional<std::string> line = bursts_->Idle(nowUs);
             held.unlock();
             if (line) Write(*line);

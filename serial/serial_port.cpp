@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/allocation.h"
+#include "host/real_clock.h"
 #include "host/run_time.h"
 #include "host/seams.h"
 #include "host/serial_device.h"
@@ -176,7 +177,7 @@ Steady::duration AwaitRest(const Port& p, std::uint16_t missing) {
 // pseudo-terminal written all at once, an adapter that holds bytes back longer) would have
 // each sleep make its bytes late, so the pump does not sleep on it any more.
 void NotePace(Port& p, Steady::time_point restedSince, std::size_t received) {
-  const Steady::duration carried = Steady::now() - restedSince + kHeldBackByDevice;
+  const Steady::duration carried = host::SteadyNow() - restedSince + kHeldBackByDevice;
   if (received > static_cast<std::size_t>(carried / LineTime(p.line, 1)) + 1) {
     p.keepsPace = false;
   }
@@ -206,7 +207,7 @@ void Pump(Port& p) {
     if (p.gone || p.stopping) return;
     int timeoutMs = kIdleWaitMs;
     if (!p.record.IsOpen) {
-      const auto left = p.drainDeadline - Steady::now();
+      const auto left = p.drainDeadline - host::SteadyNow();
       if (!queued || left <= Steady::duration::zero()) return;
       timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     } else if (received > 0 && !queued && p.awaited == 0) {
@@ -223,7 +224,7 @@ void Pump(Port& p) {
     if (rest > Steady::duration::zero()) {
       // Something to send, another wait, closing and stopping all end the rest early;
       // whatever ends it, the loop takes in what has come and reckons again.
-      restedSince = Steady::now();
+      restedSince = host::SteadyNow();
       p.kick.wait_for(held, rest);
       continue;
     }
@@ -312,7 +313,7 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     r.IsOpen = true;
     p.gone = p.stopping = false;
     p.line = p.wanted = host::LineSettings{};
-    p.opened = Steady::now();
+    p.opened = host::SteadyNow();
     p.traced = false;
     p.keepsPace = true;
     p.roundWanted = false;
@@ -343,7 +344,7 @@ void ClosePort(std::uint8_t port) {
     std::lock_guard<std::mutex> held(p->lock);
     p->record.IsOpen = false;
     p->drainDeadline =
-        Steady::now() + LineTime(p->line, HeldBytes(TransmitRing(p->record))) + kDrainMargin;
+        host::SteadyNow() + LineTime(p->line, HeldBytes(TransmitRing(p->record))) + kDrainMargin;
     if (!HasPump(*p)) Service(*p);
   }
   if (HasPump(*p)) {
@@ -463,7 +464,7 @@ bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
   }
   // Only the pump takes bytes from the device meanwhile, so that what it asks the device to
   // wait for stays what is missing.
-  const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = host::SteadyNow() + std::chrono::milliseconds(timeoutMs);
   std::unique_lock<std::mutex> held(p->lock);
   const SerialRing rx = ReceiveRing(p->record);
   const auto done = [&] { return p->gone || HeldBytes(rx) >= count; };

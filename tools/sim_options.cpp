@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -29,118 +30,125 @@ bool ParseList(const char* text, std::set<long>& values) {
   return !values.empty();
 }
 
+// Each option's row: an option that takes a value is given the next argument (null when
+// there is none) and says whether it holds.
+struct OptionRow {
+  std::string_view name;
+  bool takesValue;
+  bool (*apply)(const char* value, SimOptions& o);
+};
+
+template <auto kField, bool kValue>
+bool SetFlag(const char*, SimOptions& o) {
+  o.*kField = kValue;
+  return true;
+}
+
+template <auto kField, long kLow, long kHigh, long kScale = 1>
+bool SetNumber(const char* value, SimOptions& o) {
+  long number = 0;
+  if (!ParseNumber(value, kLow, kHigh, number)) return false;
+  o.*kField = static_cast<std::remove_reference_t<decltype(o.*kField)>>(number * kScale);
+  return true;
+}
+
+template <auto kField>
+bool SetText(const char* value, SimOptions& o) {
+  if (value == nullptr) return false;
+  o.*kField = value;
+  return true;
+}
+
+template <auto kField>
+bool SetList(const char* value, SimOptions& o) {
+  return ParseList(value, o.*kField);
+}
+
+bool SetJob(const char* value, SimOptions& o) {
+  if (value != nullptr && std::string_view(value) == "auto") {
+    o.job = kAutoJob;
+    return true;
+  }
+  long number = 0;
+  if (!ParseNumber(value, 996, 998, number) || number == 997) return false;
+  o.job = static_cast<int>(number);
+  return true;
+}
+
+bool SetParity(const char* value, SimOptions& o) {
+  if (value == nullptr || std::strlen(value) != 1 || !std::strchr("NOEMSnoems", *value)) {
+    return false;
+  }
+  o.parity = static_cast<char>(*value & ~0x20);
+  return true;
+}
+
+constexpr long kMaxCount = 1000000000;
+
+constexpr OptionRow kOptions[] = {
+    {"--help", false, SetFlag<&SimOptions::help, true>},
+    {"-h", false, SetFlag<&SimOptions::help, true>},
+    {"--unpaced", false, SetFlag<&SimOptions::paced, false>},
+    {"--stall-partial", false, SetFlag<&SimOptions::stallPartial, true>},
+    {"--stall-after-nak", false, SetFlag<&SimOptions::stallAfterNak, true>},
+    {"--mute", false, SetFlag<&SimOptions::mute, true>},
+    {"--bad-header", false, SetFlag<&SimOptions::badHeader, true>},
+    {"--job", true, SetJob},
+    {"--file", true, SetText<&SimOptions::file>},
+    {"--out", true, SetText<&SimOptions::out>},
+    {"--records", true, SetNumber<&SimOptions::records, 0, 10000000>},
+    {"--baud", true, SetNumber<&SimOptions::baud, 50, 4000000>},
+    {"--data-bits", true, SetNumber<&SimOptions::dataBits, 5, 8>},
+    {"--parity", true, SetParity},
+    {"--stop-bits", true, SetNumber<&SimOptions::stopBits, 1, 2>},
+    {"--answer-timeout", true, SetNumber<&SimOptions::answerTimeoutMs, 0, 86400, 1000>},
+    {"--reply-timeout", true, SetNumber<&SimOptions::replyTimeoutMs, 0, 86400, 1000>},
+    {"--start-delay", true, SetNumber<&SimOptions::startDelayMs, 0, 3600000>},
+    {"--linger", true, SetNumber<&SimOptions::lingerMs, 0, 3600000>},
+    {"--sessions", true, SetNumber<&SimOptions::sessions, 1, kMaxCount>},
+    {"--idle-timeout", true, SetNumber<&SimOptions::idleTimeoutMs, 1, 86400, 1000>},
+    {"--bad-check", true, SetList<&SimOptions::badCheck>},
+    {"--lower-check", true, SetList<&SimOptions::lowerCheck>},
+    {"--bad-check-sends", true, SetNumber<&SimOptions::badCheckSends, 1, 4>},
+    {"--nak", true, SetList<&SimOptions::nak>},
+    {"--nak-times", true, SetNumber<&SimOptions::nakTimes, 1, 1000>},
+    {"--stall-after", true, SetNumber<&SimOptions::stallAfter, 0, kMaxCount>},
+    {"--garbage-after", true, SetNumber<&SimOptions::garbageAfter, 0, kMaxCount>},
+    {"--garbage-bytes", true, SetNumber<&SimOptions::garbageBytes, 1, 1000000>},
+    {"--hangup-after", true, SetNumber<&SimOptions::hangupAfter, 0, kMaxCount>},
+    {"--replay", true, SetText<&SimOptions::replay>},
+    {"--transfer", true, SetNumber<&SimOptions::replayTransfer, 1, 1000000>},
+    {"--resend-after", true, SetNumber<&SimOptions::resendAfterMs, 1, 3600000>},
+    {"--stray-eot", true, SetList<&SimOptions::strayEot>},
+    {"--unheard-ack", true, SetList<&SimOptions::unheardAck>},
+    {"--seed", true, SetNumber<&SimOptions::seed, 0, 2147483647>},
+};
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
   bool jobGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    long number = 0;
-    bool ok = true;
-    bool takesValue = true;
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-      takesValue = false;
-    } else if (arg == "--unpaced") {
-      o.paced = false;
-      takesValue = false;
-    } else if (arg == "--stall-partial") {
-      o.stallPartial = true;
-      takesValue = false;
-    } else if (arg == "--stall-after-nak") {
-      o.stallAfterNak = true;
-      takesValue = false;
-    } else if (arg == "--mute") {
-      o.mute = true;
-      takesValue = false;
-    } else if (arg == "--bad-header") {
-      o.badHeader = true;
-      takesValue = false;
-    } else if (arg == "--job" && value != nullptr && std::string_view(value) == "auto") {
-      o.job = kAutoJob;
-      jobGiven = true;
-    } else if (arg == "--job") {
-      ok = ParseNumber(value, 996, 998, number) && number != 997;
-      o.job = static_cast<int>(number);
-      jobGiven = true;
-    } else if (arg == "--file") {
-      ok = value != nullptr;
-      if (ok) o.file = value;
-    } else if (arg == "--out") {
-      ok = value != nullptr;
-      if (ok) o.out = value;
-    } else if (arg == "--records") {
-      ok = ParseNumber(value, 0, 10000000, o.records);
-    } else if (arg == "--baud") {
-      ok = ParseNumber(value, 50, 4000000, o.baud);
-    } else if (arg == "--data-bits") {
-      ok = ParseNumber(value, 5, 8, number);
-      o.dataBits = static_cast<int>(number);
-    } else if (arg == "--parity") {
-      ok = value != nullptr && std::strlen(value) == 1 && std::strchr("NOEMSnoems", *value);
-      if (ok) o.parity = static_cast<char>(*value & ~0x20);
-    } else if (arg == "--stop-bits") {
-      ok = ParseNumber(value, 1, 2, number);
-      o.stopBits = static_cast<int>(number);
-    } else if (arg == "--answer-timeout") {
-      ok = ParseNumber(value, 0, 86400, number);
-      o.answerTimeoutMs = number * 1000;
-    } else if (arg == "--reply-timeout") {
-      ok = ParseNumber(value, 0, 86400, number);
-      o.replyTimeoutMs = number * 1000;
-    } else if (arg == "--start-delay") {
-      ok = ParseNumber(value, 0, 3600000, o.startDelayMs);
-    } else if (arg == "--linger") {
-      ok = ParseNumber(value, 0, 3600000, o.lingerMs);
-    } else if (arg == "--sessions") {
-      ok = ParseNumber(value, 1, 1000000000, o.sessions);
-    } else if (arg == "--idle-timeout") {
-      ok = ParseNumber(value, 1, 86400, number);
-      o.idleTimeoutMs = number * 1000;
-    } else if (arg == "--bad-check") {
-      ok = ParseList(value, o.badCheck);
-    } else if (arg == "--lower-check") {
-      ok = ParseList(value, o.lowerCheck);
-    } else if (arg == "--bad-check-sends") {
-      ok = ParseNumber(value, 1, 4, number);
-      o.badCheckSends = static_cast<int>(number);
-    } else if (arg == "--nak") {
-      ok = ParseList(value, o.nak);
-    } else if (arg == "--nak-times") {
-      ok = ParseNumber(value, 1, 1000, number);
-      o.nakTimes = static_cast<int>(number);
-    } else if (arg == "--stall-after") {
-      ok = ParseNumber(value, 0, 1000000000, o.stallAfter);
-    } else if (arg == "--garbage-after") {
-      ok = ParseNumber(value, 0, 1000000000, o.garbageAfter);
-    } else if (arg == "--garbage-bytes") {
-      ok = ParseNumber(value, 1, 1000000, o.garbageBytes);
-    } else if (arg == "--hangup-after") {
-      ok = ParseNumber(value, 0, 1000000000, o.hangupAfter);
-    } else if (arg == "--replay") {
-      ok = value != nullptr;
-      if (ok) o.replay = value;
-    } else if (arg == "--transfer") {
-      ok = ParseNumber(value, 1, 1000000, o.replayTransfer);
-    } else if (arg == "--resend-after") {
-      ok = ParseNumber(value, 1, 3600000, o.resendAfterMs);
-    } else if (arg == "--stray-eot") {
-      ok = ParseList(value, o.strayEot);
-    } else if (arg == "--unheard-ack") {
-      ok = ParseList(value, o.unheardAck);
-    } else if (arg == "--seed") {
-      ok = ParseNumber(value, 0, 2147483647, number);
-      o.seed = static_cast<unsigned long>(number);
-    } else {
+    const OptionRow* row = FindOption(arg);
+    if (row == nullptr) {
       error = "unknown option " + std::string(arg) + " (see --help)";
       return false;
     }
-    if (!ok) {
+    const char* value = row->takesValue && i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!row->apply(value, o)) {
       error = "bad or missing value for " + std::string(arg) + " (see --help)";
       return false;
     }
-    if (takesValue) ++i;
+    if (row->name == "--job") jobGiven = true;
+    if (row->takesValue) ++i;
   }
   if (o.help) return true;
   // A replay's job and line come from its trace.

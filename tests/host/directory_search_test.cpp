@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 
@@ -20,11 +21,22 @@ TEST(MatchesPattern, WildcardsIgnoreTheCaseOfLetters) {
       {"*.DMP", "KAVELLA.DMPX", false}, {"*.DMP", ".DMP", true},
       {"K?V*.D*", "kav.dump", true},    {"*", "", true},
       {"A*B*C", "AxxBxxBxC", true},     {"A*B*C", "AxxBxxBx", false},
+      {"A[1].DMP", "a[1].dmp", true},   {"[AB].DMP", "A.DMP", false},
+      {"A\\*", "A\\x", true},           {"A\\*", "Ax", false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(host::MatchesPattern(row.pattern, row.name), row.matches)
         << row.pattern << " ~ " << row.name;
   }
+}
+
+TEST(MatchesPattern, TakesBytesWhateverTheLocale) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  EXPECT_FALSE(host::MatchesPattern("?.DMP", "\xC3\xA9.dmp"));  // "é" is two bytes
+  EXPECT_TRUE(host::MatchesPattern("??.DMP", "\xC3\xA9.dmp"));
+  EXPECT_FALSE(host::MatchesPattern("\xC3\x89*", "\xC3\xA9.dmp"));  // only ASCII letters fold
+  std::setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST(FindFiles, ListsMatchingRegularFilesInNameOrder) {
