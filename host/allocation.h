@@ -1,5 +1,5 @@
-// Allocation under the program's heap policy: exhausted memory gives null instead of stopping
-// the program, so that the window, menu and list code can stop with its own error code.
+// Allocation under the program's heap policy: exhausted memory gives null (or false) instead
+// of stopping the program, so that the window, menu and list code can stop with its own code.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,19 @@ template <class T>
 T* NewArrayOrNull(std::size_t count) {
   NullOnExhaustion policy;
   return new (std::nothrow) T[count]();
+}
+
+// Runs grow, which adds to a standard container; false when memory was exhausted, and the
+// container is then as it was (push_back and resize promise as much).
+template <class Grow>
+[[nodiscard]] bool Grew(Grow&& grow) {
+  NullOnExhaustion policy;
+  try {
+    std::forward<Grow>(grow)();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace host

@@ -6,15 +6,24 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "host/text_memory.h"
 #include "screen/colour_scheme.h"
 #include "screen/country_info.h"
 
-// The entries of the three heap stacks, known only where they are pushed and popped.
-struct CellRun;
-struct SavedRect;
-struct WindowEntry;
+// A saved rectangle: its cells line by line, width cells each.
+struct SavedRect {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  std::vector<host::Cell> cells;
+};
+
+// An open window: the top-left corner of the area it saved.
+struct WindowEntry {
+  std::uint8_t col = 0;
+  std::uint8_t row = 0;
+};
 
 // The user's screen while the program has it: the cursor as it was and the taken-over flag
 // (the cells are the oldest cell-stack entry).
@@ -26,10 +35,11 @@ struct UserScreen {
 };
 
 struct ScreenState {
-  CellRun* cellStack = nullptr;
-  SavedRect* rectStack = nullptr;
+  // The three stacks, newest last.
+  std::vector<std::vector<host::Cell>> cellStack;
+  std::vector<SavedRect> rectStack;
   UserScreen userScreen;
-  WindowEntry* windowStack = nullptr;
+  std::vector<WindowEntry> windowStack;
   ColourScheme scheme = kColourScheme;
   bool soundEffects = false;
   bool snowCheck = false;
@@ -39,6 +49,6 @@ struct ScreenState {
 };
 
 ScreenState& TheScreenState();
-// A fresh start: the stacks freed without restoring anything, no window open, no screen taken
+// A fresh start: the stacks emptied without restoring anything, no window open, no screen taken
 // over, the colour scheme, sound and snow check off, no country information.
 void ResetScreenState();

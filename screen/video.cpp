@@ -1,25 +1,12 @@
 #include "screen/video.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/allocation.h"
 #include "host/run_time.h"
 #include "host/seams.h"
 #include "screen/screen_state.h"
-
-// The stack entries the screen state points at.
-struct CellRun {
-  std::uint16_t count;
-  host::Cell* cells;
-  CellRun* next;
-};
-
-struct SavedRect {
-  std::uint16_t width;
-  std::uint16_t height;
-  host::Cell* cells;
-  SavedRect* next;
-};
 
 namespace {
 
@@ -49,23 +36,9 @@ void CopyToScreen(long long index, std::size_t count, const host::Cell* from) {
 }
 
 // The stacks and the user's screen as the screen state keeps them.
-CellRun*& cellStack = TheScreenState().cellStack;
-SavedRect*& rectStack = TheScreenState().rectStack;
+std::vector<std::vector<host::Cell>>& cellStack = TheScreenState().cellStack;
+std::vector<SavedRect>& rectStack = TheScreenState().rectStack;
 UserScreen& userScreen = TheScreenState().userScreen;
-
-void PopCellRun() {
-  CellRun* run = cellStack;
-  cellStack = run->next;
-  delete[] run->cells;
-  delete run;
-}
-
-void PopSavedRect() {
-  SavedRect* rect = rectStack;
-  rectStack = rect->next;
-  delete[] rect->cells;
-  delete rect;
-}
 
 }  // namespace
 
@@ -128,67 +101,51 @@ bool IsMonoScreen() { return !host::TheTerminal().HasColours(); }
 
 void SaveCells(std::uint16_t col, std::uint16_t row, std::uint16_t count) {
   // Checked like the rectangles, with the same stop.
-  host::Cell* cells = host::NewArrayOrNull<host::Cell>(count);
-  CellRun* run = cells ? host::NewOrNull<CellRun>(CellRun{count, cells, cellStack}) : nullptr;
-  if (run == nullptr) {
-    delete[] cells;
-    host::FatalStop(kWindowSystemError);
-  }
-  CopyFromScreen(CellIndex(col, row), count, cells);
-  cellStack = run;
+  if (!host::Grew([&] { cellStack.emplace_back(count); })) host::FatalStop(kWindowSystemError);
+  CopyFromScreen(CellIndex(col, row), count, cellStack.back().data());
 }
 
 void RestoreCells(std::uint16_t col, std::uint16_t row) {
-  if (cellStack == nullptr) return;
-  CopyToScreen(CellIndex(col, row), cellStack->count, cellStack->cells);
-  PopCellRun();
+  if (cellStack.empty()) return;
+  const std::vector<host::Cell>& run = cellStack.back();
+  CopyToScreen(CellIndex(col, row), run.size(), run.data());
+  cellStack.pop_back();
 }
 
 void SaveRect(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom) {
   if (right < left || bottom < top) return;
   const auto width = static_cast<std::uint16_t>(right - left + 1);
   const auto height = static_cast<std::uint16_t>(bottom - top + 1);
-  SavedRect* rect = host::NewOrNull<SavedRect>(SavedRect{width, height, nullptr, rectStack});
-  if (rect == nullptr) host::FatalStop(kWindowSystemError);
-  rect->cells = host::NewArrayOrNull<host::Cell>(std::size_t{width} * height);
-  if (rect->cells == nullptr) {
-    delete rect;
-    host::FatalStop(kWindowSystemError);
-  }
+  const bool saved = host::Grew([&] {
+    rectStack.push_back({width, height, std::vector<host::Cell>(std::size_t{width} * height)});
+  });
+  if (!saved) host::FatalStop(kWindowSystemError);
+  host::Cell* cells = rectStack.back().cells.data();
   const long long corner = CellIndex(left, top);
   for (std::size_t line = 0; line < height; ++line) {
     CopyFromScreen(corner + static_cast<long long>(line) * host::kColumns, width,
-                   rect->cells + line * width);
+                   cells + line * width);
   }
-  rectStack = rect;
 }
 
 void RestoreRect(std::uint16_t left, std::uint16_t top) {
-  if (rectStack == nullptr) return;
+  if (rectStack.empty()) return;
+  const SavedRect& rect = rectStack.back();
   const long long corner = CellIndex(left, top);
-  const std::size_t width = rectStack->width;
-  for (std::size_t line = 0; line < rectStack->height; ++line) {
-    CopyToScreen(corner + static_cast<long long>(line) * host::kColumns, width,
-                 rectStack->cells + line * width);
+  for (std::size_t line = 0; line < rect.height; ++line) {
+    CopyToScreen(corner + static_cast<long long>(line) * host::kColumns, rect.width,
+                 rect.cells.data() + line * rect.width);
   }
-  PopSavedRect();
+  rectStack.pop_back();
 }
 
-std::size_t CellStackSize() {
-  std::size_t size = 0;
-  for (const CellRun* run = cellStack; run != nullptr; run = run->next) ++size;
-  return size;
-}
+std::size_t CellStackSize() { return cellStack.size(); }
 
-std::size_t RectStackSize() {
-  std::size_t size = 0;
-  for (const SavedRect* rect = rectStack; rect != nullptr; rect = rect->next) ++size;
-  return size;
-}
+std::size_t RectStackSize() { return rectStack.size(); }
 
 void DiscardSavedScreens() {
-  while (cellStack != nullptr) PopCellRun();
-  while (rectStack != nullptr) PopSavedRect();
+  cellStack.clear();
+  rectStack.clear();
   userScreen = {};
 }
 

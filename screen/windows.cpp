@@ -1,6 +1,7 @@
 #include "screen/windows.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/allocation.h"
 #include "host/run_time.h"
@@ -22,13 +23,6 @@ const std::array<std::array<char, 8>, 8> FrameSets = {{
     {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
 }};
 
-// The entry of the window stack that the screen state points at.
-struct WindowEntry {
-  std::uint8_t col;
-  std::uint8_t row;
-  WindowEntry* next;
-};
-
 namespace {
 
 constexpr int kWindowSystemError = 230;
@@ -37,7 +31,7 @@ constexpr int kExplodeStepMs = 30;
 
 enum FramePart { kTopLeft, kTop, kTopRight, kLeft, kRight, kBottomLeft, kBottom, kBottomRight };
 
-WindowEntry*& windowStack = TheScreenState().windowStack;
+std::vector<WindowEntry>& windowStack = TheScreenState().windowStack;
 
 struct Frame {
   int left, top, right, bottom;
@@ -109,36 +103,24 @@ void OpenWindow(bool explode, std::uint8_t left, std::uint8_t top, std::uint8_t 
                 std::uint8_t frameAttr) {
   const auto col = static_cast<std::uint8_t>(left - 1);
   const auto row = static_cast<std::uint8_t>(top - 1);
-  WindowEntry* entry = host::NewOrNull<WindowEntry>(WindowEntry{col, row, windowStack});
-  if (entry == nullptr) host::FatalStop(kWindowSystemError);
+  if (!host::Grew([&] { windowStack.push_back({col, row}); })) {
+    host::FatalStop(kWindowSystemError);
+  }
   SaveRect(col, row, right + 3, bottom + 2);
   SoundWindowOpen();
   const auto frameRight = static_cast<std::uint8_t>(right + 1);
   const auto frameBottom = static_cast<std::uint8_t>(bottom + 1);
   (explode ? ExplodeFrame : DrawFrame)(col, row, frameRight, frameBottom, frameSet, frameAttr,
                                        fillAttr, true);
-  windowStack = entry;
 }
 
 void CloseWindow() {
-  if (windowStack == nullptr) return;
+  if (windowStack.empty()) return;
   SoundWindowClose();
-  RestoreRect(windowStack->col, windowStack->row);
-  WindowEntry* entry = windowStack;
-  windowStack = entry->next;
-  delete entry;
+  RestoreRect(windowStack.back().col, windowStack.back().row);
+  windowStack.pop_back();
 }
 
-std::size_t WindowStackSize() {
-  std::size_t size = 0;
-  for (const WindowEntry* entry = windowStack; entry != nullptr; entry = entry->next) ++size;
-  return size;
-}
+std::size_t WindowStackSize() { return windowStack.size(); }
 
-void DiscardWindows() {
-  while (windowStack != nullptr) {
-    WindowEntry* entry = windowStack;
-    windowStack = entry->next;
-    delete entry;
-  }
-}
+void DiscardWindows() { windowStack.clear(); }
