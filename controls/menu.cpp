@@ -1,6 +1,7 @@
 #include "controls/menu.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "controls/control_key.h"
 #include "host/allocation.h"
@@ -29,16 +30,18 @@ ShortString Description(const MenuItem& item) {
   return ShortString(item.description.data(), item.descriptionLength);
 }
 
-bool HasItems() { return CurrentMenu != nullptr && CurrentMenu->firstItem != nullptr; }
+bool HasItems() { return CurrentMenu != nullptr && !CurrentMenu->items.empty(); }
 
-MenuItem* LastItem() { return CurrentMenu->firstItem->previousItem; }
+std::size_t LastItem() { return CurrentMenu->items.size() - 1; }
 
-// The item with that number, or null when there is none.
-MenuItem* ItemNumbered(std::uint16_t number) {
-  if (number < 1 || number > LastItem()->number) return nullptr;
-  MenuItem* item = CurrentMenu->firstItem;
-  while (item->number != number) item = item->nextItem;
-  return item;
+std::size_t NextItem(std::size_t item) { return item == LastItem() ? 0 : item + 1; }
+
+std::size_t PreviousItem(std::size_t item) { return item == 0 ? LastItem() : item - 1; }
+
+// The place of the item with that number, or none.
+std::optional<std::size_t> ItemNumbered(std::uint16_t number) {
+  if (number < 1 || number > CurrentMenu->items.size()) return std::nullopt;
+  return number - 1u;
 }
 
 void ColourItem(const MenuItem& item, std::uint8_t attr, std::uint8_t hotAttr) {
@@ -61,10 +64,11 @@ void RemoveHighlight(const MenuItem& item) {
   ColourItem(item, CurrentMenu->normalAttr, CurrentMenu->hotAttr);
 }
 
-void MoveHighlight(MenuItem* to, bool withDescription = true) {
-  RemoveHighlight(*CurrentMenu->currentItem);
-  CurrentMenu->currentItem = to;
-  Highlight(*to, withDescription);
+void MoveHighlight(std::size_t to, bool withDescription = true) {
+  Menu& menu = *CurrentMenu;
+  RemoveHighlight(menu.items[menu.currentItem]);
+  menu.currentItem = to;
+  Highlight(menu.items[to], withDescription);
 }
 
 char UpperCaseKey(host::KeyCode key) {
@@ -73,44 +77,45 @@ char UpperCaseKey(host::KeyCode key) {
 
 // The hot characters are searched from the second item along the ring, the first item last,
 // so that of two items sharing a hot character the later one wins.
-MenuItem* ItemWithHotCharacter(char key) {
-  MenuItem* item = CurrentMenu->firstItem;
+std::optional<std::size_t> ItemWithHotCharacter(char key) {
+  std::size_t place = 0;
   do {
-    item = item->nextItem;
-    if (item->hotPosition >= 1 && item->hotPosition < item->textLength &&
-        UpperCaseKey(static_cast<host::KeyCode>(item->text[item->hotPosition])) == key) {
-      return item;
+    place = NextItem(place);
+    const MenuItem& item = CurrentMenu->items[place];
+    if (item.hotPosition >= 1 && item.hotPosition < item.textLength &&
+        UpperCaseKey(static_cast<host::KeyCode>(item.text[item.hotPosition])) == key) {
+      return place;
     }
-  } while (item != CurrentMenu->firstItem);
-  return nullptr;
+  } while (place != 0);
+  return std::nullopt;
 }
 
 // Handles an extended key; true when it ends the menu (key is then what the caller gets).
 bool HandleExtendedKey(host::KeyCode& key) {
   Menu& menu = *CurrentMenu;
-  MenuItem* current = menu.currentItem;
-  MenuItem* candidate = current;
+  const std::size_t current = menu.currentItem;
+  std::size_t candidate = current;
   bool done = false;
   bool withDescription = true;
   switch (key) {
     case kKeyHome:
     case kKeyPgUp:
-      candidate = menu.firstItem;
+      candidate = 0;
       break;
     case kKeyEnd:
     case kKeyPgDn:
       candidate = LastItem();
       break;
     case kKeyUp:
-      candidate = current->upItem;
+      candidate = menu.items[current].upItem;
       break;
     case kKeyDown:
-      candidate = current->downItem;
+      candidate = menu.items[current].downItem;
       break;
     case kKeyLeft:
     case kKeyRight:
       if (menu.kind == MenuKind::Bar) {
-        candidate = key == kKeyLeft ? current->previousItem : current->nextItem;
+        candidate = key == kKeyLeft ? PreviousItem(current) : NextItem(current);
         // A pending arrow from a pull-down: move and at once choose the neighbour, whose own
         // pull-down will write its description.
         if (PendingMenuKey == key) {
@@ -145,8 +150,8 @@ void CreateMenu(MenuKind kind, std::uint16_t itemWidth, std::uint16_t descriptio
                 std::uint8_t selectedHotAttr, std::uint8_t descriptionAttr, IdleProc idle) {
   Menu* menu = host::NewOrNull<Menu>();
   if (menu == nullptr) host::FatalStop(kMenuMemoryError);
-  *menu = Menu{.firstItem = nullptr,
-               .currentItem = nullptr,
+  *menu = Menu{.items = {},
+               .currentItem = 0,
                .kind = kind,
                .itemWidth = itemWidth,
                .descriptionWidth = descriptionWidth,
@@ -167,52 +172,37 @@ void AddMenuItem(const ShortString& label, const ShortString& description,
                  std::uint16_t upItem, std::uint16_t downItem) {
   if (CurrentMenu == nullptr) return;
   Menu& menu = *CurrentMenu;
-  MenuItem* item = host::NewOrNull<MenuItem>();
-  if (item == nullptr) host::FatalStop(kMenuMemoryError);
-
+  MenuItem item{};
   ShortString text = " " + label.substr(0, 40);
   if (menu.itemWidth == 0) {
     text += " ";
   } else if (text.size() < menu.itemWidth + 2u) {
     text.resize(menu.itemWidth + 2u, ' ');
   }
-  Store(text, item->textLength, item->text);
+  Store(text, item.textLength, item.text);
   ShortString shown = description.substr(0, 80) + ".";
   if (shown.size() < menu.descriptionWidth) shown.resize(menu.descriptionWidth, ' ');
-  Store(shown, item->descriptionLength, item->description);
+  Store(shown, item.descriptionLength, item.description);
 
-  item->number = menu.firstItem == nullptr ? 1 : LastItem()->number + 1;
-  item->hotPosition = hotPosition;
-  item->column = column;
-  item->row = row;
-  item->upItemNumber = upItem;
-  item->downItemNumber = downItem;
-  item->upItem = item->downItem = item;
-
-  if (menu.firstItem == nullptr) {
-    item->previousItem = item->nextItem = item;
-    menu.firstItem = menu.currentItem = item;
-  } else {
-    MenuItem* last = LastItem();
-    item->previousItem = last;
-    item->nextItem = menu.firstItem;
-    last->nextItem = item;
-    menu.firstItem->previousItem = item;
-  }
+  item.hotPosition = hotPosition;
+  item.column = column;
+  item.row = row;
+  item.upItemNumber = upItem;
+  item.downItemNumber = downItem;
+  item.upItem = item.downItem = menu.items.size();
+  if (!host::Grew([&] { menu.items.push_back(item); })) host::FatalStop(kMenuMemoryError);
 }
 
 void DrawMenu() {
   if (!HasItems()) return;
-  const Menu& menu = *CurrentMenu;
-  MenuItem* item = menu.firstItem;
-  do {
-    if (MenuItem* up = ItemNumbered(item->upItemNumber)) item->upItem = up;
-    if (MenuItem* down = ItemNumbered(item->downItemNumber)) item->downItem = down;
-    WriteAt(Text(*item), item->column, item->row, menu.normalAttr);
-    FillAttr(item->column + item->hotPosition, item->row, 1, menu.hotAttr);
-    item = item->nextItem;
-  } while (item != menu.firstItem);
-  Highlight(*menu.currentItem);
+  Menu& menu = *CurrentMenu;
+  for (MenuItem& item : menu.items) {
+    if (const auto up = ItemNumbered(item.upItemNumber)) item.upItem = *up;
+    if (const auto down = ItemNumbered(item.downItemNumber)) item.downItem = *down;
+    WriteAt(Text(item), item.column, item.row, menu.normalAttr);
+    FillAttr(item.column + item.hotPosition, item.row, 1, menu.hotAttr);
+  }
+  Highlight(menu.items[menu.currentItem]);
 }
 
 void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
@@ -228,7 +218,7 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
       continue;
     }
     // The caller may have written over the description line while it handled a key.
-    ShowDescription(*menu.currentItem);
+    ShowDescription(menu.items[menu.currentItem]);
     const ControlKey read = ReadControlKey(menu.idle);
     key = read.extended ? read.code : static_cast<host::KeyCode>(UpperCaseKey(read.code));
     if (read.extended) {
@@ -236,34 +226,24 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
     } else if (key == kKeyEnter || key == kKeyEsc) {
       SoundKeyClick();
       done = true;
-    } else if (MenuItem* hit = ItemWithHotCharacter(static_cast<char>(key))) {
+    } else if (const auto hit = ItemWithHotCharacter(static_cast<char>(key))) {
       SoundKeyClick();
-      if (hit != menu.currentItem) MoveHighlight(hit);
+      if (*hit != menu.currentItem) MoveHighlight(*hit);
       key = kKeyEnter;
       done = true;
     }
   }
-  itemNumber = menu.currentItem->number;
+  itemNumber = static_cast<std::uint16_t>(menu.currentItem + 1);
 }
 
 void SelectMenuItem(std::uint16_t itemNumber) {
-  if (!HasItems() || itemNumber > LastItem()->number) return;
-  MenuItem* item = CurrentMenu->firstItem;
-  while (item->number < itemNumber) item = item->nextItem;
-  MoveHighlight(item);
+  if (!HasItems() || itemNumber > CurrentMenu->items.size()) return;
+  MoveHighlight(itemNumber == 0 ? 0 : itemNumber - 1u);
 }
 
 void DisposeMenu() {
   if (CurrentMenu == nullptr) return;
   Menu* menu = CurrentMenu;
-  if (menu->firstItem != nullptr) {
-    menu->firstItem->previousItem->nextItem = nullptr;  // open the ring
-    for (MenuItem* item = menu->firstItem; item != nullptr;) {
-      MenuItem* next = item->nextItem;
-      delete item;
-      item = next;
-    }
-  }
   CurrentMenu = menu->enclosingMenu;
   delete menu;
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "host/key_queue.h"
 #include "screen/text.h"
@@ -26,24 +28,23 @@ struct MenuItem {
   // (at most 80 characters).
   std::uint8_t descriptionLength;
   std::array<char, 80> description;
-  std::uint16_t number;       // position in the order of adding, from 1
   std::uint16_t hotPosition;  // of the hot character within the label, from 1
   std::uint16_t column;
   std::uint16_t row;
-  // The items Up and Down move to; 0 or a number past the last item means "stay".
+  // The items Up and Down move to, by number; 0 or a number past the last item means "stay".
   std::uint16_t upItemNumber;
   std::uint16_t downItemNumber;
-  // The same links, resolved by DrawMenu; the item itself until then.
-  MenuItem* upItem;
-  MenuItem* downItem;
-  // The ring in the order of adding.
-  MenuItem* previousItem;
-  MenuItem* nextItem;
+  // The same links as places in the menu's items, resolved by DrawMenu; the item itself until
+  // then.
+  std::size_t upItem;
+  std::size_t downItem;
 };
 
 struct Menu {
-  MenuItem* firstItem;
-  MenuItem* currentItem;
+  // In the order of adding, item number n at n - 1. They form a ring: the last item's next is
+  // the first, the first item's previous is the last.
+  std::vector<MenuItem> items;
+  std::size_t currentItem;  // its place in items
   MenuKind kind;
   std::uint16_t itemWidth;  // 0: each item as wide as its own label
   std::uint16_t descriptionWidth;
