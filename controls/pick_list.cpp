@@ -52,75 +52,56 @@ void PickList::Idle() {}
 void PickList::SetMask(const ShortString& mask) { mask_ = Short(mask); }
 
 void PickList::Load() {
-  if (firstEntry_ != nullptr) return;
+  if (!entries_.empty()) return;
   const std::vector<host::SearchRecord> found = host::FindFiles(mask_);
   for (const host::SearchRecord& record : found) {
-    if (firstEntry_ != nullptr && LastEntry()->number == kMostEntries) break;
-    PickEntry* entry = host::NewOrNull<PickEntry>();
-    if (entry == nullptr) host::FatalStop(kPickListMemoryError);
-    entry->searchRecord = Stored(record);
-    if (firstEntry_ == nullptr) {
-      entry->number = 1;
-      entry->nextEntry = entry->previousEntry = entry;
-      firstEntry_ = currentEntry_ = topEntry_ = entry;
-    } else {
-      PickEntry* last = LastEntry();
-      entry->number = static_cast<std::uint16_t>(last->number + 1);
-      entry->previousEntry = last;
-      entry->nextEntry = firstEntry_;
-      last->nextEntry = entry;
-      firstEntry_->previousEntry = entry;
-    }
+    if (entries_.size() == kMostEntries) break;
+    const PickEntry entry{Stored(record), static_cast<std::uint16_t>(entries_.size() + 1)};
+    if (!host::Grew([&] { entries_.push_back(entry); })) host::FatalStop(kPickListMemoryError);
   }
+  currentEntry_ = topEntry_ = 0;
 }
 
 void PickList::Draw() {
-  if (firstEntry_ != nullptr) WritePage(topEntry_);
+  if (!entries_.empty()) WritePage(topEntry_);
 }
 
-void PickList::WritePage(const PickEntry* from) {
-  const PickEntry* entry = from;
-  for (int line = 0; line < layout_.lines; ++line) {
-    WriteAt(FormatEntry(*entry), layout_.column, static_cast<std::uint16_t>(layout_.row + line),
-            layout_.normalAttr);
-    entry = entry->nextEntry;
-    if (entry == firstEntry_) break;
+void PickList::WritePage(std::size_t from) {
+  const std::size_t end = std::min(from + layout_.lines, entries_.size());
+  for (std::size_t entry = from; entry < end; ++entry) {
+    WriteAt(FormatEntry(entries_[entry]), layout_.column,
+            static_cast<std::uint16_t>(layout_.row + entry - from), layout_.normalAttr);
   }
 }
 
 void PickList::PaintBar(std::uint8_t attr) {
-  if (currentEntry_ == nullptr) return;
-  const int row = layout_.row + currentEntry_->number - topEntry_->number;
+  if (entries_.empty()) return;
+  const std::size_t row = layout_.row + currentEntry_ - topEntry_;
   FillAttr(static_cast<std::uint16_t>(layout_.column - 1), static_cast<std::uint16_t>(row),
            layout_.barWidth, attr);
 }
 
-bool PickList::MoveCandidates(host::KeyCode key, PickEntry*& current, PickEntry*& top) const {
+bool PickList::MoveCandidates(host::KeyCode key, std::size_t& current, std::size_t& top) const {
   switch (key) {
     case kKeyHome:
     case kKeyPgUp:
-      current = top = firstEntry_;
+      current = top = 0;
       return true;
     case kKeyEnd:
     case kKeyPgDn:
       current = LastEntry();
-      top = current;
-      if (current->number < layout_.lines) {
-        top = firstEntry_;
-      } else {
-        for (int i = 1; i < layout_.lines; ++i) top = top->previousEntry;
-      }
+      top = current + 1 < layout_.lines ? 0 : current + 1 - std::max<std::size_t>(layout_.lines, 1);
       return true;
     case kKeyUp:
-      if (current != firstEntry_) {
-        current = current->previousEntry;
-        if (current->number < top->number) top = top->previousEntry;
+      if (current != 0) {
+        --current;
+        if (current < top) --top;
       }
       return true;
     case kKeyDown:
       if (current != LastEntry()) {
-        current = current->nextEntry;
-        if (current->number > top->number + layout_.lines - 1) top = top->nextEntry;
+        ++current;
+        if (current + 1 > top + layout_.lines) ++top;
       }
       return true;
     default:
@@ -129,13 +110,13 @@ bool PickList::MoveCandidates(host::KeyCode key, PickEntry*& current, PickEntry*
 }
 
 void PickList::Run(host::KeyCode& key) {
-  if (firstEntry_ == nullptr) return;
+  if (entries_.empty()) return;
   ParkCursor();
   ShowBar();
   bool done = false;
   do {
-    PickEntry* current = currentEntry_;
-    PickEntry* top = topEntry_;
+    std::size_t current = currentEntry_;
+    std::size_t top = topEntry_;
     const ControlKey read = ReadControlKey([this] { Idle(); });
     key = read.code;
     SoundKeyClick();
@@ -161,24 +142,17 @@ void PickList::Run(host::KeyCode& key) {
 }
 
 host::SearchRecord PickList::GetCurrent() const {
-  if (currentEntry_ == nullptr) return {};
-  return currentEntry_->searchRecord.Record();
+  if (entries_.empty()) return {};
+  return entries_[currentEntry_].searchRecord.Record();
 }
 
-std::uint16_t PickList::Count() const { return firstEntry_ == nullptr ? 0 : LastEntry()->number; }
+std::uint16_t PickList::Count() const { return static_cast<std::uint16_t>(entries_.size()); }
 
 std::uint16_t PickList::CurrentIndex() const {
-  return currentEntry_ == nullptr ? 0 : currentEntry_->number;
+  return entries_.empty() ? 0 : entries_[currentEntry_].number;
 }
 
 void PickList::Clear() {
-  if (firstEntry_ != nullptr) {
-    LastEntry()->nextEntry = nullptr;  // open the ring
-    for (PickEntry* entry = firstEntry_; entry != nullptr;) {
-      PickEntry* next = entry->nextEntry;
-      delete entry;
-      entry = next;
-    }
-  }
-  firstEntry_ = currentEntry_ = topEntry_ = nullptr;
+  entries_.clear();
+  currentEntry_ = topEntry_ = 0;
 }

@@ -5,15 +5,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "host/directory_search.h"
 #include "host/key_codes.h"
 #include "screen/text.h"
 
 // The directory search record as an entry keeps it. Its size is fixed (a whole name of up to
-// 255 characters lies inside it), so that taking an entry is one allocation that either
-// succeeds whole or gives null.
+// 255 characters lies inside it), so that adding an entry allocates nothing of its own.
 struct StoredSearchRecord {
   std::uint32_t time = 0;  // DOS packed: date in the high word, time in the low word
   std::uint32_t size = 0;
@@ -23,13 +24,10 @@ struct StoredSearchRecord {
   host::SearchRecord Record() const;
 };
 
-// One file found. The entries form a ring: the last entry's next is the first, the first
-// entry's previous is the last.
+// One file found.
 struct PickEntry {
   StoredSearchRecord searchRecord;
   std::uint16_t number = 0;  // position in the list, from 1
-  PickEntry* nextEntry = nullptr;
-  PickEntry* previousEntry = nullptr;
 };
 
 // Where the list stands and how it looks. The pick bar starts one column left of the entry
@@ -81,15 +79,18 @@ class PickList {
   void Clear();
 
  private:
-  PickEntry* LastEntry() const { return firstEntry_->previousEntry; }
-  void WritePage(const PickEntry* from);
+  std::size_t LastEntry() const { return entries_.size() - 1; }
+  void WritePage(std::size_t from);
   void PaintBar(std::uint8_t attr);
   // Handles an extended key on the candidates; false when it ends the run.
-  bool MoveCandidates(host::KeyCode key, PickEntry*& current, PickEntry*& top) const;
+  bool MoveCandidates(host::KeyCode key, std::size_t& current, std::size_t& top) const;
 
-  PickEntry* firstEntry_ = nullptr;
-  PickEntry* currentEntry_ = nullptr;
-  PickEntry* topEntry_ = nullptr;
+  // In the order of the search, entry number n at n - 1. They form a ring: the last entry's
+  // next is the first, the first entry's previous is the last.
+  std::vector<PickEntry> entries_;
+  // The places of the entry under the bar and of the one on the first line.
+  std::size_t currentEntry_ = 0;
+  std::size_t topEntry_ = 0;
   ShortString mask_;
   bool stepMode_;
   PickListLayout layout_;
