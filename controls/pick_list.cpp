@@ -153,6 +153,6 @@ std::uint16_t PickList::CurrentIndex() const {
 }
 
 void PickList::Clear() {
-  entries_.clear();
+  entries_ = std::vector<PickEntry>();  // gives the memory back, as clear() would not
   currentEntry_ = topEntry_ = 0;
 }

@@ -85,8 +85,7 @@ class PickList {
   // Handles an extended key on the candidates; false when it ends the run.
   bool MoveCandidates(host::KeyCode key, std::size_t& current, std::size_t& top) const;
 
-  // In the order of the search, entry number n at n - 1. They form a ring: the last entry's
-  // next is the first, the first entry's previous is the last.
+  // In the order of the search, entry number n at n - 1; the bar stops at both ends.
   std::vector<PickEntry> entries_;
   // The places of the entry under the bar and of the one on the first line.
   std::size_t currentEntry_ = 0;
