@@ -49,69 +49,42 @@ RadioCluster::RadioCluster(std::uint16_t selected, const ClusterPlace& place,
                            const ClusterColours& colours, const DescriptionLine& descriptionLine)
     : place_(place), colours_(colours), descriptionLine_(descriptionLine), selected_(selected) {}
 
-RadioCluster::~RadioCluster() {
-  if (firstButton_ == nullptr) return;
-  firstButton_->previousButton->nextButton = nullptr;  // open the ring
-  for (ClusterButton* button = firstButton_; button != nullptr;) {
-    ClusterButton* next = button->nextButton;
-    delete button;
-    button = next;
-  }
-  firstButton_ = focusedButton_ = nullptr;
-}
-
 void RadioCluster::AddButton(const ShortString& label, std::uint8_t hotPosition,
                              const ShortString& description) {
-  ClusterButton* button = host::NewOrNull<ClusterButton>();
-  if (button == nullptr) host::FatalStop(kClusterMemoryError);
-
+  ClusterButton button{};
   ShortString text = " " + label.substr(0, 40);
   if (text.size() < place_.labelWidth + 2u) text.resize(place_.labelWidth + 2u, ' ');
-  Store(text, button->textLength, button->text);
+  Store(text, button.textLength, button.text);
   ShortString shown = description.substr(0, 80) + ".";
   if (shown.size() < descriptionLine_.width) shown.resize(descriptionLine_.width, ' ');
-  Store(shown, button->descriptionLength, button->description);
-  button->hotPosition = hotPosition;
-
-  if (firstButton_ == nullptr) {
-    button->number = 1;
-    button->previousButton = button->nextButton = button;
-    firstButton_ = focusedButton_ = button;
-    return;
-  }
-  ClusterButton* last = firstButton_->previousButton;
-  button->number = static_cast<std::uint8_t>(last->number + 1);
-  button->previousButton = last;
-  button->nextButton = firstButton_;
-  last->nextButton = button;
-  firstButton_->previousButton = button;
+  Store(shown, button.descriptionLength, button.description);
+  button.hotPosition = hotPosition;
+  button.number = static_cast<std::uint8_t>(buttons_.size() + 1);
+  if (!host::Grew([&] { buttons_.push_back(button); })) host::FatalStop(kClusterMemoryError);
 }
 
 void RadioCluster::MarkSelection() {
-  if (focusedButton_ == nullptr) return;
+  if (buttons_.empty()) return;
   // Draw puts the selected number in range; before it there may be no mark to remove.
-  if (selected_ >= 1 && selected_ <= firstButton_->previousButton->number) {
+  if (selected_ >= 1 && selected_ <= buttons_.back().number) {
     PutCell(' ', MarkColumn(), RowOf(selected_), colours_.bracket);
   }
-  selected_ = focusedButton_->number;
+  selected_ = buttons_[focusedButton_].number;
   PutCell(kMark, MarkColumn(), RowOf(selected_), colours_.mark);
 }
 
 void RadioCluster::Draw() {
-  if (firstButton_ == nullptr) return;
+  if (buttons_.empty()) return;
   ParkCursor();
-  const ClusterButton* button = firstButton_;
-  do {
-    WriteAt(Text(*button), place_.labelColumn, RowOf(button->number), colours_.normal);
-    FillAttr(place_.labelColumn + button->hotPosition, RowOf(button->number), 1, colours_.hot);
-    button = button->nextButton;
-  } while (button != firstButton_);
-  const std::uint8_t count = firstButton_->previousButton->number;
+  for (const ClusterButton& button : buttons_) {
+    WriteAt(Text(button), place_.labelColumn, RowOf(button.number), colours_.normal);
+    FillAttr(place_.labelColumn + button.hotPosition, RowOf(button.number), 1, colours_.hot);
+  }
+  const std::uint8_t count = buttons_.back().number;
   if (selected_ == 0 || selected_ > count) selected_ = 1;
-  do {
-    WriteAt(" ( ) ", place_.markColumn, RowOf(button->number), colours_.bracket);
-    button = button->nextButton;
-  } while (button != firstButton_);
+  for (const ClusterButton& button : buttons_) {
+    WriteAt(" ( ) ", place_.markColumn, RowOf(button.number), colours_.bracket);
+  }
   PutCell(kMark, MarkColumn(), RowOf(selected_), colours_.mark);
 }
 
@@ -119,9 +92,9 @@ void RadioCluster::Idle() {}
 
 void RadioCluster::Run(host::KeyCode& key) {
   key = 0;
-  if (firstButton_ == nullptr) return;
+  if (buttons_.empty()) return;
   ParkCursor();
-  Highlight(*focusedButton_);
+  Highlight(buttons_[focusedButton_]);
   for (;;) {
     const ControlKey read = ReadControlKey([this] { Idle(); });
     key = read.code;
@@ -132,12 +105,12 @@ void RadioCluster::Run(host::KeyCode& key) {
       MarkSelection();
     } else if (key == kKeyEsc || key == kKeyTab) {
       break;
-    } else if (ClusterButton* hit = ButtonWithHotCharacter(key)) {
-      MoveFocus(hit);
+    } else if (const auto hit = ButtonWithHotCharacter(key)) {
+      MoveFocus(*hit);
       MarkSelection();
     }
   }
-  RemoveHighlight(*focusedButton_);
+  RemoveHighlight(buttons_[focusedButton_]);
 }
 
 std::uint16_t RadioCluster::RowOf(std::uint16_t number) const {
@@ -161,38 +134,38 @@ void RadioCluster::RemoveHighlight(const ClusterButton& button) {
   FillAttr(place_.labelColumn + button.hotPosition, RowOf(button.number), 1, colours_.hot);
 }
 
-void RadioCluster::MoveFocus(ClusterButton* to) {
+void RadioCluster::MoveFocus(std::size_t to) {
   if (to == focusedButton_) return;
-  RemoveHighlight(*focusedButton_);
+  RemoveHighlight(buttons_[focusedButton_]);
   focusedButton_ = to;
-  Highlight(*to);
+  Highlight(buttons_[to]);
 }
 
-ClusterButton* RadioCluster::ButtonWithHotCharacter(host::KeyCode key) const {
+std::optional<std::size_t> RadioCluster::ButtonWithHotCharacter(host::KeyCode key) const {
   const host::KeyCode wanted = UpperCaseKey(key);
-  ClusterButton* button = focusedButton_;
+  std::size_t place = focusedButton_;
   do {
-    button = button->nextButton;
-    if (UpperCaseKey(HotCharacter(*button)) == wanted) return button;
-  } while (button != focusedButton_);
-  return nullptr;
+    place = place == LastButton() ? 0 : place + 1;
+    if (UpperCaseKey(HotCharacter(buttons_[place])) == wanted) return place;
+  } while (place != focusedButton_);
+  return std::nullopt;
 }
 
 bool RadioCluster::HandleExtendedKey(host::KeyCode key) {
   switch (key) {
     case kKeyUp:
     case kKeyLeft:
-      MoveFocus(focusedButton_->previousButton);
+      MoveFocus(focusedButton_ == 0 ? LastButton() : focusedButton_ - 1);
       return true;
     case kKeyDown:
     case kKeyRight:
-      MoveFocus(focusedButton_->nextButton);
+      MoveFocus(focusedButton_ == LastButton() ? 0 : focusedButton_ + 1);
       return true;
     case kKeyHome:
-      MoveFocus(firstButton_);
+      MoveFocus(0);
       return true;
     case kKeyEnd:
-      MoveFocus(firstButton_->previousButton);
+      MoveFocus(LastButton());
       return true;
     default:
       return false;

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "host/key_codes.h"
 #include "screen/text.h"
 
-// One button, a record on the heap; the buttons form a ring in the order of adding.
+// One button.
 struct ClusterButton {
   // The label as shown: a blank, the label, blanks to label width + 2 characters.
   std::uint8_t textLength;
@@ -20,8 +23,6 @@ struct ClusterButton {
   std::uint8_t descriptionLength;
   std::array<char, 80> description;
   std::uint8_t number;  // position in the order of adding, from 1
-  ClusterButton* previousButton;
-  ClusterButton* nextButton;
 };
 
 // Where the buttons stand: the brackets start at markColumn (the mark two columns further
@@ -57,8 +58,7 @@ class RadioCluster {
   // from Draw on).
   RadioCluster(std::uint16_t selected, const ClusterPlace& place, const ClusterColours& colours,
                const DescriptionLine& descriptionLine);
-  // Done: frees every button.
-  virtual ~RadioCluster();
+  virtual ~RadioCluster() = default;
   RadioCluster(const RadioCluster&) = delete;
   RadioCluster& operator=(const RadioCluster&) = delete;
 
@@ -85,10 +85,11 @@ class RadioCluster {
   std::uint16_t MarkColumn() const;
   void Highlight(const ClusterButton& button);
   void RemoveHighlight(const ClusterButton& button);
-  void MoveFocus(ClusterButton* to);
-  // The button whose hot character is key (either case), searched from the button after the
-  // focused one along the ring, the focused one last; null without a hit.
-  ClusterButton* ButtonWithHotCharacter(host::KeyCode key) const;
+  std::size_t LastButton() const { return buttons_.size() - 1; }
+  void MoveFocus(std::size_t to);
+  // The place of the button whose hot character is key (either case), searched from the button
+  // after the focused one along the ring, the focused one last; none without a hit.
+  std::optional<std::size_t> ButtonWithHotCharacter(host::KeyCode key) const;
   // Moves the focus for an extended key; false when the key ends the run.
   bool HandleExtendedKey(host::KeyCode key);
 
@@ -96,6 +97,8 @@ class RadioCluster {
   ClusterColours colours_;
   DescriptionLine descriptionLine_;
   std::uint16_t selected_;
-  ClusterButton* firstButton_ = nullptr;
-  ClusterButton* focusedButton_ = nullptr;
+  // In the order of adding. They form a ring: the last button's next is the first, the first
+  // button's previous is the last.
+  std::vector<ClusterButton> buttons_;
+  std::size_t focusedButton_ = 0;  // its place in buttons_
 };
