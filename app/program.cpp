@@ -18,7 +18,7 @@
 #include "screen/sound.h"
 #include "screen/video.h"
 #include "serial/serial_port.h"
-#include "transfer/transfer_state.h"
+#include "transfer/incomplete_dump_file.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "tests/support/screen_fixture.h"
-#include "transfer/transfer_state.h"
 
 namespace {
 
@@ -40,7 +39,6 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   CreateMenu(MenuKind::Box, 0, 0, 0, 0, 1, 2, 3, 4, 5, nullptr);
   PendingMenuKey = 205;
   Configuration().serialPort = 4;
-  Transfer().DumpFileName = "/tmp/LEFT.DMP";
 
   TearDown();
   SetUp();
@@ -59,7 +57,6 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   EXPECT_EQ(CurrentMenu, nullptr);
   EXPECT_EQ(PendingMenuKey, 0);
   EXPECT_EQ(Configuration().serialPort, DefaultConfigRecord().serialPort);
-  EXPECT_EQ(Transfer().DumpFileName, "");
   // The fixture's own seams are back in place.
   EXPECT_EQ(&host::TheTerminal(), &terminal);
   EXPECT_EQ(&host::TheClock(), &clock);
