@@ -10,5 +10,6 @@ void EnterProgram(int argc, char** argv);
 void StartUp();
 void ShutDown();
 
-// The whole program: EnterProgram, StartUp, MainLoop, ShutDown, then the normal end.
+// The whole program: EnterProgram, StartUp, MainLoop, ShutDown, then the normal end. Ended
+// from outside (EndOfProgram), it unwinds from the wait to here and shuts down as after Quit.
 [[noreturn]] void RunProgram(int argc, char** argv);

@@ -22,6 +22,12 @@ Termination& TheTermination();
 // procedure keeps and puts back when it runs (the chain runs newest first).
 ExitProcedure SetExitProcedure(ExitProcedure procedure);
 
+// The program's normal end when it is ended from outside (SIGTERM, SIGHUP, the terminal gone):
+// a wait that sees the request throws it on the main thread, and the program's start catches
+// it, so that the destructors on the way out clean up before the exit procedures run. It is
+// the one thing that unwinds; no failure is thrown.
+struct EndOfProgram {};
+
 // Ends the program normally with `code`: the exit procedures run, then the process exits.
 [[noreturn]] void Halt(int code);
 
@@ -68,7 +74,7 @@ class FaultReadyThread {
   int slot_ = -1;
 };
 
-// True once an ending signal arrived; waits check it and the program then halts normally.
+// True once an ending signal arrived; the key waits check it and throw EndOfProgram.
 bool EndRequested();
 void RequestEnd();
 // A file descriptor that becomes readable when an end is requested, so that blocking waits

@@ -1,6 +1,8 @@
 // The dump file of an upload that is not yet whole: from the header-only file that waits for
 // the user to begin until the data is complete or the user chose to keep what came. Its end
-// removes the file unless it was kept, so that every way out of the upload takes one path.
+// removes the file unless it was kept, so that every way out of the upload (Esc, No, an error,
+// the program ended from outside, which unwinds) takes one path. The register still holds
+// its data.
 #pragma once
 
 #include "screen/text.h"
@@ -21,8 +23,3 @@ class IncompleteDumpFile {
   ShortString path_;
   bool pending_ = true;
 };
-
-// On the program's way out when it is ended from outside (SIGTERM and the like), which does not
-// return through the upload: removes the file of the upload under way, as its end would. The
-// register still holds its data. A failure shows nothing.
-void RemoveIncompleteDumpFile();

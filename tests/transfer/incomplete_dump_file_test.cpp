@@ -36,8 +36,6 @@ TEST_F(IncompleteDumpFileTest, ItsEndRemovesTheFileUnlessItWasKept) {
       {"left as it is", [](IncompleteDumpFile&) {}, false},
       {"kept", [](IncompleteDumpFile& file) { file.Keep(); }, true},
       {"removed", [](IncompleteDumpFile& file) { EXPECT_TRUE(file.Remove()); }, false},
-      {"removed on the program's way out", [](IncompleteDumpFile&) { RemoveIncompleteDumpFile(); },
-       false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -48,17 +46,6 @@ TEST_F(IncompleteDumpFileTest, ItsEndRemovesTheFileUnlessItWasKept) {
     }
     EXPECT_EQ(fs::exists(name_), row.stays);
   }
-}
-
-// A file of the same name made after the upload belongs to no one.
-TEST_F(IncompleteDumpFileTest, TheWayOutTouchesNothingOnceTheUploadIsOver) {
-  {
-    IncompleteDumpFile file(name_);
-    file.Keep();
-  }
-  std::ofstream(name_) << "next";
-  RemoveIncompleteDumpFile();
-  EXPECT_TRUE(fs::exists(name_));
 }
 
 TEST_F(IncompleteDumpFileTest, AFileThatCannotBeRemovedIsReported) {
