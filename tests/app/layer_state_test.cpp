@@ -5,6 +5,7 @@
 #include "config/config_record.h"
 #include "controls/menu.h"
 #include "host/command_line.h"
+#include "host/host_state.h"
 #include "host/key_queue.h"
 #include "host/run_time.h"
 #include "host/seams.h"
@@ -26,7 +27,7 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   char option[] = "/S";
   char* argv[] = {name, option};
   host::SetCommandLine(2, argv);
-  host::SetExitProcedure(NoExitProcedure);
+  host::SetExitProcedures({NoExitProcedure});
   host::TypeAhead().Push('x');
   WriteAt("left over", 1, 1, 0x1F);
   SaveCells(1, 1, 10);
@@ -44,7 +45,7 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   SetUp();
 
   EXPECT_EQ(host::CommandTail(), "");
-  EXPECT_EQ(host::SetExitProcedure(nullptr), nullptr);
+  EXPECT_EQ(host::TheHostState().exitProcedures, decltype(host::HostState::exitProcedures){});
   EXPECT_TRUE(host::TypeAhead().Empty());
   EXPECT_EQ(RowText(1), std::string(80, ' '));
   EXPECT_EQ(AttrAt(1, 1), 0x07);
