@@ -36,10 +36,9 @@ constexpr FatalMessage kFatalMessages[] = {
 
 constexpr int kReportTop = 19;
 
-host::ExitProcedure previousExitProcedure = nullptr;
+}  // namespace
 
 void FatalErrorReport() {
-  host::SetExitProcedure(previousExitProcedure);
   host::Termination& termination = host::TheTermination();
   if (!termination.hasErrorAddress) return;
 
@@ -57,8 +56,6 @@ void FatalErrorReport() {
   termination.hasErrorAddress = false;
 }
 
-}  // namespace
-
 ShortString FatalErrorMessage(int code) {
   for (const FatalMessage& message : kFatalMessages) {
     if (message.code != code) continue;
@@ -75,5 +72,3 @@ ShortString FatalErrorAddressLine(std::uint16_t segment, std::uint16_t offset) {
   return "Internal process exception at address [ " + HexByte(high(segment)) +
          HexByte(low(segment)) + " : " + HexByte(high(offset)) + HexByte(low(offset)) + " ]";
 }
-
-void InstallFatalErrorReport() { previousExitProcedure = host::SetExitProcedure(FatalErrorReport); }

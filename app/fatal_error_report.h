@@ -12,5 +12,5 @@ ShortString FatalErrorMessage(int code);
 // The address line: "Internal process exception at address [ SSSS : OOOO ]".
 ShortString FatalErrorAddressLine(std::uint16_t segment, std::uint16_t offset);
 
-// Installs the report as the newest exit procedure; it keeps the one it replaces.
-void InstallFatalErrorReport();
+// The exit procedure that draws the report; on a normal end it does nothing.
+void FatalErrorReport();

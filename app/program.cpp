@@ -18,23 +18,17 @@
 #include "screen/sound.h"
 #include "screen/video.h"
 #include "serial/serial_port.h"
-#include "transfer/transfer_state.h"
 
 namespace {
 
-host::ExitProcedure previousExitProcedure = nullptr;
-
-// The normal way out when the program is ended from outside (SIGHUP, SIGTERM, SIGINT, ...) or
-// halts before its shutdown ran: open ports are closed, an upload under way loses its
-// incomplete dump file and the user's screen comes back. After a run-time error none of it
+// The normal way out, after the shutdown or when the program halts before it ran: open ports
+// are closed and the user's screen comes back. After a run-time error none of it
 // runs: closing a port locks it, lets the queued bytes go and waits
 // for its pump, and the error may have struck with the port locked or on the pump itself; the
 // run time has already put the terminal and the lines back without locks.
 void CloseDown() {
-  host::SetExitProcedure(previousExitProcedure);
   if (host::RunTimeErrorRaised()) return;
   for (std::uint8_t port = 1; port <= 4; ++port) ClosePort(port);
-  RemoveIncompleteDumpFile();
   ScreenDone();
 }
 
@@ -55,8 +49,9 @@ void EnterProgram(int argc, char** argv) {
   // list code allocate with a null result to stop with their own codes.
   host::InstallFaultHandlers();
   ResetSerialPorts();
-  previousExitProcedure = host::SetExitProcedure(CloseDown);
-  InstallFatalErrorReport();
+  // The report first: after a run-time error it is drawn while the terminal is still the
+  // program's, and CloseDown then leaves everything that locks or waits alone.
+  host::SetExitProcedures({FatalErrorReport, CloseDown});
 }
 
 void StartUp() {
@@ -90,8 +85,13 @@ void ShutDown() {
 
 void RunProgram(int argc, char** argv) {
   EnterProgram(argc, argv);
-  StartUp();
-  MainLoop();
+  try {
+    StartUp();
+    MainLoop();
+  } catch (const host::EndOfProgram&) {
+    // Ended from outside: the way here removed an upload's incomplete file; the shutdown and
+    // the exit procedures do the rest, as after Quit.
+  }
   ShutDown();
   host::Halt(0);
 }

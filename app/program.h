@@ -2,13 +2,14 @@
 #pragma once
 
 // Steps 1 to 4 of the entry point: the real seams, the heap policy, the serial ports reset,
-// the fault handlers and the fatal-error report as the exit procedure. A command line that
-// cannot be used (a --port without its device) is named on standard error instead, and the
-// program ends with 1 before the ports or the screen are touched.
+// the fault handlers and the exit procedures (the fatal-error report, then the close-down). A
+// command line that cannot be used (a --port without its device) is named on standard error
+// instead, and the program ends with 1 before the ports or the screen are touched.
 void EnterProgram(int argc, char** argv);
 
 void StartUp();
 void ShutDown();
 
-// The whole program: EnterProgram, StartUp, MainLoop, ShutDown, then the normal end.
+// The whole program: EnterProgram, StartUp, MainLoop, ShutDown, then the normal end. Ended
+// from outside (EndOfProgram), it unwinds from the wait to here and shuts down as after Quit.
 [[noreturn]] void RunProgram(int argc, char** argv);

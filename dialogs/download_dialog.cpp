@@ -19,7 +19,6 @@
 #include "screen/windows.h"
 #include "transfer/download_screen.h"
 #include "transfer/dump_file.h"
-#include "transfer/transfer_state.h"
 
 using namespace host::key_codes;
 
@@ -39,12 +38,15 @@ constexpr std::uint8_t kCountColumn = 39;
 constexpr std::uint8_t kCountRow = 13;
 constexpr std::uint8_t kCountWidth = 24;
 
-// The dialog's own state: the path field, the list, and the file under the bar as GetCurrent
-// last gave it.
+// The dialog's own state: the path field, the list, the file under the bar as GetCurrent
+// last gave it, the whole name of the file whose information shows (empty when the list holds
+// none) and its header as read.
 struct DownloadSelection {
   InputLine& pathField;
   DumpFileList& list;
   host::SearchRecord current;
+  ShortString named;
+  DumpHeader header{};
 };
 
 // The path field's directory and a file name in it. A trailing "/" in the field does not
@@ -79,12 +81,11 @@ void WriteNoFilesNotice() {
   WriteAt("the specified dump file path", 26, 17, Scheme.PickListText);
 }
 
-// Reads the header of DumpFileName into the header buffer. False (the information stays as it
-// is) when the file cannot be opened or its header read in full; a damaged header is cleared
-// to zeros and reported, and the information is then shown empty.
-bool ReadDumpHeader() {
-  TransferState& transfer = Transfer();
-  const ShortString& name = transfer.DumpFileName;
+// Reads the header of the named file into the selection's header. False (the information stays
+// as it is) when the file cannot be opened or its header read in full; a damaged header is
+// cleared to zeros and reported, and the information is then shown empty.
+bool ReadDumpHeader(DownloadSelection& selection) {
+  const ShortString& name = selection.named;
   host::File file = host::File::OpenRead(name);
   if (!file.IsOpen()) {
     MessageBox("Error opening file " + ShortenText(host::NameForScreen(name), 38));
@@ -98,14 +99,14 @@ bool ReadDumpHeader() {
     return false;
   }
   if (!file.Close()) return false;
-  transfer.Header = header;
+  selection.header = header;
   switch (CheckDumpHeader(header)) {
     case DumpHeaderCheck::Corrupted:
-      transfer.Header = DumpHeader{};
+      selection.header = DumpHeader{};
       MessageBox(ShortenText(host::NameForScreen(name), 50) + " is corrupted");
       break;
     case DumpHeaderCheck::IncorrectVersion:
-      transfer.Header = DumpHeader{};
+      selection.header = DumpHeader{};
       MessageBox(ShortenText(host::NameForScreen(name), 42) + " is incorrect version");
       break;
     case DumpHeaderCheck::Valid:
@@ -119,13 +120,14 @@ void ClampLength(FixedString<Capacity>& field) {
   if (field.length > Capacity) field.length = static_cast<std::uint8_t>(Capacity);
 }
 
-void ShowDumpInfo(const DumpFileList& list) {
-  if (!ReadDumpHeader()) return;
+void ShowDumpInfo(DownloadSelection& selection) {
+  if (!ReadDumpHeader(selection)) return;
+  const DumpFileList& list = selection.list;
   const ShortString count =
       std::to_string(list.CurrentIndex()) + " of " + std::to_string(list.Count()) + " entry(s)";
   WriteAt(PadRight(count.substr(0, kCountWidth), kCountWidth), kCountColumn, kCountRow,
           Scheme.DialogLabel);
-  DumpHeader& header = Transfer().Header;
+  DumpHeader& header = selection.header;
   ClampLength(header.UploadDate);
   ClampLength(header.EcrModel);
   ClampLength(header.SerialNumber);
@@ -138,20 +140,20 @@ void ShowDumpInfo(const DumpFileList& list) {
   WriteAt(PadRight(header.NotesLine2.Get(), 40), kNotesColumn, 11, Scheme.FieldText);
 }
 
-// Takes the file under the bar; when it is not the one DumpFileName names, names it and shows
-// its information.
+// Takes the file under the bar; when it is not the named one, names it and shows its
+// information.
 void FollowBar(DownloadSelection& selection) {
   selection.current = selection.list.GetCurrent();
   const ShortString name = NameInField(selection.pathField, selection.current.name);
-  if (Transfer().DumpFileName == name) return;
-  Transfer().DumpFileName = name;
-  ShowDumpInfo(selection.list);
+  if (selection.named == name) return;
+  selection.named = name;
+  ShowDumpInfo(selection);
 }
 
 // Reads the path field's directory into the list. False when it holds no dump file.
 bool ReadDirectory(DownloadSelection& selection) {
   WriteAt(Spaces(kCountWidth), kCountColumn, kCountRow, Scheme.DialogLabel);
-  ShortString& dumpFileName = Transfer().DumpFileName;
+  ShortString& dumpFileName = selection.named;
   dumpFileName = StripTrailingBackslashes(selection.pathField.GetText());
   selection.list.SetMask(DumpMask(dumpFileName));
   selection.list.Clear();
@@ -165,7 +167,7 @@ bool ReadDirectory(DownloadSelection& selection) {
   selection.list.Draw();
   selection.current = selection.list.GetCurrent();
   dumpFileName += "/" + selection.current.name;
-  ShowDumpInfo(selection.list);
+  ShowDumpInfo(selection);
   return true;
 }
 
@@ -191,7 +193,7 @@ bool EndsSection(host::KeyCode key) {
 // waiting (Up held down): it is read once they have been taken. Any other key but Esc catches
 // up first, so that the file F10 sends is always the one under the bar.
 host::KeyCode FileListStep(DownloadSelection& selection) {
-  if (Transfer().DumpFileName != NameInField(selection.pathField, selection.current.name) &&
+  if (selection.named != NameInField(selection.pathField, selection.current.name) &&
       !ReadDirectory(selection)) {
     return kKeyTab;
   }
@@ -209,7 +211,7 @@ host::KeyCode FileListStep(DownloadSelection& selection) {
 
 void DownloadDialog() { DownloadDialogWith(DownloadScreen); }
 
-void DownloadDialogWith(const std::function<void()>& download) {
+void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download) {
   OpenWindow(false, 10, 2, 71, 21, Scheme.DialogWindow, 1, Scheme.DialogWindow);
   WriteAt(" Download ", 27, 1, Scheme.DialogTitle);
   ConfigRecord& config = Configuration();
@@ -221,7 +223,8 @@ void DownloadDialogWith(const std::function<void()>& download) {
     InputLine pathField(dumpPath, 14, 4, 79, 54, PathChars(), false, false, Scheme.FieldText,
                         Scheme.FieldArrow);
     DumpFileList list(DumpMask(dumpPath), true, ListLayout());
-    DownloadSelection selection{.pathField = pathField, .list = list, .current = {}};
+    DownloadSelection selection{
+        .pathField = pathField, .list = list, .current = {}, .named = {}, .header = {}};
 
     WriteAt("Dump file path", 14, 3, Scheme.DialogLabel);
     pathField.Draw();
@@ -239,12 +242,11 @@ void DownloadDialogWith(const std::function<void()>& download) {
     if (list.Count() > 0) {
       list.Draw();
       selection.current = list.GetCurrent();
-      Transfer().DumpFileName = dumpPath + "/" + selection.current.name;
-      ShowDumpInfo(list);
+      selection.named = dumpPath + "/" + selection.current.name;
+      ShowDumpInfo(selection);
       section = 1;
     } else {
       WriteNoFilesNotice();
-      Transfer().DumpFileName.clear();
     }
 
     const std::vector<DialogSection> sections{
@@ -254,8 +256,8 @@ void DownloadDialogWith(const std::function<void()>& download) {
          .help = kListHelp,
          .AfterRun = {}},
     };
-    RunDialogSections(sections, section, EnterKey::MovesOn, [&list, &download] {
-      if (list.Count() > 0) download();
+    RunDialogSections(sections, section, EnterKey::MovesOn, [&selection, &download] {
+      if (selection.list.Count() > 0) download({.path = selection.named});
       return DialogAction::Continue;
     });
   }

@@ -19,7 +19,6 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "transfer/dump_file.h"
-#include "transfer/transfer_state.h"
 #include "transfer/upload_screen.h"
 
 using namespace host::key_codes;
@@ -29,7 +28,7 @@ namespace {
 constexpr std::uint8_t kPathLength = 79;
 constexpr std::uint8_t kFilenameLength = 8;
 constexpr char kDumpExtension[] = ".DMP";
-// The longest name the fields can build fits DumpFileName, so it is never cut.
+// The longest name the fields can build fits a job's path, so it is never cut.
 static_assert(kPathLength + 1 + kFilenameLength + sizeof kDumpExtension - 1 <=
               kDumpFileNameCapacity);
 
@@ -96,8 +95,8 @@ void ShowSpaceLeft(const InputLine& pathField) {
   WriteAt(PadRight(line, kSpaceLineWidth), kSpaceLineColumn, kSpaceLineRow, Scheme.DialogLabel);
 }
 
-bool CreateDumpFile() {
-  const ShortString& name = Transfer().DumpFileName;
+bool CreateDumpFile(const UploadJob& job) {
+  const ShortString& name = job.path;
   if (FileExists(name) &&
       !AskYesNo(ShortenText(host::NameForScreen(name), 34) + " exists already, overwrite")) {
     return false;
@@ -107,7 +106,7 @@ bool CreateDumpFile() {
     MessageBox("Error creating file " + ShortenText(host::NameForScreen(name), 40));
     return false;
   }
-  if (!WriteDumpHeader(file, Transfer().Header)) {
+  if (!WriteDumpHeader(file, job.header)) {
     MessageBox("Error writing information header");
     // The write's error is the one to tell. What was made of the file would pass for a
     // damaged dump in the download's list.
@@ -120,10 +119,8 @@ bool CreateDumpFile() {
 
 void UploadDialog() { UploadDialogWith(UploadScreen); }
 
-void UploadDialogWith(const std::function<void()>& upload) {
+void UploadDialogWith(const std::function<void(const UploadJob&)>& upload) {
   ConfigRecord& config = Configuration();
-  Transfer().Header = MakeDumpHeader(config.defaultEcrModel.Get(), config.defaultSerialNumber.Get(),
-                                     TodayText(), "", "");
 
   OpenWindow(false, 4, 2, 51, 19, Scheme.DialogLabel, 1, Scheme.DialogWindow);
   WriteAt(" Upload ", 6, 1, Scheme.DialogTitle);
@@ -168,11 +165,13 @@ void UploadDialogWith(const std::function<void()>& upload) {
       // not build a name that leaving the field would have refused.
       filename.SetText(CheckDumpFilename(filename.GetText()));
       filename.Draw();
-      Transfer().DumpFileName =
-          StripTrailingBackslashes(path.GetText()) + "/" + filename.GetText() + kDumpExtension;
-      Transfer().Header = MakeDumpHeader(model.GetText(), serial.GetText(), date.GetText(),
-                                         notes1.GetText(), notes2.GetText());
-      if (CreateDumpFile()) upload();
+      const UploadJob job{
+          .path =
+              StripTrailingBackslashes(path.GetText()) + "/" + filename.GetText() + kDumpExtension,
+          .header = MakeDumpHeader(model.GetText(), serial.GetText(), date.GetText(),
+                                   notes1.GetText(), notes2.GetText()),
+      };
+      if (CreateDumpFile(job)) upload(job);
       return DialogAction::Continue;
     });
   }

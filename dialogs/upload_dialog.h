@@ -8,10 +8,11 @@
 
 #include "controls/input_line.h"
 #include "screen/text.h"
+#include "transfer/transfer_job.h"
 
 void UploadDialog();
 // The same dialog with another step in place of the upload screen after each file created.
-void UploadDialogWith(const std::function<void()>& upload);
+void UploadDialogWith(const std::function<void(const UploadJob&)>& upload);
 
 // The space line: "Space left on " + mount point + " " + free kilobytes + " Kilobytes", the
 // mount point shortened so that the line keeps 40 columns.
@@ -19,7 +20,7 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
 // Writes the space line for the path field's directory (a message box when the system cannot
 // tell, and a blank line).
 void ShowSpaceLeft(const InputLine& pathField);
-// Creates DumpFileName with the header buffer written, asking before it replaces a file;
+// Creates the job's file with its header written, asking before it replaces a file;
 // true when the file is there with its header. Every failure is reported in a message box; a
 // header that cannot be written takes the file away again.
-bool CreateDumpFile();
+bool CreateDumpFile(const UploadJob& job);

@@ -12,14 +12,12 @@
 #include "host/seams.h"
 #include "screen/screen_state.h"
 #include "serial/serial_port.h"
-#include "transfer/transfer_state.h"
 
 namespace fuzz {
 namespace {
 
 void ResetAllLayers() {
   ResetSerialPorts();
-  ResetTransferState();
   ResetConfigState();
   ResetControlsState();
   ResetScreenState();

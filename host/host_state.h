@@ -1,10 +1,11 @@
 // The host layer's mutable state in one place: the text memory and the type-ahead queue, the
-// seams installed, the run time's termination and exit chain, and what the command line or a
+// seams installed, the run time's termination and exit procedures, and what the command line or a
 // test put in place of the machine's own (the command tail and the device --port names, the
 // program's directory, the country settings, the serial ports, the DOS version). The signal
 // handlers' own flags stay with them.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -27,7 +28,7 @@ struct HostState {
   Clock* clock = nullptr;              // null: the inert one until main installs its own
   SerialPorts* serialPorts = nullptr;  // null: the machine's termios devices
   Termination termination;
-  ExitProcedure exitProcedure = nullptr;  // the newest of the exit chain
+  std::array<ExitProcedure, kExitProcedureSlots> exitProcedures{};  // in order; null: none
   CommandLine commandLine;
   std::string programDirectory;            // empty: the executable's own
   std::optional<CountrySettings> country;  // none: the locale's

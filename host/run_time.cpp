@@ -13,13 +13,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "host/host_state.h"
 
 namespace host {
 namespace {
 
-ExitProcedure& exitProcedure = TheHostState().exitProcedure;
+auto& exitProcedures = TheHostState().exitProcedures;
 std::atomic<bool> endRequested{false};
 int endPipe[2] = {-1, -1};
 
@@ -129,10 +130,10 @@ void StopOtherThreads(pthread_t self) {
 }
 
 [[noreturn]] void RunExitProcedures() {
-  while (exitProcedure != nullptr) {
-    ExitProcedure next = exitProcedure;
-    exitProcedure = nullptr;
-    next();
+  // Each is taken off the list before it runs, so that a halt inside one goes on with the
+  // next instead of running it again.
+  for (ExitProcedure& procedure : exitProcedures) {
+    if (ExitProcedure run = std::exchange(procedure, nullptr)) run();
   }
   std::_Exit(TheTermination().exitCode);
 }
@@ -179,10 +180,12 @@ void SetAlternateStack(char* memory, std::size_t size) {
 
 Termination& TheTermination() { return TheHostState().termination; }
 
-ExitProcedure SetExitProcedure(ExitProcedure procedure) {
-  ExitProcedure previous = exitProcedure;
-  exitProcedure = procedure;
-  return previous;
+void SetExitProcedures(std::initializer_list<ExitProcedure> procedures) {
+  exitProcedures.fill(nullptr);
+  std::size_t slot = 0;
+  for (ExitProcedure procedure : procedures) {
+    if (slot < exitProcedures.size()) exitProcedures[slot++] = procedure;
+  }
 }
 
 void Halt(int code) {

@@ -1,8 +1,10 @@
 // What the Pascal-style run time gave the program: the exit code, the error address, the
-// chain of exit procedures, and the way a run-time error or a halt ends the program.
+// list of exit procedures, and the way a run-time error or a halt ends the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace host {
 
@@ -18,9 +20,16 @@ struct Termination {
 
 Termination& TheTermination();
 
-// The newest exit procedure; installing one gives back the one it replaces, which the new
-// procedure keeps and puts back when it runs (the chain runs newest first).
-ExitProcedure SetExitProcedure(ExitProcedure procedure);
+// The exit procedures, in the order they run on every way out; the program names them once at
+// its start (a later call replaces the list). At most kExitProcedureSlots.
+constexpr std::size_t kExitProcedureSlots = 4;
+void SetExitProcedures(std::initializer_list<ExitProcedure> procedures);
+
+// The program's normal end when it is ended from outside (SIGTERM, SIGHUP, the terminal gone):
+// a wait that sees the request throws it on the main thread, and the program's start catches
+// it, so that the destructors on the way out clean up before the exit procedures run. It is
+// the one thing that unwinds; no failure is thrown.
+struct EndOfProgram {};
 
 // Ends the program normally with `code`: the exit procedures run, then the process exits.
 [[noreturn]] void Halt(int code);
@@ -68,7 +77,7 @@ class FaultReadyThread {
   int slot_ = -1;
 };
 
-// True once an ending signal arrived; waits check it and the program then halts normally.
+// True once an ending signal arrived; the key waits check it and throw EndOfProgram.
 bool EndRequested();
 void RequestEnd();
 // A file descriptor that becomes readable when an end is requested, so that blocking waits

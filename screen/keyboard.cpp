@@ -13,12 +13,12 @@ namespace {
 // The longest single block on the terminal: a wait without a limit blocks in steps of this.
 constexpr std::uint64_t kLongestPollMs = 1000;
 
-// Takes in what the terminal has within ms; an end request met on the way ends the program on
-// its normal way out. Keys the terminal dropped because the user could not see the screen are
-// answered with the refusal sound.
+// Takes in what the terminal has within ms; an end request met on the way unwinds to the
+// program's start, which ends it on its normal way out. Keys the terminal dropped because the user
+// could not see the screen are answered with the refusal sound.
 void PollInput(std::uint64_t ms) {
   host::TheTerminal().Poll(host::TypeAhead(), static_cast<int>(std::min(ms, kLongestPollMs)));
-  if (host::EndRequested()) host::Halt(0);
+  if (host::EndRequested()) throw host::EndOfProgram{};
   if (host::TheTerminal().TakeRefusedKeys()) SoundRefuse();
 }
 

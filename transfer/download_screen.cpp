@@ -21,11 +21,11 @@ constexpr TransferWindowTexts kDownloadTexts = {
 
 }  // namespace
 
-void DownloadScreen() {
+void DownloadScreen(const DownloadJob& job) {
   if (!DetectConfiguredPort()) return;
-  OpenTransferWindow(kDownloadTexts);
+  OpenTransferWindow(kDownloadTexts, job.path);
   if (OpenConfiguredPort("download")) {
-    if (BeginOrCancel(kDownloadHelp) == kKeyF10) DownloadTransfer();
+    if (BeginOrCancel(kDownloadHelp) == kKeyF10) DownloadTransfer(job);
     ClosePort(ConfiguredPort());
   }
   CloseWindow();

@@ -14,7 +14,6 @@
 #include "transfer/link_protocol.h"
 #include "transfer/record_source.h"
 #include "transfer/transfer_port.h"
-#include "transfer/transfer_state.h"
 
 namespace {
 
@@ -64,8 +63,8 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
 
 }  // namespace
 
-void DownloadTransfer() {
-  const ShortString& name = Transfer().DumpFileName;
+void DownloadTransfer(const DownloadJob& job) {
+  const ShortString& name = job.path;
   const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
   if (!buffer) {
     MessageBox("Not enough memory to complete operation");
@@ -76,9 +75,11 @@ void DownloadTransfer() {
     MessageBox("Error opening " + ShortenText(host::NameForScreen(name), 46));
     return;
   }
-  if (!ReadDumpHeaderBytes(file, Transfer().Header)) {
+  // The file is read again: it may have changed since the dialog showed it.
+  DumpHeader header{};
+  if (!ReadDumpHeaderBytes(file, header)) {
     MessageBox("Error reading " + ShortenText(host::NameForScreen(name), 46));
-  } else if (!HasDumpSignature(Transfer().Header)) {
+  } else if (!HasDumpSignature(header)) {
     // The version is not looked at here: a file of another version is still sent.
     MessageBox(ShortenText(host::NameForScreen(name), 48) + " is corrupted");
   } else {

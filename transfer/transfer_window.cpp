@@ -7,19 +7,17 @@
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"
-#include "transfer/transfer_state.h"
 
 using namespace host::key_codes;
 
-void OpenTransferWindow(const TransferWindowTexts& texts) {
+void OpenTransferWindow(const TransferWindowTexts& texts, const ShortString& dumpFileName) {
   HideCursor();
   OpenWindow(false, 6, 8, 75, 18, Scheme.TransferWindow, 1, Scheme.TransferWindow);
   WriteAt(texts.title, 8, 7, Scheme.TransferWindow);
   WriteHot(texts.keyLine, 6, 18, Scheme.TransferKeysText, '~', Scheme.TransferKeysHotKey);
   ShowHint(texts.hint);
   WriteAt("Dump file specification", 10, 9, Scheme.TransferHighlight);
-  WriteAt(ShortenText(host::NameForScreen(Transfer().DumpFileName), 61), 10, 10,
-          Scheme.TransferText);
+  WriteAt(ShortenText(host::NameForScreen(dumpFileName), 61), 10, 10, Scheme.TransferText);
   WriteHot(texts.instruction, 18, 13, Scheme.TransferText, '~', Scheme.TransferHighlight);
 }
 

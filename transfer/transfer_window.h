@@ -14,7 +14,8 @@ struct TransferWindowTexts {
   const char* instruction;  // "Initiate  ~99x . (X) TTL~ ..." with its highlight
 };
 
-// Hides the cursor and opens the window with its texts; CloseWindow closes it.
-void OpenTransferWindow(const TransferWindowTexts& texts);
+// Hides the cursor and opens the window with its texts and the dump file's name; CloseWindow
+// closes it.
+void OpenTransferWindow(const TransferWindowTexts& texts, const ShortString& dumpFileName);
 // F10 or Esc; F1 shows the help pages of `help` meanwhile, and every other key is ignored.
 host::KeyCode BeginOrCancel(HelpContext help);

@@ -1,11 +1,10 @@
 #include "transfer/upload_screen.h"
 
-#include "host/files.h"
 #include "screen/message_box.h"
 #include "screen/windows.h"
 #include "serial/serial_port.h"
+#include "transfer/incomplete_dump_file.h"
 #include "transfer/transfer_port.h"
-#include "transfer/transfer_state.h"
 #include "transfer/transfer_window.h"
 #include "transfer/upload_transfer.h"
 
@@ -24,17 +23,15 @@ constexpr TransferWindowTexts kUploadTexts = {
 
 }  // namespace
 
-void UploadScreen() {
+void UploadScreen(const UploadJob& job) {
   if (!DetectConfiguredPort()) return;
-  OpenTransferWindow(kUploadTexts);
+  OpenTransferWindow(kUploadTexts, job.path);
   if (OpenConfiguredPort("upload")) {
     // The header-only file that Esc deletes goes too if the program is ended meanwhile.
-    Transfer().IncompleteDumpFile = Transfer().DumpFileName;
-    const host::KeyCode key = BeginOrCancel(kStartUploadHelp);
-    Transfer().IncompleteDumpFile.clear();
-    if (key == kKeyF10) {
-      UploadTransfer();
-    } else if (!host::EraseFile(Transfer().DumpFileName)) {
+    IncompleteDumpFile incomplete(job.path);
+    if (BeginOrCancel(kStartUploadHelp) == kKeyF10) {
+      UploadTransfer(job, incomplete);
+    } else if (!incomplete.Remove()) {
       MessageBox("Error deleting unused dumpfile header");
     }
     ClosePort(ConfiguredPort());

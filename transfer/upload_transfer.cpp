@@ -12,7 +12,6 @@
 #include "transfer/link_protocol.h"
 #include "transfer/record_store.h"
 #include "transfer/transfer_port.h"
-#include "transfer/transfer_state.h"
 
 namespace {
 
@@ -21,8 +20,8 @@ constexpr std::uint16_t kLinkRow = 13;
 // Where the byte total stands: just after "bytes uploaded - ".
 constexpr std::uint16_t kTotalColumn = 61;
 
-ShortString NameShortenedTo(std::uint16_t width) {
-  return ShortenText(host::NameForScreen(Transfer().DumpFileName), width);
+ShortString NameShortenedTo(const ShortString& name, std::uint16_t width) {
+  return ShortenText(host::NameForScreen(name), width);
 }
 
 void ShowWaitingForLink() {
@@ -41,30 +40,37 @@ void ShowByteCount(std::uint32_t total) {
 
 // Closes the file; for an incomplete one, the user may have it deleted. A failure to close
 // or delete shows nothing. Until the user has answered, the program's way out removes it.
-void KeepOrDelete(host::File& file, LinkOutcome outcome) {
-  const bool remove =
-      outcome != LinkOutcome::Completed && AskYesNo("Delete incomplete " + NameShortenedTo(40));
-  Transfer().IncompleteDumpFile.clear();
+void KeepOrDelete(host::File& file, const ShortString& name, LinkOutcome outcome,
+                  IncompleteDumpFile& incomplete) {
+  const bool remove = outcome != LinkOutcome::Completed &&
+                      AskYesNo("Delete incomplete " + NameShortenedTo(name, 40));
   static_cast<void>(file.Close());
-  if (remove) static_cast<void>(host::EraseFile(Transfer().DumpFileName));
+  if (remove) {
+    static_cast<void>(incomplete.Remove());
+  } else {
+    incomplete.Keep();
+  }
 }
 
 }  // namespace
 
-void UploadTransfer() {
+void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
   const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
   if (!buffer) {
     MessageBox("Not enough memory to complete operation");
+    incomplete.Keep();
     return;
   }
-  const ShortString& name = Transfer().DumpFileName;
+  const ShortString& name = job.path;
   host::File file = host::File::OpenReadWrite(name);
   if (!file.IsOpen()) {
-    MessageBox("Error opening " + NameShortenedTo(46));
+    MessageBox("Error opening " + NameShortenedTo(name, 46));
+    incomplete.Keep();
     return;
   }
   if (!SeekFirstRecord(file)) {
-    MessageBox("Error reading " + NameShortenedTo(46));
+    MessageBox("Error reading " + NameShortenedTo(name, 46));
+    incomplete.Keep();
     return;
   }
   ShowWaitingForLink();
@@ -77,11 +83,10 @@ void UploadTransfer() {
       .FinishRecords = [&store] { return store.Finish(); },
   };
   const std::uint8_t port = ConfiguredPort();
-  Transfer().IncompleteDumpFile = name;
   const LinkOutcome outcome = ReceiveDump(port, operations);
-  if (outcome == LinkOutcome::Completed) Transfer().IncompleteDumpFile.clear();
+  if (outcome == LinkOutcome::Completed) incomplete.Keep();
   ShowLinkOutcome(outcome, LinkDirection::Upload);
   ReportLostDevice(port, outcome);
   ReportLineError(port);
-  KeepOrDelete(file, outcome);
+  KeepOrDelete(file, name, outcome, incomplete);
 }

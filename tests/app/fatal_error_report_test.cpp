@@ -36,7 +36,7 @@ TEST(FatalErrorAddressLine, WritesSegmentAndOffsetInHex) {
 TEST(FatalStopDeathTest, EndsWithItsCodeAsTheExitCode) {
   EXPECT_EXIT(
       {
-        InstallFatalErrorReport();
+        host::SetExitProcedures({FatalErrorReport});
         host::FatalStop(230);
       },
       ::testing::ExitedWithCode(230), "");
@@ -45,7 +45,7 @@ TEST(FatalStopDeathTest, EndsWithItsCodeAsTheExitCode) {
 TEST(FatalStopDeathTest, ANormalHaltKeepsItsCode) {
   EXPECT_EXIT(
       {
-        InstallFatalErrorReport();
+        host::SetExitProcedures({FatalErrorReport});
         host::Halt(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -80,7 +80,7 @@ TEST(FaultDeathTest, FaultsEndWithTheirRunTimeCodes) {
   if (!KAVELLA_FAULTS_REACH_THE_PROGRAM) GTEST_SKIP() << "the sanitizers take the fault signals";
   const auto start = [] {
     host::InstallFaultHandlers();
-    InstallFatalErrorReport();
+    host::SetExitProcedures({FatalErrorReport});
   };
   EXPECT_EXIT((start(), std::printf("%d", hundred / zero)), ::testing::ExitedWithCode(200), "");
   EXPECT_EXIT((start(), std::printf("%d", *nowhere)), ::testing::ExitedWithCode(204), "");

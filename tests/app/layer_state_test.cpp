@@ -5,6 +5,7 @@
 #include "config/config_record.h"
 #include "controls/menu.h"
 #include "host/command_line.h"
+#include "host/host_state.h"
 #include "host/key_queue.h"
 #include "host/run_time.h"
 #include "host/seams.h"
@@ -13,7 +14,6 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "tests/support/screen_fixture.h"
-#include "transfer/transfer_state.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   char option[] = "/S";
   char* argv[] = {name, option};
   host::SetCommandLine(2, argv);
-  host::SetExitProcedure(NoExitProcedure);
+  host::SetExitProcedures({NoExitProcedure});
   host::TypeAhead().Push('x');
   WriteAt("left over", 1, 1, 0x1F);
   SaveCells(1, 1, 10);
@@ -40,13 +40,12 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   CreateMenu(MenuKind::Box, 0, 0, 0, 0, 1, 2, 3, 4, 5, nullptr);
   PendingMenuKey = 205;
   Configuration().serialPort = 4;
-  Transfer().DumpFileName = "/tmp/LEFT.DMP";
 
   TearDown();
   SetUp();
 
   EXPECT_EQ(host::CommandTail(), "");
-  EXPECT_EQ(host::SetExitProcedure(nullptr), nullptr);
+  EXPECT_EQ(host::TheHostState().exitProcedures, decltype(host::HostState::exitProcedures){});
   EXPECT_TRUE(host::TypeAhead().Empty());
   EXPECT_EQ(RowText(1), std::string(80, ' '));
   EXPECT_EQ(AttrAt(1, 1), 0x07);
@@ -59,7 +58,6 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   EXPECT_EQ(CurrentMenu, nullptr);
   EXPECT_EQ(PendingMenuKey, 0);
   EXPECT_EQ(Configuration().serialPort, DefaultConfigRecord().serialPort);
-  EXPECT_EQ(Transfer().DumpFileName, "");
   // The fixture's own seams are back in place.
   EXPECT_EQ(&host::TheTerminal(), &terminal);
   EXPECT_EQ(&host::TheClock(), &clock);

@@ -24,7 +24,7 @@
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/dump_file.h"
-#include "transfer/transfer_state.h"
+#include "transfer/transfer_job.h"
 
 namespace {
 
@@ -79,7 +79,6 @@ class DownloadDialogTest : public ScreenTest {
     CreateCountryInfo();
     Configuration() = DefaultConfigRecord();
     Configuration().dumpPath.Set(directory_.string());
-    ResetTransferState();
     FillScreen('\xB0', 0x07);
   }
   void TearDown() override {
@@ -97,7 +96,7 @@ class DownloadDialogTest : public ScreenTest {
   void Run(std::vector<std::vector<host::Keystroke>> steps) {
     script_ = std::make_unique<KeyScript>(clock, terminal, std::move(steps));
     handedOver.clear();
-    DownloadDialogWith([this] { handedOver.push_back(Transfer().DumpFileName); });
+    DownloadDialogWith([this](const DownloadJob& job) { handedOver.push_back(job.path); });
   }
   // The file named for each F10 that reached the download.
   std::vector<std::string> handedOver;
@@ -151,7 +150,7 @@ TEST_F(DownloadDialogTest, OpensOnThreeFilesWithTheFirstUnderTheBar) {
   WriteDump(Dir() / "Gamma.Dmp", {.model = "ER-2910", .serial = "C3", .notes1 = "Third"});
   std::ofstream(Dir() / "NOTES.TXT") << "not a dump file";
   fs::create_directories(Dir() / "X.DMP");  // a directory is not listed
-  Run({{kKeyEsc}});
+  Run({{kKeyF10, kKeyEsc}});
   // Esc closed the window and put back what it covered.
   EXPECT_EQ(WindowStackSize(), 0u);
   EXPECT_EQ(RowText(10), std::string(80, '\xB0'));
@@ -217,21 +216,21 @@ TEST_F(DownloadDialogTest, OpensOnThreeFilesWithTheFirstUnderTheBar) {
           "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
       });
   EXPECT_TRUE(InList(Before(0)));
-  EXPECT_EQ(Transfer().DumpFileName, InDir("ALPHA.DMP"));
+  EXPECT_EQ(handedOver, std::vector<std::string>{InDir("ALPHA.DMP")});
 }
 
 TEST_F(DownloadDialogTest, TheInformationFollowsTheBar) {
   WriteDump(Dir() / "A.DMP", {.serial = "S-A"});
   WriteDump(Dir() / "B.DMP", {.serial = "S-B", .notes2 = "second file"});
   WriteDump(Dir() / "C.DMP", {.serial = "S-C"});
-  Run({{kKeyDown}, {kKeyDown}, {kKeyHome}, {kKeyEnd}, {kKeyUp}, {kKeyEsc}});
+  Run({{kKeyDown}, {kKeyDown}, {kKeyHome}, {kKeyEnd}, {kKeyUp}, {kKeyF10, kKeyEsc}});
   ExpectInfo(Before(0), {.serial = "S-A"}, "1 of 3 entry(s)");
   ExpectInfo(Before(1), {.serial = "S-B", .notes2 = "second file"}, "2 of 3 entry(s)");
   ExpectInfo(Before(2), {.serial = "S-C"}, "3 of 3 entry(s)");
   ExpectInfo(Before(3), {.serial = "S-A"}, "1 of 3 entry(s)");
   ExpectInfo(Before(4), {.serial = "S-C"}, "3 of 3 entry(s)");
   ExpectInfo(Before(5), {.serial = "S-B", .notes2 = "second file"}, "2 of 3 entry(s)");
-  EXPECT_EQ(Transfer().DumpFileName, InDir("B.DMP"));
+  EXPECT_EQ(handedOver, std::vector<std::string>{InDir("B.DMP")});
 }
 
 // Headers that are damaged, cut short or overlong: what the user is told and what the
@@ -308,11 +307,11 @@ TEST_F(DownloadDialogTest, BadHeadersAreReportedAndNeverShowMoreThanTheFieldsHol
     WriteBytes(Dir() / "FILE.DMP", &row.header, row.bytes);
     const bool withMessage = std::strlen(row.message) > 0;
     if (withMessage) {
-      Run({{' '}, {kKeyEsc}});
+      Run({{' '}, {kKeyF10, kKeyEsc}});
       EXPECT_NE(TextOf(Before(0), 1, 11, 80).find(row.message), std::string::npos)
           << TextOf(Before(0), 1, 11, 80);
     } else {
-      Run({{kKeyEsc}});
+      Run({{kKeyF10, kKeyEsc}});
     }
     const host::TextMemory& after = Before(withMessage ? 1 : 0);
     if (row.shown) {
@@ -321,16 +320,8 @@ TEST_F(DownloadDialogTest, BadHeadersAreReportedAndNeverShowMoreThanTheFieldsHol
     } else {
       ExpectInfo(after, row.information, "");
     }
-    // The header buffer never claims more than a field holds.
-    const DumpHeader& header = Transfer().Header;
-    for (std::uint8_t length :
-         {header.EcrModel.length, header.SerialNumber.length, header.UploadDate.length}) {
-      EXPECT_LE(length, kEcrModelCapacity);
-    }
-    EXPECT_LE(header.NotesLine1.length, kNotesCapacity);
-    EXPECT_LE(header.NotesLine2.length, kNotesCapacity);
     // The file can still be handed to the download, which checks it again.
-    EXPECT_EQ(Transfer().DumpFileName, InDir("FILE.DMP"));
+    EXPECT_EQ(handedOver, std::vector<std::string>{InDir("FILE.DMP")});
     EXPECT_TRUE(InList(after));
     TearDown();
   }
@@ -345,13 +336,13 @@ TEST_F(DownloadDialogTest, AFileThatCannotBeOpenedIsReportedAndLeavesTheInformat
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(77);
-    Run({{kKeyDown}, {' '}, {kKeyEsc}});
+    Run({{kKeyDown}, {' '}, {kKeyF10, kKeyEsc}});
     const bool reported =
         TextOf(Before(1), 1, 11, 80).find("Error opening file ") != std::string::npos;
     // The information of A stays; the bar is on B, whose name F10 would pass on.
     const bool unchanged = InfoOf(Before(2)).serial == Padded("S-A", 10) &&
                            InfoOf(Before(2)).count == Padded("1 of 2 entry(s)", 24);
-    _exit(reported && unchanged && Transfer().DumpFileName == InDir("B.DMP") ? 0 : 1);
+    _exit(reported && unchanged && handedOver == std::vector<std::string>{InDir("B.DMP")} ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -373,7 +364,7 @@ TEST_F(DownloadDialogTest, UpHeldDownReadsNoHeaderWhileKeysWait) {
   }
   Run({{kKeyEnd},
        {kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp},
-       {kKeyEsc},
+       {kKeyF10, kKeyEsc},
        // Spare keys, so that a message box that should not be there cannot keep the dialog
        // open for ever.
        {kKeyEnter},
@@ -381,7 +372,7 @@ TEST_F(DownloadDialogTest, UpHeldDownReadsNoHeaderWhileKeysWait) {
   ExpectInfo(Before(1), {.serial = "S10"}, "10 of 10 entry(s)");
   EXPECT_EQ(WindowStackSize(), 0u);
   ExpectInfo(Before(2), {.serial = "S1"}, "1 of 10 entry(s)");
-  EXPECT_EQ(Transfer().DumpFileName, InDir("F01.DMP"));
+  EXPECT_EQ(handedOver, std::vector<std::string>{InDir("F01.DMP")});
 }
 
 TEST_F(DownloadDialogTest, AKeyAfterSkippedUpsCatchesTheInformationUp) {
@@ -409,7 +400,6 @@ TEST_F(DownloadDialogTest, NoDumpFilesSendsTheFocusBackToThePathField) {
       EXPECT_EQ(ListLine(Before(step), 3), Padded("        the specified dump file path", 45));
       EXPECT_EQ(InfoOf(Before(step)).count, Padded("", 24));
     }
-    EXPECT_EQ(Transfer().DumpFileName, "");
     EXPECT_TRUE(handedOver.empty());
     EXPECT_EQ(WindowStackSize(), 0u);
     TearDown();
@@ -434,7 +424,7 @@ TEST_F(DownloadDialogTest, TabReadsAChangedPathAgainAndOnlyThen) {
        {kKeyDown},      // 7: Y
        {kKeyEnter},     // 8: Enter moves on like Tab
        {kKeyTab},       // 9: the same path: not read again, bar on Y
-       {kKeyEsc}});
+       {kKeyF10, kKeyEsc}});
   ExpectInfo(Before(1), {.serial = "S-B"}, "2 of 2 entry(s)");
   EXPECT_TRUE(InPathField(Before(2)));
   EXPECT_TRUE(InList(Before(3)));
@@ -452,8 +442,7 @@ TEST_F(DownloadDialogTest, TabReadsAChangedPathAgainAndOnlyThen) {
   EXPECT_TRUE(InList(Before(10)));
   ExpectInfo(Before(10), {.serial = "Y.DMP"}, "2 of 3 entry(s)");
   EXPECT_EQ(AttrOf(Before(10), 20, 16), Scheme.PickListBar);
-  EXPECT_EQ(Transfer().DumpFileName, (other / "Y.DMP").string());
-  EXPECT_EQ(handedOver, std::vector<std::string>{InDir("B.DMP")});
+  EXPECT_EQ(handedOver, (std::vector<std::string>{InDir("B.DMP"), (other / "Y.DMP").string()}));
   // Editing the field does not change the configuration.
   EXPECT_EQ(Configuration().dumpPath.Get(), Dir().string());
 }
@@ -461,17 +450,17 @@ TEST_F(DownloadDialogTest, TabReadsAChangedPathAgainAndOnlyThen) {
 TEST_F(DownloadDialogTest, TheConfiguredPathLosesItsTrailingSlashesOrBecomesTheCurrentOne) {
   WriteDump(Dir() / "A.DMP");
   Configuration().dumpPath.Set(Dir().string() + "//");
-  Run({{kKeyEsc}});
+  Run({{kKeyF10, kKeyEsc}});
   EXPECT_EQ(Configuration().dumpPath.Get(), Dir().string());
-  EXPECT_EQ(Transfer().DumpFileName, InDir("A.DMP"));
+  EXPECT_EQ(handedOver, std::vector<std::string>{InDir("A.DMP")});
 
   const fs::path previous = fs::current_path();
   fs::current_path(Dir());
   Configuration().dumpPath.Set("");
-  Run({{kKeyEsc}});
+  Run({{kKeyF10, kKeyEsc}});
   fs::current_path(previous);
   EXPECT_EQ(Configuration().dumpPath.Get(), fs::canonical(Dir()).string());
-  EXPECT_EQ(Transfer().DumpFileName, (fs::canonical(Dir()) / "A.DMP").string());
+  EXPECT_EQ(handedOver, std::vector<std::string>{(fs::canonical(Dir()) / "A.DMP").string()});
 }
 
 TEST_F(DownloadDialogTest, AwkwardNamesAreListedAndOpenedWhole) {
@@ -479,7 +468,7 @@ TEST_F(DownloadDialogTest, AwkwardNamesAreListedAndOpenedWhole) {
   WriteDump(Dir() / "MY FILE.DMP", {.serial = "blanks"});
   WriteDump(Dir() / "d\xC3\xA9j\xC3\xA0.DMP", {.serial = "accents"});
   WriteDump(Dir() / longName, {.serial = "long"});
-  Run({{kKeyDown}, {kKeyDown}, {kKeyEsc}});
+  Run({{kKeyDown}, {kKeyDown}, {kKeyF10, kKeyEsc}});
   // Name order: "L..." before "MY FILE" before the accented name (bytes above 7Fh).
   ExpectInfo(Before(0), {.serial = "long"}, "1 of 3 entry(s)");
   ExpectInfo(Before(1), {.serial = "blanks"}, "2 of 3 entry(s)");
@@ -489,7 +478,7 @@ TEST_F(DownloadDialogTest, AwkwardNamesAreListedAndOpenedWhole) {
   EXPECT_EQ(ListLine(Before(0), 2).substr(3, 16), "MY FILE  DMP    ");
   // The UTF-8 name shows as its characters; it is opened by its bytes.
   EXPECT_EQ(ListLine(Before(0), 3).substr(3, 16), "d\x82j\x85     DMP    ");
-  EXPECT_EQ(Transfer().DumpFileName, InDir("d\xC3\xA9j\xC3\xA0.DMP"));
+  EXPECT_EQ(handedOver, std::vector<std::string>{InDir("d\xC3\xA9j\xC3\xA0.DMP")});
 }
 
 TEST_F(DownloadDialogTest, TwoThousandFiles) {

@@ -32,7 +32,7 @@
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/dump_file.h"
-#include "transfer/transfer_state.h"
+#include "transfer/transfer_job.h"
 
 using namespace host::key_codes;
 namespace fs = std::filesystem;
@@ -77,7 +77,6 @@ class UploadDialogTest : public ScreenTest {
     ASSERT_GE(home, 0);
     Configuration() = DefaultConfigRecord();
     Configuration().dumpPath.Set(directory);
-    ResetTransferState();
     Legend({{'f', Scheme.DialogWindow},
             {'l', Scheme.DialogLabel},
             {'T', Scheme.DialogTitle},
@@ -93,13 +92,14 @@ class UploadDialogTest : public ScreenTest {
     ScreenTest::TearDown();
   }
 
-  // Runs the dialog on the steps; each upload records the dump file as it was handed over,
-  // then appends data to it as a transfer would.
+  // Runs the dialog on the steps; each upload records the job and the dump file as they were
+  // handed over, then appends data to the file as a transfer would.
   void Run(const Steps& steps) {
     script = std::make_unique<KeyScript>(clock, terminal, steps);
-    UploadDialogWith([this] {
-      uploads.push_back(FileBytes(Transfer().DumpFileName));
-      std::ofstream(Transfer().DumpFileName, std::ios::binary | std::ios::app) << "DATA";
+    UploadDialogWith([this](const UploadJob& job) {
+      handed = job;
+      uploads.push_back(FileBytes(job.path));
+      std::ofstream(job.path, std::ios::binary | std::ios::app) << "DATA";
     });
     EXPECT_EQ(WindowStackSize(), 0u);
   }
@@ -109,6 +109,7 @@ class UploadDialogTest : public ScreenTest {
   int home = -1;
   std::unique_ptr<KeyScript> script;
   std::vector<std::string> uploads;
+  UploadJob handed;  // the last job handed over
 };
 
 // A row of the window from column 3 to 52: the frame's sides around the interior, with each
@@ -217,7 +218,7 @@ TEST_F(UploadDialogTest, ACurrentDirectoryTooLongForTheFieldIsTakenAsDot) {
   Configuration().dumpPath.Set("");
   Run({{kKeyF10}, {kKeyEsc}});
   EXPECT_EQ(Configuration().dumpPath.Get(), ".");
-  EXPECT_EQ(Transfer().DumpFileName, "./KAVELLA.DMP");
+  EXPECT_EQ(handed.path, "./KAVELLA.DMP");
   EXPECT_TRUE(fs::is_regular_file(deep + "/KAVELLA.DMP"));
 }
 
@@ -236,10 +237,10 @@ TEST_F(UploadDialogTest, F10CreatesTheFileWithTheTypedHeaderAndAsksBeforeReplaci
       {kKeyEsc},
   });
   const std::string name = directory + "/DAYFILE1.DMP";
-  EXPECT_EQ(Transfer().DumpFileName, name);
+  EXPECT_EQ(handed.path, name);
   const DumpHeader expected =
       MakeDumpHeader("ER-3100", "123456789X", "21-03-1994", "Note 1", "line 2");
-  EXPECT_EQ(Bytes(Transfer().Header), Bytes(expected));
+  EXPECT_EQ(Bytes(handed.header), Bytes(expected));
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0], Bytes(expected));
   EXPECT_TRUE(Shows(Before(7), ShortenText(name, 34) + " exists already, overwrite?"));
@@ -288,7 +289,7 @@ TEST_F(UploadDialogTest, TheNameIsBuiltFromThePathAsTypedAndTheUpperCaseFilename
     Configuration().dumpPath.Set(row.path);
     uploads.clear();
     Run({row.keys, {kKeyF10}, {kKeyEsc}});
-    EXPECT_EQ(Transfer().DumpFileName, row.name);
+    EXPECT_EQ(handed.path, row.name);
     EXPECT_EQ(uploads.size(), 1u);
     EXPECT_TRUE(fs::is_regular_file(row.name));
     fs::remove(row.name);
@@ -328,7 +329,7 @@ TEST_F(UploadDialogTest, ADeviceNameTypedAsTheFilenameBecomesKavella) {
   Run({{kKeyTab, kKeyTab, kKeyCtrlY, 'c', 'o', 'n', kKeyTab}, {kKeyEnter}, {kKeyF10}, {kKeyEsc}});
   EXPECT_TRUE(Shows(Before(1), "Invalid dump filename, \"CON\" is a device name reserved by DOS"));
   EXPECT_EQ(TextOf(Before(2), 36, 9, 8), "KAVELLA ");
-  EXPECT_EQ(Transfer().DumpFileName, directory + "/KAVELLA.DMP");
+  EXPECT_EQ(handed.path, directory + "/KAVELLA.DMP");
 }
 
 TEST_F(UploadDialogTest, AnEmptyFilenameBecomesKavellaAndBuildsNoHiddenFile) {
@@ -349,7 +350,7 @@ TEST_F(UploadDialogTest, AnEmptyFilenameBecomesKavellaAndBuildsNoHiddenFile) {
     Run(steps);
     EXPECT_TRUE(Shows(Before(1), "Invalid dump filename, the filename is empty"));
     EXPECT_EQ(TextOf(Before(steps.size() - 1), 36, 9, 8), "KAVELLA ");
-    EXPECT_EQ(Transfer().DumpFileName, directory + "/KAVELLA.DMP");
+    EXPECT_EQ(handed.path, directory + "/KAVELLA.DMP");
     EXPECT_EQ(uploads.size(), 1u);
     EXPECT_FALSE(fs::exists(directory + "/.DMP"));
     fs::remove(directory + "/KAVELLA.DMP");

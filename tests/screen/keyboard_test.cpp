@@ -157,18 +157,21 @@ TEST_F(KeyboardTest, WaitsShowTheScreenBeforeBlocking) {
   EXPECT_EQ(terminal.shown().cells, host::Video().cells);
 }
 
-void ReportCleanUp() { std::fputs("exit procedure ran", stderr); }
-
-TEST_F(KeyboardTest, AnEndRequestDuringAWaitTakesTheNormalWayOut) {
+// The request stays for the rest of the process, so the wait runs in a child of its own.
+TEST_F(KeyboardTest, AnEndRequestDuringAWaitUnwindsToTheProgramsStart) {
   EXPECT_EXIT(
       {
-        host::SetExitProcedure(ReportCleanUp);
         TypeAt(1000, {host::KeyCode{'x'}});
         clock.At(500, [] { host::RequestEnd(); });
-        WaitKey();
+        try {
+          WaitKey();
+        } catch (const host::EndOfProgram&) {
+          std::fputs("unwound", stderr);
+          std::_Exit(0);
+        }
         std::_Exit(99);
       },
-      testing::ExitedWithCode(0), "exit procedure ran");
+      testing::ExitedWithCode(0), "unwound");
 }
 
 }  // namespace

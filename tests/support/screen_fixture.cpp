@@ -10,7 +10,6 @@
 #include "host/seams.h"
 #include "host/text_memory.h"
 #include "screen/screen_state.h"
-#include "transfer/transfer_state.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ const host::Cell& CellOf(int col, int row) {
 // Every layer's state as a fresh program has it. Between tests the seams are the inert ones,
 // so that they never point at a finished test's terminal.
 void ResetAllLayers() {
-  ResetTransferState();
   ResetConfigState();
   ResetControlsState();
   ResetScreenState();

@@ -26,7 +26,7 @@
 #include "tests/support/dump_file_writer.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/link_blocks.h"
-#include "transfer/transfer_state.h"
+#include "transfer/transfer_job.h"
 
 using namespace host::key_codes;
 
@@ -97,9 +97,8 @@ class DownloadFixture : public ScreenTest {
     std::string pattern = (std::filesystem::temp_directory_path() / "kavella-dl-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
-    ResetTransferState();
-    Transfer().DumpFileName = (directory_ / "TEST.DMP").string();
-    ASSERT_LE(Transfer().DumpFileName.size(), 42u) << "the messages would shorten the name";
+    job.path = (directory_ / "TEST.DMP").string();
+    ASSERT_LE(job.path.size(), 42u) << "the messages would shorten the name";
     ResetSerialPorts();
     Configuration() = DefaultConfigRecord();
     Configuration().serialPort = kPort;
@@ -113,12 +112,14 @@ class DownloadFixture : public ScreenTest {
     reg.reset();
     ResetSerialPorts();
     Configuration() = DefaultConfigRecord();
-    ResetTransferState();
     std::filesystem::remove_all(directory_);
     ScreenTest::TearDown();
   }
 
-  const std::string& Name() const { return Transfer().DumpFileName; }
+  // The job that the download dialog would hand over: the fixture's file.
+  DownloadJob job;
+
+  const std::string& Name() const { return job.path; }
 
   void WriteDump(int records, int extra) { WriteDumpFile(Name(), records, extra, Record); }
   std::string FileBytes() const {
@@ -183,7 +184,7 @@ TEST_P(DownloadTest, SendsTheFileAsScripted) {
   Keys(c.keys);
   const host::TextMemory screenBefore = host::Video();
 
-  DownloadScreen();
+  DownloadScreen(job);
 
   std::vector<std::string> expected;
   for (std::string box : c.boxes) {
@@ -371,7 +372,7 @@ TEST_F(DownloadFixture, ScreenShowsTheFileAndTheJobToStart) {
         "Restore program and data to the cash register from the dump file." + std::string(5, ' '));
     EXPECT_TRUE(reg->IsOpen());
   });
-  DownloadScreen();
+  DownloadScreen(job);
   EXPECT_EQ(reg->Heard(), "");
 }
 
@@ -402,7 +403,7 @@ TEST_F(DownloadFixture, ByteCounterStandsAtColumn62) {
   for (const Moment& m : moments) {
     clock.At(start + m.at, [&] { ExpectRegion(16, 13, {m.text}, {m.colours}); });
   }
-  DownloadScreen();
+  DownloadScreen(job);
   EXPECT_EQ(screens.boxes, std::vector<std::string>{"Download was successful"});
   EXPECT_EQ(reg->Heard(), Wire(true, {0, 1, 2}, true));
 }
@@ -421,7 +422,7 @@ TEST_F(DownloadFixture, F1ShowsTheDownloadHelp) {
   clock.At(start + 2500, [&] {
     EXPECT_EQ(RowText(13).substr(17, 46), "Initiate  998 . (X) TTL  on the cash register.");
   });
-  DownloadScreen();
+  DownloadScreen(job);
   EXPECT_EQ(reg->Heard(), "");
   EXPECT_EQ(reg->Opens(), 1);
 }
@@ -429,7 +430,7 @@ TEST_F(DownloadFixture, F1ShowsTheDownloadHelp) {
 // A long name is shown in its middle shortened on the screen (61 columns) and in the message
 // (46 after "Error opening ").
 TEST_F(DownloadFixture, LongNameIsShortened) {
-  Transfer().DumpFileName = Name() + "/" + std::string(80, 'N') + ".DMP";
+  job.path = Name() + "/" + std::string(80, 'N') + ".DMP";
   screens.TypeAt(1000, {kKeyF10});
   clock.At(clock.NowMs() + 500, [&] {
     const std::string shown = RowText(10).substr(9, 62);
@@ -438,7 +439,7 @@ TEST_F(DownloadFixture, LongNameIsShortened) {
     EXPECT_EQ(shown[61], ' ');
     EXPECT_NE(shown.find("..."), std::string::npos);
   });
-  DownloadScreen();
+  DownloadScreen(job);
   EXPECT_EQ(screens.boxes, std::vector<std::string>{"Error opening " + ShortenText(Name(), 46)});
 }
 

@@ -34,7 +34,7 @@
 #include "tests/support/screen_fixture.h"
 #include "transfer/link_blocks.h"
 #include "transfer/link_protocol.h"
-#include "transfer/transfer_state.h"
+#include "transfer/transfer_job.h"
 
 using namespace host::key_codes;
 
@@ -155,14 +155,13 @@ class UploadScreenTest : public ScreenTest {
     reg = std::make_unique<host::LoopbackSerial>(clock, kPort);
     ResetSerialPorts();
     Configuration() = DefaultConfigRecord();
-    ResetTransferState();
     std::string pattern = (fs::temp_directory_path() / "kavella-upload-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     name = dir + "/UPLOAD.DMP";
     host::File file = host::File::Create(name);
     ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "123", "01/02/2024", "", "")));
-    Transfer().DumpFileName = name;
+    job.path = name;
     FillScreen('\xB0', Scheme.Desktop);
   }
   void TearDown() override {
@@ -170,6 +169,9 @@ class UploadScreenTest : public ScreenTest {
     fs::remove_all(dir);
     ScreenTest::TearDown();
   }
+
+  // The job that the upload dialog would hand over: the fixture's file.
+  UploadJob job;
 
   void PressKeyAt(std::uint64_t at, host::KeyCode key) { user.TypeAt(at - clock.NowMs(), {key}); }
 
@@ -241,7 +243,7 @@ TEST_F(UploadScreenTest, TheDumpFileSpecificationShowsAUtf8NameAsItsCharacters) 
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.shown);
-    Transfer().DumpFileName = row.name;
+    job.path = row.name;
     std::string shown;
     clock.At(clock.NowMs() + kKeyAt - 1, [&shown] {
       const host::TextMemory& video = host::Video();
@@ -249,17 +251,17 @@ TEST_F(UploadScreenTest, TheDumpFileSpecificationShowsAUtf8NameAsItsCharacters) 
         shown += static_cast<char>(video.cells[9 * host::kColumns + column - 1].ch);
     });
     PressKeyAt(clock.NowMs() + kKeyAt, kKeyEsc);
-    UploadScreen();
+    UploadScreen(job);
     EXPECT_EQ(shown, row.shown + std::string(61 - row.shown.size(), ' '));
   }
 }
 
 TEST_F(UploadScreenTest, ShowsTheScreenCellForCell) {
-  Transfer().DumpFileName = "/nonexistent/kavella/dump-files-of-the-shop/second-register/UP1.DMP";
+  job.path = "/nonexistent/kavella/dump-files-of-the-shop/second-register/UP1.DMP";
   host::TextMemory shown{};
   clock.At(kKeyAt - 1, [&shown] { shown = host::Video(); });
   PressKeyAt(kKeyAt, kKeyEsc);
-  UploadScreen();
+  UploadScreen(job);
   const host::TextMemory after = host::Video();
 
   host::Video() = shown;
@@ -323,7 +325,7 @@ TEST_F(UploadScreenTest, ShowsTheScreenCellForCell) {
 
 TEST_F(UploadScreenTest, EscDeletesTheHeaderOnlyFileAndOtherKeysAreIgnored) {
   KeyScript keys(clock, user, {{'x'}, {kKeyEnter, kKeyF9}, {kKeyEsc}});
-  UploadScreen();
+  UploadScreen(job);
   EXPECT_EQ(TextOf(keys.Before(2), 18, 13, 8), "Initiate") << "still waiting after the keys";
   EXPECT_EQ(FileSize(), -1);
   EXPECT_TRUE(user.boxes.empty());
@@ -336,7 +338,7 @@ TEST_F(UploadScreenTest, F1ShowsTheHelpOnStartingAnUploadWithThePortStillOpen) {
   KeyScript keys(clock, user, {{kKeyF1}, {kKeyEsc}, {kKeyEsc}});
   bool openDuringHelp = false;
   clock.At(KeyScript::kStepMs * 2 - 10, [&] { openDuringHelp = reg->IsOpen(); });
-  UploadScreen();
+  UploadScreen(job);
   EXPECT_EQ(TextOf(keys.Before(1), 8, 3, 6), " Help ");
   EXPECT_EQ(TextOf(keys.Before(1), 12, 5, 29), "Upload from the cash register");
   EXPECT_TRUE(openDuringHelp);
@@ -395,7 +397,7 @@ TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedWithItsCauseAndTheFileSta
     reg->RefuseWith(c.refusal);
     reg->SetDeviceName(c.device);
     reg->SetPresentDevices(c.present);
-    UploadScreen();
+    UploadScreen(job);
     EXPECT_EQ(user.boxes, c.boxes);
     EXPECT_EQ(user.sawUploadScreen, c.windowShown);
     EXPECT_EQ(WindowStackSize(), 0u);
@@ -459,7 +461,7 @@ TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
     Configuration().stopBits = c.stopBits;
     const int configures = reg->Configures();
     user.Type({kKeyEsc});
-    UploadScreen();
+    UploadScreen(job);
     EXPECT_EQ(reg->Configures(), configures + 1);
     EXPECT_EQ(reg->Settings().baud, c.baud);
     EXPECT_EQ(reg->Settings().dataBits, c.dataBits);
@@ -496,7 +498,7 @@ TEST_P(UploadTransferTest, EndsAsScripted) {
   reg->PullPlugAt(c.plugPulledAt);
   user.answers = c.answers;
   PressKeyAt(kKeyAt, kKeyF10);
-  UploadScreen();
+  UploadScreen(job);
 
   EXPECT_EQ(user.boxes, Expected(c.boxes));
   EXPECT_EQ(FileSize(), c.fileSize);
@@ -601,7 +603,7 @@ TEST_F(UploadScreenTest, TheGroupGoesToTheFileWithThe512thBlockAndTheRestWithEot
   std::vector<long long> sizeAtAck;
   reg->OnByte([&](std::uint8_t) { sizeAtAck.push_back(FileSize()); });
   PressKeyAt(kKeyAt, kKeyF10);
-  UploadScreen();
+  UploadScreen(job);
   // Byte 0 is the header's ACK, byte k the ACK of the k-th block.
   ASSERT_EQ(sizeAtAck.size(), 601u);
   EXPECT_EQ(sizeAtAck[511], kHeaderOnly);
@@ -622,7 +624,7 @@ TEST_F(UploadScreenTest, TheScreenShowsTheWaitTheLinkAndTheByteCount) {
   std::vector<std::string> counts;
   reg->OnByte([&](std::uint8_t) { counts.push_back(Trimmed(TextOf(host::Video(), 17, 13, 48))); });
   PressKeyAt(kKeyAt, kKeyF10);
-  UploadScreen();
+  UploadScreen(job);
 
   EXPECT_EQ(TextOf(waiting, 18, 13, 46), "  Wait, establishing communications link ...  ");
   EXPECT_EQ(AttrOf(waiting, 18, 13), Scheme.TransferWindow | 0x80);
@@ -644,7 +646,7 @@ TEST_F(UploadScreenTest, APayloadInLowerCaseIsRefusedAndTheRepeatStored) {
   reg->Answer(1, Block(1));
   reg->Answer(1, kEotByte);
   PressKeyAt(kKeyAt, kKeyF10);
-  UploadScreen();
+  UploadScreen(job);
   EXPECT_EQ(reg->Heard(), (std::string{kAck, kAck, kNak, kAck}));
   EXPECT_EQ(FileSize(), kHeaderOnly + 2 * 68);
   ExpectRecordsAsSent(2);
@@ -659,7 +661,7 @@ TEST_F(UploadScreenTest, ACancelledUploadAsksWhetherToDelete) {
   PressKeyAt(kHeaderAt + 500, kKeyEsc);
   PressKeyAt(kHeaderAt + 2500, kKeyF9);
   user.answers = {'Y'};
-  UploadScreen();
+  UploadScreen(job);
   EXPECT_EQ(user.boxes, Expected({"[F9 box]", kDeleteQuestion}));
   EXPECT_EQ(FileSize(), -1);
   EXPECT_EQ(Acks(), 2) << "the cancelled block is not acknowledged";
@@ -686,7 +688,7 @@ TEST_F(UploadScreenTest, AMissingDumpFileOrOneThatCannotBePositionedIsReported) 
     c.make(name);
     RegisterSends(1, true);
     PressKeyAt(clock.NowMs() + kKeyAt, kKeyF10);
-    UploadScreen();
+    UploadScreen(job);
     EXPECT_EQ(user.boxes, std::vector<std::string>{c.message + ShortenText(name, 46)});
     EXPECT_EQ(reg->Heard(), "") << "no exchange";
     EXPECT_EQ(WindowStackSize(), 0u);
@@ -711,7 +713,7 @@ TEST_F(UploadScreenTest, AGroupThatCannotBeWrittenIsReportedThenTheDeleteQuestio
       RegisterSends(600, true);
       user.answers = {c.answer};
       PressKeyAt(kKeyAt, kKeyF10);
-      UploadScreen();
+      UploadScreen(job);
       return Joined(user.boxes) + " / size " + std::to_string(FileSize()) + " / acks " +
              std::to_string(Acks());
     });
@@ -741,7 +743,7 @@ TEST_F(UploadScreenTest, NoMemoryForTheRecordBufferIsReportedAndTheFileStays) {
       held.push_back(::operator new(30000, std::nothrow));
     }
     PressKeyAt(kKeyAt, kKeyF10);
-    UploadScreen();
+    UploadScreen(job);
     return Joined(user.boxes) + " / size " + std::to_string(FileSize());
   });
   EXPECT_EQ(report, "Not enough memory to complete operation / size 144");

@@ -1,0 +1,20 @@
+// What a dialog hands to a transfer screen. An upload's dump file has been created with the
+// job's information header; a download's is the file the user picked, whose header the
+// download reads again when it begins.
+#pragma once
+
+#include <cstddef>
+
+#include "screen/text.h"
+#include "transfer/dump_file.h"
+
+constexpr std::size_t kDumpFileNameCapacity = 127;
+
+struct UploadJob {
+  ShortString path;  // at most kDumpFileNameCapacity characters
+  DumpHeader header{};
+};
+
+struct DownloadJob {
+  ShortString path;
+};
