@@ -15,6 +15,7 @@
 #include "fuzz/register_script.h"
 #include "host/loopback_serial.h"
 #include "serial/serial_port.h"
+#include "transfer/cancel_check.h"
 #include "transfer/link_blocks.h"
 #include "transfer/link_protocol.h"
 
@@ -71,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finished = true;
         return !finishFails;
       },
+      CheckCancel,
+      KeepKeysForCancel,
   };
   const LinkOutcome outcome = ReceiveDump(kPort, operations);
   ClosePort(kPort);

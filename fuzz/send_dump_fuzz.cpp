@@ -18,6 +18,7 @@
 #include "host/key_codes.h"
 #include "host/loopback_serial.h"
 #include "serial/serial_port.h"
+#include "transfer/cancel_check.h"
 #include "transfer/link_blocks.h"
 #include "transfer/link_protocol.h"
 
@@ -117,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result.record = Record(next++);
         return result;
       },
+      CheckCancel,
+      KeepKeysForCancel,
+      RetryEnquiry,
   };
   const LinkOutcome outcome = SendDump(kPort, operations);
   const std::uint64_t endedAt = machine.clock.NowMs();

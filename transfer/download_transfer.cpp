@@ -9,6 +9,7 @@
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
+#include "transfer/cancel_check.h"
 #include "transfer/dump_file.h"
 #include "transfer/link_outcome.h"
 #include "transfer/link_protocol.h"
@@ -48,9 +49,8 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
           static_cast<std::uint8_t>(Scheme.TransferWindow | kBlink));
   RecordSource source(file, buffer, name);
   const SendOperations operations{
-      ShowLinkEstablished,
-      ShowByteCount,
-      [&source] { return source.NextRecord(); },
+      ShowLinkEstablished, ShowByteCount,     [&source] { return source.NextRecord(); },
+      CheckCancel,         KeepKeysForCancel, RetryEnquiry,
   };
   const LinkOutcome outcome = SendDump(port, operations);
   ShowLinkOutcome(outcome, LinkDirection::Download);

@@ -3,47 +3,33 @@
 #include <algorithm>
 
 #include "host/seams.h"
-#include "screen/keyboard.h"
-#include "screen/message_box.h"
 #include "serial/serial_port.h"
 #include "transfer/acknowledged_blocks.h"
-#include "transfer/cancel_check.h"
 #include "transfer/link_blocks.h"
-
-using namespace host::key_codes;
 
 namespace {
 
-// Keys left waiting during a wait for input, for the cancel check to look at.
-constexpr std::uint8_t kKeysKept = 5;
-// The longest stretch of a wait for input between two looks at the keys.
+// The longest stretch of a wait for input between two calls of its waiting operation.
 constexpr unsigned kKeySliceMs = 100;
 // Bad receptions of one upload block, and sends of one download block, before giving up.
 constexpr int kBlockAttempts = 4;
 
-// Throws the oldest waiting keys away, so that no more than kKeysKept stay.
-void DropOldKeys() {
-  while (KeyBufferCount() > kKeysKept) ReadKeyCode();
-}
-
 std::uint64_t Now() { return host::TheClock().NowMs(); }
 
 // Waits until the receive ring holds at least count bytes or the deadline (in the clock's
-// milliseconds) has come; the keys are looked after as in WaitForInput.
-bool WaitForInputUntil(std::uint8_t port, std::uint16_t count, std::uint64_t deadline) {
-  host::ShowScreen();
+// milliseconds) has come, calling waiting as WaitForInput does.
+bool WaitForInputUntil(std::uint8_t port, std::uint16_t count, std::uint64_t deadline,
+                       const std::function<void()>& waiting) {
+  waiting();
   // Every millisecond of the wait but the last ends with a look at the ring.
   for (std::uint64_t now = Now(); now + 1 < deadline; now = Now()) {
-    DropOldKeys();
     const auto slice =
         static_cast<unsigned>(std::min<std::uint64_t>(deadline - 1 - now, kKeySliceMs));
-    if (AwaitBytes(port, count, slice)) {
-      DropOldKeys();
-      return true;
-    }
+    const bool arrived = AwaitBytes(port, count, slice);
+    waiting();
+    if (arrived) return true;
     if (DeviceGone(port)) return false;
   }
-  DropOldKeys();
   if (Now() < deadline) host::TheClock().DelayMs(1);
   return false;
 }
@@ -52,13 +38,15 @@ bool WaitForInputUntil(std::uint8_t port, std::uint16_t count, std::uint64_t dea
 // to tell where a block starts.
 class Receiver {
  public:
-  explicit Receiver(std::uint8_t port) : port_(port) {}
+  Receiver(std::uint8_t port, const std::function<void()>& waiting)
+      : port_(port), waiting_(waiting) {}
 
   // Waits as a wait for input does, at least a millisecond, until count bytes are at hand.
   bool Await(std::size_t count, std::uint64_t deadline) {
     Collect();
     const std::size_t missing = count > held_.size() ? count - held_.size() : 0;
-    const bool arrived = WaitForInputUntil(port_, static_cast<std::uint16_t>(missing), deadline);
+    const bool arrived =
+        WaitForInputUntil(port_, static_cast<std::uint16_t>(missing), deadline, waiting_);
     Collect();
     return arrived;
   }
@@ -84,6 +72,7 @@ class Receiver {
   }
 
   std::uint8_t port_;
+  const std::function<void()>& waiting_;
   ShortString held_;
 };
 
@@ -163,10 +152,11 @@ void SendFresh(std::uint8_t port, const ShortString& bytes) {
 }
 
 // Sends the block until the register acknowledges it.
-LinkOutcome SendBlock(std::uint8_t port, const ShortString& block) {
+LinkOutcome SendBlock(std::uint8_t port, const ShortString& block,
+                      const std::function<void()>& waiting) {
   for (int tries = 0;;) {
     SendFresh(port, block);
-    if (!WaitForInput(port, 1)) return LinkOutcome::AckTimeout;
+    if (!WaitForInput(port, 1, waiting)) return LinkOutcome::AckTimeout;
     if (GetByte(port) == kAck) return LinkOutcome::Completed;
     if (++tries == kBlockAttempts) return LinkOutcome::TooManyErrors;
   }
@@ -174,12 +164,12 @@ LinkOutcome SendBlock(std::uint8_t port, const ShortString& block) {
 
 }  // namespace
 
-bool WaitForInput(std::uint8_t port, std::uint16_t count) {
-  return WaitForInputUntil(port, count, Now() + kInputWaitMs);
+bool WaitForInput(std::uint8_t port, std::uint16_t count, const std::function<void()>& waiting) {
+  return WaitForInputUntil(port, count, Now() + kInputWaitMs, waiting);
 }
 
 LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) {
-  Receiver rx(port);
+  Receiver rx(port, operations.Waiting);
   if (!rx.Await(kHeaderBlock.size(), Now() + kInputWaitMs)) return LinkOutcome::HeaderTimeout;
   if (rx.Take(kHeaderBlock.size()) != kHeaderBlock) {
     PutByte(port, kNak);
@@ -222,7 +212,7 @@ LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) 
     last = RecordFromHex(BlockBodyPayload(body));
     if (!store(last)) return LinkOutcome::StoreFailed;
     // A cancelled upload leaves its last good block unacknowledged.
-    if (CheckCancel()) return LinkOutcome::Cancelled;
+    if (operations.CheckCancel()) return LinkOutcome::Cancelled;
     Acknowledge(port, rx);
     acknowledged.Note(body);
   }
@@ -231,7 +221,7 @@ LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) 
 LinkOutcome SendDump(std::uint8_t port, const SendOperations& operations) {
   do {
     SendFresh(port, ShortString(kHeaderBlock));
-  } while (!WaitForInput(port, 1) && AskYesNo("No response to download enquiry, retry"));
+  } while (!WaitForInput(port, 1, operations.Waiting) && operations.RetryEnquiry());
   // A reply that came while the question was up counts here; none gives 0.
   if (GetByte(port) != kAck) return LinkOutcome::EnquiryFailed;
   operations.ShowLinkEstablished();
@@ -244,8 +234,8 @@ LinkOutcome SendDump(std::uint8_t port, const SendOperations& operations) {
       PutByte(port, kEot);
       return LinkOutcome::Completed;
     }
-    if (CheckCancel()) return LinkOutcome::Cancelled;
-    if (LinkOutcome outcome = SendBlock(port, DataBlock(sequence, next.record));
+    if (operations.CheckCancel()) return LinkOutcome::Cancelled;
+    if (LinkOutcome outcome = SendBlock(port, DataBlock(sequence, next.record), operations.Waiting);
         outcome != LinkOutcome::Completed) {
       return outcome;
     }

@@ -21,9 +21,10 @@ constexpr unsigned kInputWaitMs = 10000;
 constexpr unsigned kEndQuietMs = 120;
 
 // Waits until the port's receive ring holds at least count bytes: false after about 10
-// seconds, or at once when the port's device has gone. Keys typed meanwhile are kept for the
-// cancel check up to five; older ones are thrown away.
-[[nodiscard]] bool WaitForInput(std::uint8_t port, std::uint16_t count);
+// seconds, or at once when the port's device has gone. waiting is called as the wait starts
+// and after each of its slices of at most 100 ms.
+[[nodiscard]] bool WaitForInput(std::uint8_t port, std::uint16_t count,
+                                const std::function<void()>& waiting);
 
 struct ReceiveOperations {
   // The header block has been accepted.
@@ -34,6 +35,10 @@ struct ReceiveOperations {
   std::function<bool(const DumpRecord& record)> StoreRecord;
   // EOT has come: keeps what is still held; false when it could not.
   std::function<bool()> FinishRecords;
+  // After each good block is kept: true when the user has asked for the upload to end.
+  std::function<bool()> CheckCancel;
+  // As every wait for the register starts and between its slices.
+  std::function<void()> Waiting;
 };
 
 struct NextRecordResult {
@@ -49,6 +54,12 @@ struct SendOperations {
   std::function<void(std::uint32_t total)> ShowByteCount;
   // The record for the next block.
   std::function<NextRecordResult()> NextRecord;
+  // Before each block is sent: true when the user has asked for the download to end.
+  std::function<bool()> CheckCancel;
+  // As every wait for the register starts and between its slices.
+  std::function<void()> Waiting;
+  // No response to the enquiry: true to send it again.
+  std::function<bool()> RetryEnquiry;
 };
 
 // The PC's side of an upload. The register may have sent its header block before this starts.

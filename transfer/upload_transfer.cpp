@@ -9,6 +9,7 @@
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
+#include "transfer/cancel_check.h"
 #include "transfer/link_protocol.h"
 #include "transfer/record_store.h"
 #include "transfer/transfer_port.h"
@@ -75,6 +76,8 @@ void UploadTransfer() {
       .ShowByteCount = ShowByteCount,
       .StoreRecord = [&store](const DumpRecord& record) { return store.Store(record); },
       .FinishRecords = [&store] { return store.Finish(); },
+      .CheckCancel = CheckCancel,
+      .Waiting = KeepKeysForCancel,
   };
   const std::uint8_t port = ConfiguredPort();
   Transfer().IncompleteDumpFile = name;

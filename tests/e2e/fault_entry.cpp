@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
         return true;
       },
       [] { return true; },
+      [] { return false; },
+      [] {},
   };
   ReceiveDump(1, operations);
   host::Halt(2);  // the fault did not come

@@ -119,6 +119,8 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
         return held < kRecordsPerGroup || writeGroup();
       },
       writeGroup,
+      [] { return false; },
+      [] {},
   };
   EXPECT_EQ(ReceiveDump(kPort, store), LinkOutcome::Completed);
   ASSERT_TRUE(file.Close());
@@ -152,6 +154,9 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
         if (next.present) next.record = (*group)[index++];
         return next;
       },
+      [] { return false; },
+      [] {},
+      [] { return false; },
   };
   EXPECT_EQ(SendDump(kPort, reader), LinkOutcome::Completed);
   report.clear();
@@ -175,6 +180,8 @@ TEST_F(TransferThroughSimulator, HangUpInTheMiddleEndsTheExchange) {
         return true;
       },
       [] { return true; },
+      [] { return false; },
+      [] {},
   };
   EXPECT_EQ(ReceiveDump(kPort, store), LinkOutcome::BlockStartTimeout);
   std::string report;
@@ -194,6 +201,9 @@ TEST_F(TransferThroughSimulator, HangUpInTheMiddleEndsTheExchange) {
         next.record = RecordNumbered(sent++);
         return next;
       },
+      [] { return false; },
+      [] {},
+      [] { return false; },
   };
   EXPECT_EQ(SendDump(kPort, reader), LinkOutcome::AckTimeout);
   FinishRegister(report);

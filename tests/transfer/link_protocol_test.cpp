@@ -17,6 +17,7 @@
 #include "serial/serial_port.h"
 #include "tests/support/box_log.h"
 #include "tests/support/screen_fixture.h"
+#include "transfer/cancel_check.h"
 #include "transfer/link_blocks.h"
 
 using namespace host::key_codes;
@@ -174,6 +175,8 @@ class LinkFixture : public ScreenTest {
             ++finishes;
             return !finishFails;
           },
+          CheckCancel,
+          KeepKeysForCancel,
       };
       outcome = ReceiveDump(kPort, operations);
     } else {
@@ -189,6 +192,9 @@ class LinkFixture : public ScreenTest {
             }
             return next;
           },
+          CheckCancel,
+          KeepKeysForCancel,
+          RetryEnquiry,
       };
       outcome = SendDump(kPort, operations);
     }
