@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "host/key_codes.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 // One button, a record on the heap; the buttons form a ring in the order of adding.
 struct ClusterButton {

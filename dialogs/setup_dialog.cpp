@@ -18,9 +18,9 @@
 #include "screen/colour_scheme.h"
 #include "screen/disk_space.h"
 #include "screen/message_box.h"
-#include "screen/text.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "text/text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "controls/input_line.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 void UploadDialog();
 // The same dialog with another step in place of the upload screen after each file created.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "host/directory_search.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 // The country code and the 34-byte country information block in the layout DOS gave it.
 struct CountryInfo {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "screen/text.h"
+#include "text/text.h"
 
 struct DiskSpace {
   std::uint64_t freeBytes = 0;  // free to the user

@@ -3,7 +3,7 @@
 // switch and the device-name test. The DOS-only ones do nothing here.
 #pragma once
 
-#include "screen/text.h"
+#include "text/text.h"
 
 // The start-up check of the DOS version (host/dos_version.h): below 3.30 the refusal goes to
 // standard output and the program ends with exit code 1. Without DOS it passes.

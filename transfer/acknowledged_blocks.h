@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "screen/text.h"
+#include "text/text.h"
 
 class AcknowledgedBlocks {
  public:

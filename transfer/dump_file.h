@@ -9,8 +9,8 @@
 #include <type_traits>
 
 #include "host/files.h"
-#include "screen/fixed_string.h"
-#include "screen/text.h"
+#include "text/fixed_string.h"
+#include "text/text.h"
 
 constexpr std::size_t kDumpHeaderSize = 144;
 constexpr std::size_t kDumpRecordSize = 68;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/check_byte.h"
+#include "text/check_byte.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/text.h"
+#include "text/text.h"
 #include "transfer/dump_file.h"
 
 constexpr char kStx = 0x02;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/text.h"
+#include "text/text.h"
 
 enum class LinkOutcome {
   Completed,

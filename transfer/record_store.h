@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "host/files.h"
-#include "screen/text.h"
+#include "text/text.h"
 #include "transfer/dump_file.h"
 
 class RecordStore {

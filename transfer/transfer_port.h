@@ -9,7 +9,7 @@
 
 #include "host/port_trouble.h"
 #include "host/serial_device_list.h"
-#include "screen/text.h"
+#include "text/text.h"
 #include "transfer/link_outcome.h"
 
 // The port of the configuration, 1 to 4 (COM1 when the record holds something else).

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "screen/text.h"
+#include "text/text.h"
 #include "transfer/dump_file.h"
 
 constexpr std::size_t kDumpFileNameCapacity = 127;

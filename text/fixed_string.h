@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/text.h"
+#include "text/text.h"
 
 template <std::size_t Capacity>
 struct FixedString {

@@ -1,4 +1,4 @@
-#include "screen/check_byte.h"
+#include "text/check_byte.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screen/check_byte.h"
+#include "text/check_byte.h"
 
 std::uint8_t CheckByte(const std::uint8_t* block, std::size_t count) {
   std::uint8_t sum = 0;
