@@ -13,6 +13,7 @@
 #include "transfer/dump_file.h"
 #include "transfer/link_outcome.h"
 #include "transfer/link_protocol.h"
+#include "transfer/outcome_messages.h"
 #include "transfer/record_source.h"
 #include "transfer/transfer_port.h"
 #include "transfer/transfer_state.h"
@@ -47,7 +48,7 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
   const bool partialRecord = EndsInPartialRecord(file);
   WriteAt("  Wait, establishing communications link ...  ", 18, kStatusRow,
           static_cast<std::uint8_t>(Scheme.TransferWindow | kBlink));
-  RecordSource source(file, buffer, name);
+  RecordSource source(file, buffer, name, MessageBox);
   const SendOperations operations{
       ShowLinkEstablished, ShowByteCount,     [&source] { return source.NextRecord(); },
       CheckCancel,         KeepKeysForCancel, RetryEnquiry,

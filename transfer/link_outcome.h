@@ -1,11 +1,6 @@
-// How an exchange with the cash register ended, the messages the upload and the download show
-// for each ending, and the report of the line errors the port saw.
+// How an exchange with the cash register ended, and which way it went: the register sending
+// (upload) or receiving (download).
 #pragma once
-
-#include <cstdint>
-#include <vector>
-
-#include "text/text.h"
 
 enum class LinkOutcome {
   Completed,
@@ -23,13 +18,3 @@ enum class LinkOutcome {
 };
 
 enum class LinkDirection { Upload, Download };
-
-// The messages for an outcome, in the order they are shown; none for a cancel and for the
-// failures whose own operation has already told the user (the record store and source).
-std::vector<ShortString> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection direction);
-// Shows each of those messages in a message box, one after the other.
-void ShowLinkOutcome(LinkOutcome outcome, LinkDirection direction);
-
-// Shows the port's last line error (overrun, parity or framing) in a message box; nothing
-// when there is none, or when more than one of them is set.
-void ReportLineError(std::uint8_t port);

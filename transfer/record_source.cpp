@@ -1,14 +1,13 @@
 #include "transfer/record_source.h"
 
 #include "host/utf8.h"
-#include "screen/message_box.h"
 
 NextRecordResult RecordSource::NextRecord() {
   NextRecordResult next;
   if (recordIndex_ == recordsRead_ || recordsRead_ == 0) {
     const int records = ReadRecordGroup(file_, buffer_);
     if (records < 0) {
-      MessageBox("Error reading from " + ShortenText(host::NameForScreen(fileName_), 42));
+      tell_("Error reading from " + ShortenText(host::NameForScreen(fileName_), 42));
       next.ok = false;
       return next;
     }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "host/files.h"
 #include "text/text.h"
@@ -12,9 +14,11 @@
 
 class RecordSource {
  public:
-  // Reads file into buffer; fileName is the name the user knows the file by, for the message.
-  RecordSource(host::File& file, RecordGroup& buffer, const ShortString& fileName)
-      : file_(file), buffer_(buffer), fileName_(fileName) {}
+  // Reads file into buffer; fileName is the name the user knows the file by, for the message,
+  // which tell shows the user.
+  RecordSource(host::File& file, RecordGroup& buffer, const ShortString& fileName,
+               std::function<void(const ShortString& message)> tell)
+      : file_(file), buffer_(buffer), fileName_(fileName), tell_(std::move(tell)) {}
 
   // The next record, reading the next group when the one held is used up; not present once a
   // read gives no whole record. A read error shows "Error reading from " and the name and
@@ -29,6 +33,7 @@ class RecordSource {
   host::File& file_;
   RecordGroup& buffer_;
   ShortString fileName_;
+  std::function<void(const ShortString& message)> tell_;
   std::uint16_t recordsRead_ = 0;
   std::uint16_t recordIndex_ = 0;
 };

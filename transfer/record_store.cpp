@@ -1,7 +1,6 @@
 #include "transfer/record_store.h"
 
 #include "host/utf8.h"
-#include "screen/message_box.h"
 
 bool RecordStore::Store(const DumpRecord& record) {
   buffer_[count_++] = record;
@@ -18,7 +17,7 @@ bool RecordStore::WriteGroup() {
     // A write cut short by a full disk leaves part of the group, perhaps a torn record. The
     // failed write is reported either way, so a cut that fails too adds nothing to tell.
     static_cast<void>(file_.Truncate(written_));
-    MessageBox("Error writing to " + ShortenText(host::NameForScreen(fileName_), 44));
+    tell_("Error writing to " + ShortenText(host::NameForScreen(fileName_), 44));
   }
   count_ = 0;
   return written;

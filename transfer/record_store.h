@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "host/files.h"
 #include "text/text.h"
@@ -12,9 +14,10 @@
 class RecordStore {
  public:
   // The records go to file from its first record on (where it is positioned); fileName is for
-  // the message.
-  RecordStore(host::File& file, RecordGroup& buffer, const ShortString& fileName)
-      : file_(file), buffer_(buffer), fileName_(fileName) {}
+  // the message, which tell shows the user.
+  RecordStore(host::File& file, RecordGroup& buffer, const ShortString& fileName,
+              std::function<void(const ShortString& message)> tell)
+      : file_(file), buffer_(buffer), fileName_(fileName), tell_(std::move(tell)) {}
 
   // Keeps the record; the 512th of a group writes the group. False when that write failed.
   [[nodiscard]] bool Store(const DumpRecord& record);
@@ -30,6 +33,7 @@ class RecordStore {
   host::File& file_;
   RecordGroup& buffer_;
   ShortString fileName_;
+  std::function<void(const ShortString& message)> tell_;
   std::uint16_t count_ = 0;
   std::uint64_t written_ = kDumpHeaderSize;  // the file's size up to the last whole group
 };

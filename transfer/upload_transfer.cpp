@@ -11,6 +11,7 @@
 #include "screen/video.h"
 #include "transfer/cancel_check.h"
 #include "transfer/link_protocol.h"
+#include "transfer/outcome_messages.h"
 #include "transfer/record_store.h"
 #include "transfer/transfer_port.h"
 #include "transfer/transfer_state.h"
@@ -70,7 +71,7 @@ void UploadTransfer() {
   }
   ShowWaitingForLink();
 
-  RecordStore store(file, *buffer, name);
+  RecordStore store(file, *buffer, name, MessageBox);
   const ReceiveOperations operations{
       .ShowLinkEstablished = ShowLinkEstablished,
       .ShowByteCount = ShowByteCount,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/key_codes.h"
+#include "screen/message_box.h"
 #include "tests/support/dump_file_writer.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/record_source.h"
@@ -69,7 +70,7 @@ TEST_P(RecordGroupsTest, GivesEveryWholeRecordInOrderReadingAheadInGroups) {
   host::File file = host::File::OpenRead(name_);
   DumpHeader header{};
   ASSERT_TRUE(ReadDumpHeaderBytes(file, header));
-  RecordSource source(file, buffer_, name_);
+  RecordSource source(file, buffer_, name_, MessageBox);
   std::vector<int> reads;
   int given = 0;
   for (;;) {
@@ -106,7 +107,7 @@ TEST_F(RecordSourceTest, ReadErrorIsShownAndGivesNotOk) {
   host::File file = host::File::OpenRead(directory_.string());
   ASSERT_TRUE(file.IsOpen());
   const ShortString name = directory_.string();
-  RecordSource source(file, buffer_, name);
+  RecordSource source(file, buffer_, name, MessageBox);
   TypeAt(100, {kKeyEnter});
   clock.At(clock.NowMs() + 50, [&] {
     EXPECT_NE(RowText(11).find("Error reading from " + ShortenText(name, 42)), std::string::npos)

@@ -19,6 +19,7 @@
 #include "tests/support/screen_fixture.h"
 #include "transfer/cancel_check.h"
 #include "transfer/link_blocks.h"
+#include "transfer/outcome_messages.h"
 
 using namespace host::key_codes;
 

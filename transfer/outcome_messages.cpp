@@ -1,4 +1,4 @@
-#include "transfer/link_outcome.h"
+#include "transfer/outcome_messages.h"
 
 #include "screen/message_box.h"
 #include "serial/serial_port.h"
