@@ -23,10 +23,10 @@
 #include "host/serial_device.h"
 #include "host/text_memory.h"
 #include "host/virtual_clock.h"
+#include "link/dump_file.h"
+#include "link/link_blocks.h"
+#include "link/link_protocol.h"
 #include "serial/serial_port.h"
-#include "transfer/dump_file.h"
-#include "transfer/link_blocks.h"
-#include "transfer/link_protocol.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "dialogs/dump_file_list.h"
 #include "host/files.h"
 #include "host/utf8.h"
+#include "link/dump_file.h"
 #include "screen/colour_scheme.h"
 #include "screen/country_info.h"
 #include "screen/disk_space.h"
@@ -18,7 +19,6 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "transfer/download_screen.h"
-#include "transfer/dump_file.h"
 #include "transfer/transfer_state.h"
 
 using namespace host::key_codes;

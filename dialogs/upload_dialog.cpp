@@ -11,6 +11,7 @@
 #include "dialogs/dialog_sections.h"
 #include "host/files.h"
 #include "host/utf8.h"
+#include "link/dump_file.h"
 #include "screen/colour_scheme.h"
 #include "screen/country_info.h"
 #include "screen/disk_space.h"
@@ -18,7 +19,6 @@
 #include "screen/message_box.h"
 #include "screen/video.h"
 #include "screen/windows.h"
-#include "transfer/dump_file.h"
 #include "transfer/transfer_state.h"
 #include "transfer/upload_screen.h"
 

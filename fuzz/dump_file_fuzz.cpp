@@ -13,9 +13,9 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "host/files.h"
+#include "link/dump_file.h"
+#include "link/record_source.h"
 #include "screen/message_box.h"
-#include "transfer/dump_file.h"
-#include "transfer/record_source.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "fuzz/register_script.h"
 #include "host/key_codes.h"
 #include "host/loopback_serial.h"
+#include "link/link_blocks.h"
+#include "link/link_protocol.h"
 #include "serial/serial_port.h"
 #include "transfer/cancel_check.h"
-#include "transfer/link_blocks.h"
-#include "transfer/link_protocol.h"
 
 namespace {
 

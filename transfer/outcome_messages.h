@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/link_outcome.h"
 #include "text/text.h"
-#include "transfer/link_outcome.h"
 
 // The messages for an outcome, in the order they are shown; none for a cancel and for the
 // failures whose own operation has already told the user (the record store and source).

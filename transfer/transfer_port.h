@@ -9,8 +9,8 @@
 
 #include "host/port_trouble.h"
 #include "host/serial_device_list.h"
+#include "link/link_outcome.h"
 #include "text/text.h"
-#include "transfer/link_outcome.h"
 
 // The port of the configuration, 1 to 4 (COM1 when the record holds something else).
 std::uint8_t ConfiguredPort();

@@ -14,10 +14,10 @@
 #include "host/seams.h"
 #include "host/serial_device.h"
 #include "host/virtual_clock.h"
+#include "link/dump_file.h"
+#include "link/link_protocol.h"
 #include "serial/serial_port.h"
 #include "tests/support/register_simulator.h"
-#include "transfer/dump_file.h"
-#include "transfer/link_protocol.h"
 
 namespace e2e {
 namespace {

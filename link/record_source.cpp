@@ -1,4 +1,4 @@
-#include "transfer/record_source.h"
+#include "link/record_source.h"
 
 #include "host/utf8.h"
 

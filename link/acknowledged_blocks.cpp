@@ -1,8 +1,8 @@
-#include "transfer/acknowledged_blocks.h"
+#include "link/acknowledged_blocks.h"
 
 #include <utility>
 
-#include "transfer/link_blocks.h"
+#include "link/link_blocks.h"
 
 namespace {
 

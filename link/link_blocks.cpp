@@ -1,4 +1,4 @@
-#include "transfer/link_blocks.h"
+#include "link/link_blocks.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "transfer/link_protocol.h"
+#include "link/link_protocol.h"
 
 #include <algorithm>
 
 #include "host/seams.h"
+#include "link/acknowledged_blocks.h"
+#include "link/link_blocks.h"
 #include "serial/serial_port.h"
-#include "transfer/acknowledged_blocks.h"
-#include "transfer/link_blocks.h"
 
 namespace {
 

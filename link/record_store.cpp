@@ -1,4 +1,4 @@
-#include "transfer/record_store.h"
+#include "link/record_store.h"
 
 #include "host/utf8.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "transfer/dump_file.h"
-#include "transfer/link_outcome.h"
+#include "link/dump_file.h"
+#include "link/link_outcome.h"
 
 // Every wait for serial input lasts up to this many milliseconds.
 constexpr unsigned kInputWaitMs = 10000;

@@ -1,4 +1,4 @@
-#include "transfer/dump_file.h"
+#include "link/dump_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

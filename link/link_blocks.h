@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "link/dump_file.h"
 #include "text/text.h"
-#include "transfer/dump_file.h"
 
 constexpr char kStx = 0x02;
 constexpr char kEot = 0x04;

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "host/files.h"
+#include "link/dump_file.h"
 #include "text/text.h"
-#include "transfer/dump_file.h"
 
 class RecordStore {
  public:

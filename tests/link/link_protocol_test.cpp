@@ -1,7 +1,7 @@
 // The exchanges against a scripted register on virtual time: each script says what the
 // register sends and answers and what the user types, and the test checks the outcome, the
 // boxes that appeared on the screen in order, the bytes the PC sent and the records.
-#include "transfer/link_protocol.h"
+#include "link/link_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 
 #include "host/loopback_serial.h"
 #include "host/seams.h"
+#include "link/link_blocks.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
 #include "serial/serial_port.h"
 #include "tests/support/box_log.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/cancel_check.h"
-#include "transfer/link_blocks.h"
 #include "transfer/outcome_messages.h"
 
 using namespace host::key_codes;

@@ -1,4 +1,4 @@
-#include "transfer/dump_file.h"
+#include "link/dump_file.h"
 
 const std::array<std::uint8_t, 27> kDumpSignature = {
     0x0D, 0x0A, 'K', 'a', 'v', 'e', 'l', 'l', 'a', ' ', 'D',  'a',  't', 'a',

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "host/files.h"
+#include "link/dump_file.h"
+#include "link/link_protocol.h"
 #include "text/text.h"
-#include "transfer/dump_file.h"
-#include "transfer/link_protocol.h"
 
 class RecordSource {
  public:

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/key_codes.h"
+#include "link/record_source.h"
 #include "screen/message_box.h"
 #include "tests/support/dump_file_writer.h"
 #include "tests/support/screen_fixture.h"
-#include "transfer/record_source.h"
 
 using namespace host::key_codes;
 
