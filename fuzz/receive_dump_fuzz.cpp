@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/register_script.h"
-#include "host/loopback_serial.h"
+#include "host_doubles/loopback_serial.h"
 #include "link/link_blocks.h"
 #include "link/link_protocol.h"
 #include "serial/serial_port.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_terminal.h"
 #include "host/real_clock.h"
 #include "host/seams.h"
 #include "host/serial_device.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/memory_terminal.h"
+#include "host_doubles/virtual_clock.h"
 #include "link/dump_file.h"
 #include "link/link_protocol.h"
 #include "serial/serial_port.h"

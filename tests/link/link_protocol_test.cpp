@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "host/loopback_serial.h"
 #include "host/seams.h"
+#include "host_doubles/loopback_serial.h"
 #include "link/link_blocks.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"

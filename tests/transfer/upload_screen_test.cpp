@@ -22,8 +22,8 @@
 
 #include "config/config_record.h"
 #include "host/key_codes.h"
-#include "host/loopback_serial.h"
 #include "host/seams.h"
+#include "host_doubles/loopback_serial.h"
 #include "link/link_blocks.h"
 #include "link/link_protocol.h"
 #include "screen/colour_scheme.h"

@@ -1,4 +1,4 @@
-#include "host/loopback_serial.h"
+#include "host_doubles/loopback_serial.h"
 
 #include <algorithm>
 #include <utility>

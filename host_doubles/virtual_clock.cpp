@@ -1,4 +1,4 @@
-#include "host/virtual_clock.h"
+#include "host_doubles/virtual_clock.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/terminal.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/virtual_clock.h"
 
 namespace host {
 

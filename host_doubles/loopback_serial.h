@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "host/serial_device.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/virtual_clock.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/memory_terminal.h"
+#include "host_doubles/memory_terminal.h"
 
 #include <algorithm>
 
