@@ -11,6 +11,7 @@
 #include "host/key_codes.h"
 #include "host/seams.h"
 #include "screen/screen_state.h"
+#include "screen/system_state.h"
 #include "serial/serial_port.h"
 #include "transfer/transfer_state.h"
 
@@ -23,6 +24,7 @@ void ResetAllLayers() {
   ResetConfigState();
   ResetControlsState();
   ResetScreenState();
+  ResetSystemState();
   host::ResetHostState();
 }
 

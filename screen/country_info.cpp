@@ -6,7 +6,7 @@
 #include "host/locale.h"
 #include "host/seams.h"
 #include "host/utf8.h"
-#include "screen/screen_state.h"
+#include "screen/system_state.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr int kTimeFormatOffset = 0x11;
 // There is no country code on this host; 1 is the code DOS gave by default.
 constexpr std::int16_t kDefaultCountryCode = 1;
 
-std::optional<CountryInfo>& Kept() { return TheScreenState().country; }
+std::optional<CountryInfo>& Kept() { return TheSystemState().country; }
 
 ShortString YearText(int year) { return std::to_string(year); }
 
