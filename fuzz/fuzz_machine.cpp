@@ -11,8 +11,8 @@
 #include "host/key_codes.h"
 #include "host/seams.h"
 #include "screen/screen_state.h"
-#include "screen/system_state.h"
 #include "serial/serial_port.h"
+#include "system/system_state.h"
 #include "transfer/transfer_state.h"
 
 namespace fuzz {

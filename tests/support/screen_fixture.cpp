@@ -10,7 +10,7 @@
 #include "host/seams.h"
 #include "host/text_memory.h"
 #include "screen/screen_state.h"
-#include "screen/system_state.h"
+#include "system/system_state.h"
 #include "transfer/transfer_state.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/disk_space.h"
+#include "system/disk_space.h"
 
 #include "host/file_system.h"
 

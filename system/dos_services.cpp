@@ -1,4 +1,4 @@
-#include "screen/dos_services.h"
+#include "system/dos_services.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "screen/country_info.h"
+#include "system/country_info.h"
 
 #include <optional>
 #include <string>
@@ -6,7 +6,7 @@
 #include "host/locale.h"
 #include "host/seams.h"
 #include "host/utf8.h"
-#include "screen/system_state.h"
+#include "system/system_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen/system_state.h"
+#include "system/system_state.h"
 
 namespace {
 SystemState state;

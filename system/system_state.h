@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "screen/country_info.h"
+#include "system/country_info.h"
 
 struct SystemState {
   std::optional<CountryInfo> country;

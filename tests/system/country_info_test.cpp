@@ -1,4 +1,4 @@
-#include "screen/country_info.h"
+#include "system/country_info.h"
 
 #include <gtest/gtest.h>
 
