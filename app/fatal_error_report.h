@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screen/text.h"
+#include "text/text.h"
 
 // The report's message for an exit code ("Window system - stack memory allocation error").
 ShortString FatalErrorMessage(int code);

@@ -13,11 +13,11 @@
 #include "host/run_time.h"
 #include "host/seams.h"
 #include "screen/colour_scheme.h"
-#include "screen/country_info.h"
-#include "screen/dos_services.h"
 #include "screen/sound.h"
 #include "screen/video.h"
 #include "serial/serial_port.h"
+#include "system/country_info.h"
+#include "system/dos_services.h"
 
 namespace {
 

@@ -15,19 +15,18 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "host/memory_terminal.h"
 #include "host/real_clock.h"
 #include "host/seams.h"
 #include "host/serial_device.h"
 #include "host/text_memory.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/memory_terminal.h"
+#include "host_doubles/virtual_clock.h"
+#include "link/dump_file.h"
+#include "link/link_blocks.h"
+#include "link/link_protocol.h"
 #include "serial/serial_port.h"
-#include "transfer/dump_file.h"
-#include "transfer/link_blocks.h"
-#include "transfer/link_protocol.h"
 
 namespace {
 
@@ -86,24 +85,6 @@ class LoggedPorts : public host::SerialPorts {
 
  private:
   ByteLog& log_;
-};
-
-// The screen in memory, where nobody answers a question: the download's "retry?" after an
-// unanswered enquiry is answered No, so the run ends against a silent register.
-class BenchTerminal : public host::MemoryTerminal {
- public:
-  using MemoryTerminal::MemoryTerminal;
-  void Show(const host::TextMemory& memory) override {
-    MemoryTerminal::Show(memory);
-    if (Shows(memory, "No response to download enquiry, retry?")) Type({'N'});
-  }
-
- private:
-  static bool Shows(const host::TextMemory& memory, std::string_view text) {
-    std::string shown;
-    for (const host::Cell& cell : memory.cells) shown.push_back(static_cast<char>(cell.ch));
-    return shown.find(text) != std::string::npos;
-  }
 };
 
 // The whole program's processor time, or only the calling thread's.
@@ -222,7 +203,7 @@ int main(int argc, char** argv) {
 
   host::RealClock clock;
   host::VirtualClock screenClock;
-  BenchTerminal terminal(screenClock);
+  host::MemoryTerminal terminal(screenClock);
   host::UseClock(clock);
   host::UseTerminal(terminal);
   ByteLog log;
@@ -260,6 +241,8 @@ int main(int argc, char** argv) {
           return true;
         },
         [] { return true; },
+        [] { return false; },
+        [] {},
     };
     outcome = ReceiveDump(kPort, operations);
   } else {
@@ -272,6 +255,10 @@ int main(int argc, char** argv) {
           if (result.present) result.record = records[next++];
           return result;
         },
+        [] { return false; },
+        [] {},
+        // Nobody is there to answer: the run ends against a silent register.
+        [] { return false; },
     };
     outcome = SendDump(kPort, operations);
   }

@@ -6,7 +6,7 @@
 #include "host/files.h"
 #include "host/utf8.h"
 #include "screen/message_box.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "screen/check_byte.h"
-#include "screen/fixed_string.h"
-#include "screen/text.h"
+#include "text/check_byte.h"
+#include "text/fixed_string.h"
+#include "text/text.h"
 
 struct ConfigRecord {
   std::array<std::uint8_t, 31> signature;

@@ -9,7 +9,7 @@
 
 #include "host/key_codes.h"
 #include "host/text_memory.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 // A set of 8-bit characters: the characters that are typed into a field.
 using CharSet = std::bitset<256>;

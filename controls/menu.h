@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/key_queue.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 enum class MenuKind : std::uint8_t {
   Bar,       // Left and Right move along the ring of items

@@ -11,7 +11,7 @@
 
 #include "host/directory_search.h"
 #include "host/key_codes.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 // The directory search record as an entry keeps it. Its size is fixed (a whole name of up to
 // 255 characters lies inside it), so that adding an entry allocates nothing of its own.

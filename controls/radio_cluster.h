@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/key_codes.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 // One button.
 struct ClusterButton {

@@ -1,7 +1,7 @@
 #include "dialogs/check_dump_filename.h"
 
-#include "screen/dos_services.h"
 #include "screen/message_box.h"
+#include "system/dos_services.h"
 
 ShortString CheckDumpFilename(const ShortString& name) {
   if (name.find_first_not_of(' ') == ShortString::npos) {

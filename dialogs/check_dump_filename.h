@@ -1,7 +1,7 @@
 // The test that a dump filename typed into a dialog names a file: not a device, not nothing.
 #pragma once
 
-#include "screen/text.h"
+#include "text/text.h"
 
 // The built-in default dump filename.
 constexpr char kDefaultDumpFilename[] = "KAVELLA";

@@ -12,7 +12,7 @@
 #include "controls/input_line.h"
 #include "help/help_pages.h"
 #include "host/key_codes.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 struct DialogSection {
   // One run of the section's control (an Edit, a Run, a list step); gives the key that ended it.

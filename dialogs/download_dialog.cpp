@@ -10,15 +10,15 @@
 #include "dialogs/dump_file_list.h"
 #include "host/files.h"
 #include "host/utf8.h"
+#include "link/dump_file.h"
 #include "screen/colour_scheme.h"
-#include "screen/country_info.h"
-#include "screen/disk_space.h"
 #include "screen/keyboard.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "system/country_info.h"
+#include "system/disk_space.h"
 #include "transfer/download_screen.h"
-#include "transfer/dump_file.h"
 
 using namespace host::key_codes;
 

@@ -1,6 +1,6 @@
 #include "dialogs/dump_file_list.h"
 
-#include "screen/country_info.h"
+#include "system/country_info.h"
 
 ShortString DumpFileList::FormatEntry(const PickEntry& entry) const {
   return FormatDumpEntry(entry.searchRecord.Record());

@@ -16,11 +16,11 @@
 #include "host/command_line.h"
 #include "host/termios_serial.h"
 #include "screen/colour_scheme.h"
-#include "screen/disk_space.h"
 #include "screen/message_box.h"
-#include "screen/text.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "system/disk_space.h"
+#include "text/text.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "dialogs/dialog_sections.h"
 #include "host/files.h"
 #include "host/utf8.h"
+#include "link/dump_file.h"
 #include "screen/colour_scheme.h"
-#include "screen/country_info.h"
-#include "screen/disk_space.h"
-#include "screen/dos_services.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
 #include "screen/windows.h"
-#include "transfer/dump_file.h"
+#include "system/country_info.h"
+#include "system/disk_space.h"
+#include "system/dos_services.h"
 #include "transfer/upload_screen.h"
 
 using namespace host::key_codes;

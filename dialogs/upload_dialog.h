@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "controls/input_line.h"
-#include "screen/text.h"
+#include "text/text.h"
 #include "transfer/transfer_job.h"
 
 void UploadDialog();

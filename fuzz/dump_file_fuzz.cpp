@@ -13,8 +13,9 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "host/files.h"
-#include "transfer/dump_file.h"
-#include "transfer/record_source.h"
+#include "link/dump_file.h"
+#include "link/record_source.h"
+#include "screen/message_box.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   auto buffer = std::make_unique<RecordGroup>();
-  RecordSource source(file, *buffer, "FUZZ.DMP");
+  RecordSource source(file, *buffer, "FUZZ.DMP", MessageBox);
   std::uint64_t count = 0;
   for (;;) {
     const NextRecordResult next = source.NextRecord();

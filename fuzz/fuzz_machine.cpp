@@ -12,6 +12,7 @@
 #include "host/seams.h"
 #include "screen/screen_state.h"
 #include "serial/serial_port.h"
+#include "system/system_state.h"
 
 namespace fuzz {
 namespace {
@@ -21,6 +22,7 @@ void ResetAllLayers() {
   ResetConfigState();
   ResetControlsState();
   ResetScreenState();
+  ResetSystemState();
   host::ResetHostState();
 }
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "host/key_queue.h"
-#include "host/memory_terminal.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/memory_terminal.h"
+#include "host_doubles/virtual_clock.h"
 
 namespace fuzz {
 

@@ -13,10 +13,11 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/register_script.h"
-#include "host/loopback_serial.h"
+#include "host_doubles/loopback_serial.h"
+#include "link/link_blocks.h"
+#include "link/link_protocol.h"
 #include "serial/serial_port.h"
-#include "transfer/link_blocks.h"
-#include "transfer/link_protocol.h"
+#include "transfer/cancel_check.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finished = true;
         return !finishFails;
       },
+      CheckCancel,
+      KeepKeysForCancel,
   };
   const LinkOutcome outcome = ReceiveDump(kPort, operations);
   ClosePort(kPort);

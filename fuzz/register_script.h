@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/loopback_serial.h"
+#include "host_doubles/loopback_serial.h"
 
 namespace fuzz {
 

@@ -16,10 +16,11 @@
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/register_script.h"
 #include "host/key_codes.h"
-#include "host/loopback_serial.h"
+#include "host_doubles/loopback_serial.h"
+#include "link/link_blocks.h"
+#include "link/link_protocol.h"
 #include "serial/serial_port.h"
-#include "transfer/link_blocks.h"
-#include "transfer/link_protocol.h"
+#include "transfer/cancel_check.h"
 
 namespace {
 
@@ -117,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result.record = Record(next++);
         return result;
       },
+      CheckCancel,
+      KeepKeysForCancel,
+      RetryEnquiry,
   };
   const LinkOutcome outcome = SendDump(kPort, operations);
   const std::uint64_t endedAt = machine.clock.NowMs();

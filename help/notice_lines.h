@@ -3,7 +3,7 @@
 // time they are shown.
 #pragma once
 
-#include "screen/text.h"
+#include "text/text.h"
 
 // 62 characters.
 ShortString FirstNoticeLine();

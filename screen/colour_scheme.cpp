@@ -1,7 +1,7 @@
 #include "screen/colour_scheme.h"
 
-#include "screen/dos_services.h"
 #include "screen/video.h"
+#include "system/dos_services.h"
 
 const ColourScheme kColourScheme = {
     .Desktop = 0x71,

@@ -2,7 +2,7 @@
 // Both are centred on rows 10-14, leave the cursor parked and close before they return.
 #pragma once
 
-#include "screen/text.h"
+#include "text/text.h"
 
 // Text has at most 66 characters.
 void MessageBox(const ShortString& text);

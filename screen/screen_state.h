@@ -1,16 +1,14 @@
 // The screen layer's mutable state in one place: the two save stacks and the screen taken
-// over, the open windows, the colour scheme, the switches from the command line, the
-// country information and the two-step key read's pending scan code. The program-wide names
+// over, the open windows, the colour scheme, the switches from the command line and the
+// two-step key read's pending scan code. The program-wide names
 // (Scheme, SoundEffects, SnowCheck) refer into it.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "host/text_memory.h"
 #include "screen/colour_scheme.h"
-#include "screen/country_info.h"
 
 // A saved rectangle: its cells line by line, width cells each.
 struct SavedRect {
@@ -43,12 +41,11 @@ struct ScreenState {
   ColourScheme scheme = kColourScheme;
   bool soundEffects = false;
   bool snowCheck = false;
-  std::optional<CountryInfo> country;
   // The scan code of an extended key whose 0 the two-step read has given; 0 when none.
   std::uint8_t pendingScanCode = 0;
 };
 
 ScreenState& TheScreenState();
 // A fresh start: the stacks emptied without restoring anything, no window open, no screen taken
-// over, the colour scheme, sound and snow check off, no country information.
+// over, the colour scheme, sound and snow check off.
 void ResetScreenState();

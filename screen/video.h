@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "host/text_memory.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 // Kept from the command line; a terminal has no retrace to wait for, so it changes nothing.
 extern bool& SnowCheck;

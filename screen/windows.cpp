@@ -9,8 +9,8 @@
 #include "screen/keyboard.h"
 #include "screen/screen_state.h"
 #include "screen/sound.h"
-#include "screen/text.h"
 #include "screen/video.h"
+#include "text/text.h"
 
 const std::array<std::array<char, 8>, 8> FrameSets = {{
     {'\xC9', '\xCD', '\xBB', '\xBA', '\xBA', '\xC8', '\xCD', '\xBC'},

@@ -3,6 +3,7 @@
 #include "host/seams.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
+#include "screen/message_box.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 // Counted in 1 ms delays, as every wait of the link is.
 constexpr int kCancelBoxMs = 5000;
+// Keys left waiting during a wait for the register, for the cancel check to look at.
+constexpr std::uint8_t kKeysKept = 5;
 
 // True when F9 was the last key read while the box was open.
 bool AskToCancel() {
@@ -41,3 +44,10 @@ bool CheckCancel() {
   }
   return cancel;
 }
+
+void KeepKeysForCancel() {
+  host::ShowScreen();
+  while (KeyBufferCount() > kKeysKept) ReadKeyCode();
+}
+
+bool RetryEnquiry() { return AskYesNo("No response to download enquiry, retry"); }

@@ -6,13 +6,15 @@
 #include "host/allocation.h"
 #include "host/files.h"
 #include "host/utf8.h"
+#include "link/dump_file.h"
+#include "link/link_outcome.h"
+#include "link/link_protocol.h"
+#include "link/record_source.h"
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
-#include "transfer/dump_file.h"
-#include "transfer/link_outcome.h"
-#include "transfer/link_protocol.h"
-#include "transfer/record_source.h"
+#include "transfer/cancel_check.h"
+#include "transfer/outcome_messages.h"
 #include "transfer/transfer_port.h"
 
 namespace {
@@ -45,11 +47,10 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
   const bool partialRecord = EndsInPartialRecord(file);
   WriteAt("  Wait, establishing communications link ...  ", 18, kStatusRow,
           static_cast<std::uint8_t>(Scheme.TransferWindow | kBlink));
-  RecordSource source(file, buffer, name);
+  RecordSource source(file, buffer, name, MessageBox);
   const SendOperations operations{
-      ShowLinkEstablished,
-      ShowByteCount,
-      [&source] { return source.NextRecord(); },
+      ShowLinkEstablished, ShowByteCount,     [&source] { return source.NextRecord(); },
+      CheckCancel,         KeepKeysForCancel, RetryEnquiry,
   };
   const LinkOutcome outcome = SendDump(port, operations);
   ShowLinkOutcome(outcome, LinkDirection::Download);

@@ -5,7 +5,7 @@
 // its data.
 #pragma once
 
-#include "screen/text.h"
+#include "text/text.h"
 
 class IncompleteDumpFile {
  public:

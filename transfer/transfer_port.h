@@ -9,8 +9,8 @@
 
 #include "host/port_trouble.h"
 #include "host/serial_device_list.h"
-#include "screen/text.h"
-#include "transfer/link_outcome.h"
+#include "link/link_outcome.h"
+#include "text/text.h"
 
 // The port of the configuration, 1 to 4 (COM1 when the record holds something else).
 std::uint8_t ConfiguredPort();

@@ -5,7 +5,7 @@
 
 #include "help/help_pages.h"
 #include "host/key_codes.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 struct TransferWindowTexts {
   const char* title;        // on the frame's top line

@@ -6,11 +6,13 @@
 #include "host/allocation.h"
 #include "host/files.h"
 #include "host/utf8.h"
+#include "link/link_protocol.h"
+#include "link/record_store.h"
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
-#include "transfer/link_protocol.h"
-#include "transfer/record_store.h"
+#include "transfer/cancel_check.h"
+#include "transfer/outcome_messages.h"
 #include "transfer/transfer_port.h"
 
 namespace {
@@ -75,12 +77,14 @@ void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
   }
   ShowWaitingForLink();
 
-  RecordStore store(file, *buffer, name);
+  RecordStore store(file, *buffer, name, MessageBox);
   const ReceiveOperations operations{
       .ShowLinkEstablished = ShowLinkEstablished,
       .ShowByteCount = ShowByteCount,
       .StoreRecord = [&store](const DumpRecord& record) { return store.Store(record); },
       .FinishRecords = [&store] { return store.Finish(); },
+      .CheckCancel = CheckCancel,
+      .Waiting = KeepKeysForCancel,
   };
   const std::uint8_t port = ConfiguredPort();
   const LinkOutcome outcome = ReceiveDump(port, operations);

@@ -25,13 +25,13 @@
 #include "host/file_system.h"
 #include "host/key_codes.h"
 #include "host/locale.h"
+#include "link/dump_file.h"
 #include "screen/colour_scheme.h"
-#include "screen/country_info.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "system/country_info.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
-#include "transfer/dump_file.h"
 #include "transfer/transfer_job.h"
 
 using namespace host::key_codes;

@@ -15,12 +15,12 @@
 #include <iterator>
 #include <string>
 
-#include "screen/text.h"
 #include "tests/support/config_image.h"
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/setup_session.h"
 #include "tests/support/vterm_harness.h"
+#include "text/text.h"
 
 namespace e2e {
 namespace {

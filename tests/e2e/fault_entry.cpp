@@ -20,9 +20,9 @@
 
 #include "app/program.h"
 #include "host/run_time.h"
+#include "link/link_protocol.h"
 #include "serial/serial_port.h"
 #include "serial/serial_ring.h"
-#include "transfer/link_protocol.h"
 
 namespace {
 
@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
         return true;
       },
       [] { return true; },
+      [] { return false; },
+      [] {},
   };
   ReceiveDump(1, operations);
   host::Halt(2);  // the fault did not come

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_terminal.h"
 #include "host/real_clock.h"
 #include "host/seams.h"
 #include "host/serial_device.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/memory_terminal.h"
+#include "host_doubles/virtual_clock.h"
+#include "link/dump_file.h"
+#include "link/link_protocol.h"
 #include "serial/serial_port.h"
 #include "tests/support/register_simulator.h"
-#include "transfer/dump_file.h"
-#include "transfer/link_protocol.h"
 
 namespace e2e {
 namespace {
@@ -119,6 +119,8 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
         return held < kRecordsPerGroup || writeGroup();
       },
       writeGroup,
+      [] { return false; },
+      [] {},
   };
   EXPECT_EQ(ReceiveDump(kPort, store), LinkOutcome::Completed);
   ASSERT_TRUE(file.Close());
@@ -152,6 +154,9 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
         if (next.present) next.record = (*group)[index++];
         return next;
       },
+      [] { return false; },
+      [] {},
+      [] { return false; },
   };
   EXPECT_EQ(SendDump(kPort, reader), LinkOutcome::Completed);
   report.clear();
@@ -175,6 +180,8 @@ TEST_F(TransferThroughSimulator, HangUpInTheMiddleEndsTheExchange) {
         return true;
       },
       [] { return true; },
+      [] { return false; },
+      [] {},
   };
   EXPECT_EQ(ReceiveDump(kPort, store), LinkOutcome::BlockStartTimeout);
   std::string report;
@@ -194,6 +201,9 @@ TEST_F(TransferThroughSimulator, HangUpInTheMiddleEndsTheExchange) {
         next.record = RecordNumbered(sent++);
         return next;
       },
+      [] { return false; },
+      [] {},
+      [] { return false; },
   };
   EXPECT_EQ(SendDump(kPort, reader), LinkOutcome::AckTimeout);
   FinishRegister(report);

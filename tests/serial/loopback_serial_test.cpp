@@ -1,6 +1,6 @@
 // The scripted register that the protocol tests talk to: its timing, its turns and what it
 // records, seen through the driver.
-#include "host/loopback_serial.h"
+#include "host_doubles/loopback_serial.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/serial_device.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/virtual_clock.h"
 #include "serial/serial_port.h"
 #include "tests/serial/port_steps.h"
 

@@ -7,9 +7,9 @@
 #include <deque>
 #include <string>
 
-#include "host/loopback_serial.h"
 #include "host/seams.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/loopback_serial.h"
+#include "host_doubles/virtual_clock.h"
 #include "tests/serial/port_steps.h"
 
 namespace {

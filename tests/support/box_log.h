@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_terminal.h"
+#include "host_doubles/memory_terminal.h"
 
 enum class BoxKind { None, Message, Question, CancelBox };
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "transfer/dump_file.h"
+#include "link/dump_file.h"
 
 // Writes `records` records, record(0) first, and `extra` end-of-file bytes after them; a step
 // that fails fails the test.

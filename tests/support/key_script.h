@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "host/key_queue.h"
-#include "host/memory_terminal.h"
 #include "host/text_memory.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/memory_terminal.h"
+#include "host_doubles/virtual_clock.h"
 
 class KeyScript {
  public:

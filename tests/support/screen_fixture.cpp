@@ -10,6 +10,7 @@
 #include "host/seams.h"
 #include "host/text_memory.h"
 #include "screen/screen_state.h"
+#include "system/system_state.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void ResetAllLayers() {
   ResetConfigState();
   ResetControlsState();
   ResetScreenState();
+  ResetSystemState();
   host::ResetHostState();
 }
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "host/key_queue.h"
-#include "host/memory_terminal.h"
-#include "host/virtual_clock.h"
+#include "host_doubles/memory_terminal.h"
+#include "host_doubles/virtual_clock.h"
 
 // A typed character by its code: from 128 up a bare code in a key list names an extended key
 // (143 is Shift-Tab), so a typed Å (143) is written Typed(0x8F).

@@ -16,8 +16,9 @@
 
 #include "config/config_record.h"
 #include "host/key_codes.h"
-#include "host/loopback_serial.h"
 #include "host/seams.h"
+#include "host_doubles/loopback_serial.h"
+#include "link/link_blocks.h"
 #include "screen/colour_scheme.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -25,7 +26,6 @@
 #include "tests/support/box_log.h"
 #include "tests/support/dump_file_writer.h"
 #include "tests/support/screen_fixture.h"
-#include "transfer/link_blocks.h"
 #include "transfer/transfer_job.h"
 
 using namespace host::key_codes;

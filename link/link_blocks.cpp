@@ -1,0 +1,91 @@
+#include "link/link_blocks.h"
+
+#include <algorithm>
+
+#include "text/check_byte.h"
+
+namespace {
+
+std::uint8_t DigitValue(char digit) {
+  auto value = static_cast<std::uint8_t>(digit);
+  if (value > '9') value = static_cast<std::uint8_t>(value - 7);
+  return static_cast<std::uint8_t>(value - '0');
+}
+
+// Wraps like the byte arithmetic it stands for: a digit out of range spills into the high half.
+char PairValue(char high, char low) {
+  return static_cast<char>(DigitValue(high) * 16 + DigitValue(low));
+}
+
+// "0" to "9" and "A" to "F": the only digits the register sends.
+bool IsUpperHex(std::string_view digits) {
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+std::string HexOf(const std::uint8_t* bytes, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += HexByte(bytes[i]);
+  return text;
+}
+
+}  // namespace
+
+std::uint8_t BlockCheck(std::string_view sequenceAndPayload) {
+  return CheckByte(reinterpret_cast<const std::uint8_t*>(sequenceAndPayload.data()),
+                   sequenceAndPayload.size());
+}
+
+ShortString HexToBytes(std::string_view text) {
+  ShortString bytes;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    bytes += PairValue(text[i], text[i + 1]);
+  }
+  return bytes;
+}
+
+ShortString BytesToHex(const ShortString& bytes) {
+  return Short(HexOf(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+ShortString RecordToHex(const DumpRecord& record) {
+  return HexOf(record.bytes.data(), record.bytes.size());
+}
+
+DumpRecord RecordFromHex(std::string_view payload) {
+  DumpRecord record{};
+  const ShortString bytes = HexToBytes(payload.substr(0, kPayloadDigits));
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+  return record;
+}
+
+ShortString DataBlock(char sequence, const DumpRecord& record) {
+  ShortString block(1, kStx);
+  block += sequence;
+  block += RecordToHex(record);
+  block += HexByte(BlockCheck(std::string_view(block).substr(1)));
+  block += kCr;
+  return block;
+}
+
+bool BlockBodyChecks(std::string_view body) {
+  return body.size() >= kBlockBodySize && IsUpperHex(body.substr(1, kPayloadDigits)) &&
+         body.substr(1 + kPayloadDigits, 2) ==
+             HexByte(BlockCheck(body.substr(0, 1 + kPayloadDigits)));
+}
+
+std::string_view BlockBodyPayload(std::string_view body) { return body.substr(1, kPayloadDigits); }
+
+StartCode JudgeStartCode(std::string_view bytes) {
+  // After the start code: the sequence character, then the digits up to the terminator.
+  if (bytes.size() > 1 && (bytes[1] == kStx || bytes[1] == kEot)) return StartCode::DoesNotStart;
+  const std::size_t digitsEnd = std::min(bytes.size(), kDataBlockSize - 1);
+  if (digitsEnd > 2 && !IsUpperHex(bytes.substr(2, digitsEnd - 2))) {
+    return StartCode::DoesNotStart;
+  }
+  if (bytes.size() < kDataBlockSize) return StartCode::Undecided;
+  return BlockBodyChecks(bytes.substr(1, kBlockBodySize)) ? StartCode::Starts
+                                                          : StartCode::DoesNotStart;
+}
+
+char NextSequence(char sequence) { return sequence >= '9' ? '0' : static_cast<char>(sequence + 1); }

@@ -1,0 +1,58 @@
+// The wire format of the cash register link: the control codes, the five-byte header block,
+// the 141-byte data block with its sequence character and check digits, and the coding of a
+// record as hexadecimal text. Pure functions; the exchanges build on them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "link/dump_file.h"
+#include "text/text.h"
+
+constexpr char kStx = 0x02;
+constexpr char kEot = 0x04;
+constexpr char kEnq = 0x05;
+constexpr char kAck = 0x06;
+constexpr char kCr = 0x0D;
+constexpr char kNak = 0x15;
+
+// "0296" and ENQ: both directions open with it.
+constexpr std::string_view kHeaderBlock = "0296\x05";
+
+constexpr std::size_t kDataBlockSize = 141;
+// A received block after its start code: sequence, 136 payload digits, 2 check digits, end.
+constexpr std::size_t kBlockBodySize = 140;
+constexpr std::size_t kPayloadDigits = 2 * kDumpRecordSize;
+
+// The check byte over the sequence character and the payload digits: what makes their 8-bit
+// sum zero.
+std::uint8_t BlockCheck(std::string_view sequenceAndPayload);
+
+// Each pair of characters gives one byte, the first the high half; a character above "9"
+// has 7 taken off before "0" is. No other check: the check digits guard the block.
+ShortString HexToBytes(std::string_view text);
+// Two upper-case digits for each byte, high half first.
+ShortString BytesToHex(const ShortString& bytes);
+
+ShortString RecordToHex(const DumpRecord& record);
+// The record that 136 payload digits stand for.
+DumpRecord RecordFromHex(std::string_view payload);
+
+// The block the PC sends: STX, sequence, the record's digits, the check digits, CR.
+ShortString DataBlock(char sequence, const DumpRecord& record);
+// True when a received block body's payload is all upper-case hexadecimal digits and it
+// carries exactly the check digits that its sequence character and payload give; lower-case
+// digits do not match. Any other payload character would decode to a wrong byte that the
+// check byte alone can miss (two errors that make up for each other).
+bool BlockBodyChecks(std::string_view body);
+// The payload digits of a received block body.
+std::string_view BlockBodyPayload(std::string_view body);
+
+// Whether the first of `bytes` is the start code of a block, judged by what follows it: a
+// block that checks, or as soon as the bytes seen rule one out (STX or EOT for the sequence
+// character, anything but an upper-case digit among the payload and check digits).
+enum class StartCode { Starts, DoesNotStart, Undecided };
+StartCode JudgeStartCode(std::string_view bytes);
+
+// "0" to "9", then "0" again.
+char NextSequence(char sequence);

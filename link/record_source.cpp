@@ -1,0 +1,22 @@
+#include "link/record_source.h"
+
+#include "host/utf8.h"
+
+NextRecordResult RecordSource::NextRecord() {
+  NextRecordResult next;
+  if (recordIndex_ == recordsRead_ || recordsRead_ == 0) {
+    const int records = ReadRecordGroup(file_, buffer_);
+    if (records < 0) {
+      tell_("Error reading from " + ShortenText(host::NameForScreen(fileName_), 42));
+      next.ok = false;
+      return next;
+    }
+    recordsRead_ = static_cast<std::uint16_t>(records);
+    recordIndex_ = 0;
+  }
+  if (recordIndex_ < recordsRead_) {
+    next.present = true;
+    next.record = buffer_[recordIndex_++];
+  }
+  return next;
+}

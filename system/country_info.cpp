@@ -1,0 +1,108 @@
+#include "system/country_info.h"
+
+#include <optional>
+#include <string>
+
+#include "host/locale.h"
+#include "host/seams.h"
+#include "host/utf8.h"
+#include "system/system_state.h"
+
+namespace {
+
+// Offsets in the country information block.
+constexpr int kDateFormatOffset = 0x00;
+constexpr int kDateSeparatorOffset = 0x0B;
+constexpr int kTimeSeparatorOffset = 0x0D;
+constexpr int kTimeFormatOffset = 0x11;
+
+// There is no country code on this host; 1 is the code DOS gave by default.
+constexpr std::int16_t kDefaultCountryCode = 1;
+
+std::optional<CountryInfo>& Kept() { return TheSystemState().country; }
+
+ShortString YearText(int year) { return std::to_string(year); }
+
+// The date in the country's order from its three parts.
+ShortString OrderedDate(const CountryInfo& info, const ShortString& year, int month, int day) {
+  const ShortString s(1, info.DateSeparator());
+  const ShortString m = TwoDigits(static_cast<std::uint8_t>(month));
+  const ShortString d = TwoDigits(static_cast<std::uint8_t>(day));
+  switch (info.DateFormat()) {
+    case 0:
+      return m + s + d + s + year;
+    case 1:
+      return d + s + m + s + year;
+    case 2:
+      return year + s + m + s + d;
+    default:
+      return year;
+  }
+}
+
+ShortString NamePart(const ShortString& name) {
+  const auto dot = name.find('.');
+  if (dot == ShortString::npos) return PadRight(ShortenText(name, 15), 16);
+  return PadRight(ShortenText(name.substr(0, dot), 8), 9) +
+         PadRight(ShortenText(name.substr(dot + 1), 6), 7);
+}
+
+}  // namespace
+
+std::uint16_t CountryInfo::DateFormat() const {
+  return static_cast<std::uint16_t>(block[kDateFormatOffset] | block[kDateFormatOffset + 1] << 8);
+}
+char CountryInfo::DateSeparator() const { return static_cast<char>(block[kDateSeparatorOffset]); }
+char CountryInfo::TimeSeparator() const { return static_cast<char>(block[kTimeSeparatorOffset]); }
+std::uint8_t CountryInfo::TimeFormat() const { return block[kTimeFormatOffset]; }
+
+void CreateCountryInfo() {
+  const host::CountrySettings settings = host::CountryFromLocale();
+  CountryInfo info;
+  info.CountryCode = kDefaultCountryCode;
+  info.block[kDateFormatOffset] = static_cast<std::uint8_t>(settings.dateFormat);
+  info.block[kDateSeparatorOffset] = static_cast<std::uint8_t>(settings.dateSeparator);
+  info.block[kTimeSeparatorOffset] = static_cast<std::uint8_t>(settings.timeSeparator);
+  info.block[kTimeFormatOffset] = static_cast<std::uint8_t>(settings.timeFormat);
+  Kept() = info;
+}
+
+void ReleaseCountryInfo() { Kept().reset(); }
+
+const CountryInfo& Country() {
+  if (!Kept()) CreateCountryInfo();
+  return *Kept();
+}
+
+ShortString PadRight(const ShortString& text, std::uint8_t width) {
+  return text.size() >= width ? text
+                              : text + Spaces(static_cast<std::uint8_t>(width - text.size()));
+}
+
+ShortString TodayText() {
+  const host::Date today = host::TheClock().Today();
+  return OrderedDate(Country(), YearText(today.year), today.month, today.day).substr(0, 10);
+}
+
+ShortString FormatDumpEntry(const host::SearchRecord& entry) {
+  const CountryInfo& info = Country();
+  const auto date = static_cast<std::uint16_t>(entry.time >> 16);
+  const auto time = static_cast<std::uint16_t>(entry.time & 0xFFFF);
+  const int year = 1980 + (date >> 9);
+  const int month = (date >> 5) & 0x0F;
+  const int day = date & 0x1F;
+  int hour = time >> 11;
+  const int minute = (time >> 5) & 0x3F;
+
+  ShortString name = NamePart(host::NameForScreen(entry.name));
+  const char* suffix = " ";
+  if (info.TimeFormat() == 0) {
+    suffix = hour < 12 ? "am" : "pm";
+    if (hour > 12) hour -= 12;
+  } else {
+    name += ' ';
+  }
+  return name + "  " + TwoDigitsBlank(static_cast<std::uint8_t>(hour)) + info.TimeSeparator() +
+         TwoDigits(static_cast<std::uint8_t>(minute)) + suffix + Spaces(6) +
+         OrderedDate(info, YearText(year).substr(2, 2), month, day);  // 1980-2107: four digits
+}

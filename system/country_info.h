@@ -1,0 +1,37 @@
+// Dates and times the way the user's country writes them: the country information kept for
+// the whole run, today's date for a new dump file's label, and the list line of a dump file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/directory_search.h"
+#include "text/text.h"
+
+// The country code and the 34-byte country information block in the layout DOS gave it.
+struct CountryInfo {
+  std::int16_t CountryCode = -1;
+  std::array<std::uint8_t, 34> block{};
+
+  // 0 month-day-year, 1 day-month-year, 2 year-month-day.
+  std::uint16_t DateFormat() const;
+  char DateSeparator() const;
+  char TimeSeparator() const;
+  // 0 12-hour clock with "am" and "pm", 1 24-hour clock.
+  std::uint8_t TimeFormat() const;
+};
+
+// Fills the program's country information from the locale; ReleaseCountryInfo forgets it.
+void CreateCountryInfo();
+void ReleaseCountryInfo();
+const CountryInfo& Country();
+
+// Text followed by blanks up to width; a text of width characters or more stays unchanged.
+ShortString PadRight(const ShortString& text, std::uint8_t width);
+
+// Today's date with a four-digit year in the country's order, at most 10 characters.
+ShortString TodayText();
+
+// The 39-character list line of a dump file: name, extension, time and date. A name longer
+// than its columns is shortened with "..." so that the line keeps its width.
+ShortString FormatDumpEntry(const host::SearchRecord& entry);

@@ -1,0 +1,24 @@
+// The free space of a drive and the current directory, as the dialogs ask for them. There
+// are no drives here: the file system that holds a path stands for one, named by its mount
+// point.
+#pragma once
+
+#include <cstdint>
+
+#include "text/text.h"
+
+struct DiskSpace {
+  std::uint64_t freeBytes = 0;  // free to the user
+  ShortString mountPoint;
+};
+
+// The space on the file system of path's nearest existing directory (the current directory
+// for an empty path); false when the system cannot tell.
+[[nodiscard]] bool DiskSpaceOf(const ShortString& path, DiskSpace& space);
+
+// The current directory; empty when the system cannot give it.
+ShortString CurrentDirectory();
+// The current directory as the dialogs put it in place of an empty dump path: "." when its
+// name is longer than a dump path's 79 characters, since a cut name would be another
+// directory.
+ShortString CurrentDumpPath();

@@ -1,0 +1,121 @@
+// The download's record source on real dump files: the groups it reads, the records it gives
+// in the file's order, and a file that cannot be read.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/key_codes.h"
+#include "link/record_source.h"
+#include "screen/message_box.h"
+#include "tests/support/dump_file_writer.h"
+#include "tests/support/screen_fixture.h"
+
+using namespace host::key_codes;
+
+namespace {
+
+// Record k's bytes tell k (in its first two) and where they lie in it.
+DumpRecord Record(int k) {
+  DumpRecord record{};
+  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
+    record.bytes[i] = static_cast<std::uint8_t>(k * 3 + static_cast<int>(i));
+  }
+  record.bytes[0] = static_cast<std::uint8_t>(k & 0xFF);
+  record.bytes[1] = static_cast<std::uint8_t>(k >> 8);
+  return record;
+}
+
+class RecordSourceTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kavella-rs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    name_ = (directory_ / "TEST.DMP").string();
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(directory_);
+    ScreenTest::TearDown();
+  }
+
+  // A dump file of a valid header, `records` records and `extra` bytes more.
+  void WriteDump(int records, int extra) { WriteDumpFile(name_, records, extra, Record); }
+
+  std::filesystem::path directory_;
+  std::string name_;
+  RecordGroup buffer_{};
+};
+
+struct GroupCase {
+  const char* name;
+  int records;
+  int extra;
+  // RecordsRead after each read, in order: the last one is the empty read that ends the data.
+  std::vector<int> reads;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordGroupsTest : public RecordSourceTest,
+                         public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(RecordGroupsTest, GivesEveryWholeRecordInOrderReadingAheadInGroups) {
+  const GroupCase& c = GetParam();
+  WriteDump(c.records, c.extra);
+  host::File file = host::File::OpenRead(name_);
+  DumpHeader header{};
+  ASSERT_TRUE(ReadDumpHeaderBytes(file, header));
+  RecordSource source(file, buffer_, name_, MessageBox);
+  std::vector<int> reads;
+  int given = 0;
+  for (;;) {
+    const NextRecordResult next = source.NextRecord();
+    ASSERT_TRUE(next.ok);
+    // A call that read leaves the index at 1 (a record given) or 0 (none came).
+    if (source.RecordIndex() <= 1) reads.push_back(source.RecordsRead());
+    if (!next.present) break;
+    ASSERT_EQ(next.record, Record(given)) << "record " << given;
+    ++given;
+  }
+  EXPECT_EQ(given, c.records);
+  EXPECT_EQ(reads, c.reads);
+  // The end stays the end.
+  const NextRecordResult after = source.NextRecord();
+  EXPECT_TRUE(after.ok);
+  EXPECT_FALSE(after.present);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<GroupCase>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordGroupsTest,
+    ::testing::Values(GroupCase{"HeaderOnly", 0, 0, {0}}, GroupCase{"OneRecord", 1, 0, {1, 0}},
+                      GroupCase{"OneGroupExactly", 512, 0, {512, 0}},
+                      GroupCase{"ThousandRecords", 1000, 0, {512, 488, 0}},
+                      GroupCase{"PartialRecordDropped", 1, 32, {1, 0}},
+                      GroupCase{"PartialRecordAfterAGroup", 512, 67, {512, 0}}),
+    CaseName);
+
+// A name that opens but cannot be read (a directory): the user is told, and the exchange is
+// told to stop.
+TEST_F(RecordSourceTest, ReadErrorIsShownAndGivesNotOk) {
+  host::File file = host::File::OpenRead(directory_.string());
+  ASSERT_TRUE(file.IsOpen());
+  const ShortString name = directory_.string();
+  RecordSource source(file, buffer_, name, MessageBox);
+  TypeAt(100, {kKeyEnter});
+  clock.At(clock.NowMs() + 50, [&] {
+    EXPECT_NE(RowText(11).find("Error reading from " + ShortenText(name, 42)), std::string::npos)
+        << RowText(11);
+  });
+  const NextRecordResult next = source.NextRecord();
+  EXPECT_FALSE(next.ok);
+  EXPECT_FALSE(next.present);
+}
+
+}  // namespace

@@ -1,0 +1,1102 @@
+// The exchanges against a scripted register on virtual time: each script says what the
+// register sends and answers and what the user types, and the test checks the outcome, the
+// boxes that appeared on the screen in order, the bytes the PC sent and the records.
+#include "link/link_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/seams.h"
+#include "host_doubles/loopback_serial.h"
+#include "link/link_blocks.h"
+#include "screen/colour_scheme.h"
+#include "screen/keyboard.h"
+#include "serial/serial_port.h"
+#include "tests/support/box_log.h"
+#include "tests/support/screen_fixture.h"
+#include "transfer/cancel_check.h"
+#include "transfer/outcome_messages.h"
+
+using namespace host::key_codes;
+
+namespace {
+
+constexpr std::uint8_t kPort = 1;
+
+// The PC's bytes as words: HDR, BLK and its sequence character (a block with good check
+// digits, STX and CR), ACK, NAK, EOT, and anything else in hex.
+std::string Words(std::string_view bytes) {
+  std::string words;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (!words.empty()) words += ' ';
+    if (bytes.substr(i, kHeaderBlock.size()) == kHeaderBlock) {
+      words += "HDR";
+      i += kHeaderBlock.size();
+    } else if (bytes[i] == kStx && i + kDataBlockSize <= bytes.size() &&
+               bytes[i + kDataBlockSize - 1] == kCr &&
+               BlockBodyChecks(bytes.substr(i + 1, kBlockBodySize))) {
+      words += "BLK";
+      words += bytes[i + 1];
+      i += kDataBlockSize;
+    } else {
+      static const char* const kNames[] = {"00", "01", "STX", "03", "EOT", "ENQ", "ACK"};
+      const auto b = static_cast<std::uint8_t>(bytes[i++]);
+      if (b < 7) {
+        words += kNames[b];
+      } else if (b == 0x15) {
+        words += "NAK";
+      } else {
+        words += "?" + HexByte(b);
+      }
+    }
+  }
+  return words;
+}
+
+// The records of the blocks the PC sent, a block sent again counted once.
+std::vector<DumpRecord> SentRecords(std::string_view bytes) {
+  std::vector<DumpRecord> records;
+  for (std::size_t at = bytes.find(kStx);
+       at != std::string_view::npos && at + kDataBlockSize <= bytes.size();
+       at = bytes.find(kStx, at + kDataBlockSize)) {
+    const DumpRecord record = RecordFromHex(BlockBodyPayload(bytes.substr(at + 1, kBlockBodySize)));
+    if (records.empty() || !(records.back() == record)) records.push_back(record);
+  }
+  return records;
+}
+
+DumpRecord Record(int k) {
+  DumpRecord record{};
+  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
+    record.bytes[i] = static_cast<std::uint8_t>(k * 31 + static_cast<int>(i) * 5);
+  }
+  return record;
+}
+
+char Sequence(int k) { return static_cast<char>('0' + k % 10); }
+
+// Block k as the register sends it.
+std::string Block(int k) { return DataBlock(Sequence(k), Record(k)); }
+
+// Block k with one payload digit wrong.
+std::string BadBlock(int k) {
+  std::string block = Block(k);
+  block[10] = block[10] == '0' ? '1' : '0';
+  return block;
+}
+
+// Block k with its check digits in lower case. Record(1) has a letter among them.
+std::string LowerCaseBlock(int k) {
+  std::string block = Block(k);
+  for (std::size_t i = 138; i < 140; ++i) block[i] = static_cast<char>(std::tolower(block[i]));
+  return block;
+}
+
+const std::string kAckByte(1, kAck);
+const std::string kNakByte(1, kNak);
+const std::string kEotByte(1, kEot);
+
+class LinkFixture;
+
+struct LinkScript {
+  const char* name;
+  LinkDirection direction;
+  void (*script)(LinkFixture&);
+  LinkOutcome outcome;
+  const char* heard;  // the PC's bytes as Words gives them
+  std::vector<std::string> boxes;
+  int records;  // stored in an upload, acknowledged in a download
+  std::uint64_t endsFrom = 0;
+  std::uint64_t endsBy = 60000;
+};
+
+void PrintTo(const LinkScript& script, std::ostream* os) { *os << script.name; }
+
+class LinkFixture : public ScreenTest {
+ public:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    host::UseTerminal(screens);
+    reg = std::make_unique<host::LoopbackSerial>(clock, kPort, LoopbackMode());
+    ResetSerialPorts();
+    ASSERT_TRUE(OpenPort(kPort, 256, 256));
+    SetLineParams(kPort, 9600, 8, 'N', 1);
+    start = clock.NowMs();
+    for (int k = 0; k < 3; ++k) source.push_back(Record(k));
+  }
+  void TearDown() override {
+    ClosePort(kPort);
+    reg.reset();
+    ScreenTest::TearDown();
+  }
+  // Who moves the register's bytes: the driver when called, unless a test says otherwise.
+  virtual host::LoopbackSerial::Mode LoopbackMode() const {
+    return host::LoopbackSerial::Mode::CallerPumped;
+  }
+
+  // Time passes before the exchange starts.
+  void Idle(std::uint64_t ms) { clock.AdvanceTo(clock.NowMs() + ms); }
+  void KeysAt(std::uint64_t ms, std::vector<host::Keystroke> keys) {
+    screens.TypeAt(start + ms - clock.NowMs(), std::move(keys));
+  }
+  // The register sends its header and `blocks` good blocks, each after the PC's ACK of the
+  // one before, then EOT.
+  void GoodUpload(int blocks) {
+    reg->Send(kHeaderBlock, 1);
+    for (int k = 0; k < blocks; ++k) reg->Answer(1, Block(k));
+    reg->Answer(1, kEotByte);
+  }
+  // As GoodUpload(1), with the block coming a second after the PC's ACK of the header.
+  void LateUpload() {
+    reg->Send(kHeaderBlock, 1);
+    reg->Answer(1, Block(0), 1000);
+    reg->Answer(1, kEotByte);
+  }
+  // The register acknowledges the header and then every block.
+  void GoodDownload() {
+    reg->Answer(kHeaderBlock.size(), kAckByte);
+    for (std::size_t k = 0; k < source.size(); ++k) reg->Answer(kDataBlockSize, kAckByte);
+  }
+
+  LinkOutcome Run(LinkDirection direction) {
+    LinkOutcome outcome;
+    if (direction == LinkDirection::Upload) {
+      ReceiveOperations operations{
+          [this] { ++established; },
+          [this](std::uint32_t total) { totals.push_back(total); },
+          [this](const DumpRecord& record) {
+            stored.push_back(record);
+            return static_cast<int>(stored.size()) != storeFailsAt;
+          },
+          [this] {
+            ++finishes;
+            return !finishFails;
+          },
+          CheckCancel,
+          KeepKeysForCancel,
+      };
+      outcome = ReceiveDump(kPort, operations);
+    } else {
+      SendOperations operations{
+          [this] { ++established; },
+          [this](std::uint32_t total) { totals.push_back(total); },
+          [this] {
+            NextRecordResult next;
+            if (next_ == readFailsAt) next.ok = false;
+            if (next.ok && next_ < source.size()) {
+              next.present = true;
+              next.record = source[next_++];
+            }
+            return next;
+          },
+          CheckCancel,
+          KeepKeysForCancel,
+          RetryEnquiry,
+      };
+      outcome = SendDump(kPort, operations);
+    }
+    elapsed = clock.NowMs() - start;
+    ShowLinkOutcome(outcome, direction);
+    ReportLineError(kPort);
+    return outcome;
+  }
+
+  BoxLog screens{clock};
+  std::unique_ptr<host::LoopbackSerial> reg;
+  std::uint64_t start = 0;
+  std::uint64_t elapsed = 0;
+  // The upload's store and the download's source.
+  int storeFailsAt = -1;
+  bool finishFails = false;
+  std::vector<DumpRecord> source;
+  std::size_t readFailsAt = SIZE_MAX;
+  std::vector<DumpRecord> stored;
+  std::vector<std::uint32_t> totals;
+  int established = 0;
+  int finishes = 0;
+
+ private:
+  std::size_t next_ = 0;
+};
+
+// Every script runs with the bytes moved by the driver's callers and by its background pump.
+using Mode = host::LoopbackSerial::Mode;
+class LinkTest : public LinkFixture,
+                 public ::testing::WithParamInterface<std::tuple<Mode, LinkScript>> {
+  Mode LoopbackMode() const override { return std::get<Mode>(GetParam()); }
+};
+
+using O = LinkOutcome;
+
+TEST_P(LinkTest, EndsAsScripted) {
+  const LinkScript& s = std::get<LinkScript>(GetParam());
+  s.script(*this);
+  EXPECT_EQ(Run(s.direction), s.outcome);
+  EXPECT_EQ(Words(reg->Heard()), s.heard);
+  EXPECT_EQ(screens.boxes, s.boxes);
+  EXPECT_GE(elapsed, s.endsFrom);
+  EXPECT_LE(elapsed, s.endsBy);
+  const bool upload = s.direction == LinkDirection::Upload;
+  EXPECT_EQ(established, s.outcome == O::HeaderTimeout || s.outcome == O::EnquiryFailed ? 0 : 1);
+  EXPECT_EQ(finishes, upload && (s.outcome == O::Completed || finishFails) ? 1 : 0);
+  if (upload) {
+    ASSERT_EQ(static_cast<int>(stored.size()), s.records);
+    for (int k = 0; k < s.records; ++k) EXPECT_EQ(stored[k], Record(k)) << "record " << k;
+  } else {
+    const std::vector<DumpRecord> sent = SentRecords(reg->Heard());
+    ASSERT_LE(sent.size(), source.size());
+    for (std::size_t k = 0; k < sent.size(); ++k) EXPECT_EQ(sent[k], source[k]) << "block " << k;
+  }
+  std::vector<std::uint32_t> expectedTotals;
+  for (int k = 1; k <= s.records; ++k) expectedTotals.push_back(68u * k);
+  EXPECT_EQ(totals, expectedTotals);
+}
+
+constexpr LinkDirection kUp = LinkDirection::Upload;
+constexpr LinkDirection kDown = LinkDirection::Download;
+
+// Time-outs end 10 seconds after the wait began.
+constexpr std::uint64_t kWait = 10000;
+// A completed upload ends once the line has been quiet this long after the EOT.
+constexpr std::uint64_t kQuiet = kEndQuietMs;
+
+const LinkScript kUploadScripts[] = {
+    {"ThreeBlocksThenEot",
+     kUp,
+     [](LinkFixture& t) { t.GoodUpload(3); },
+     O::Completed,
+     "ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     3,
+     kQuiet,
+     kQuiet + 10},
+    {"StartCodeAndTerminatorNotExamined",
+     kUp,
+     [](LinkFixture& t) {
+       std::string block = Block(0);
+       block.front() = 'X';
+       block.back() = 'Y';
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, block);
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK",
+     {"Data upload was successful"},
+     1},
+    {"HeaderSentBeforeTheExchangeStarts",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.Idle(3000);
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK",
+     {"Data upload was successful"},
+     0},
+    {"HeaderDiffersInOneDigit",
+     kUp,
+     [](LinkFixture& t) { t.reg->Send("0297\x05", 1); },
+     O::HeaderTimeout,
+     "NAK",
+     {"Timeout receiving header block"},
+     0},
+    {"NoHeader",
+     kUp,
+     [](LinkFixture&) {},
+     O::HeaderTimeout,
+     "",
+     {"Timeout receiving header block"},
+     0,
+     kWait,
+     kWait},
+    {"HeaderShortOfOneByte",
+     kUp,
+     [](LinkFixture& t) { t.reg->Send("0296", 1); },
+     O::HeaderTimeout,
+     "",
+     {"Timeout receiving header block"},
+     0,
+     kWait,
+     kWait},
+    {"EotFirst",
+     kUp,
+     [](LinkFixture& t) { t.GoodUpload(0); },
+     O::Completed,
+     "ACK",
+     {"Data upload was successful"},
+     0},
+    {"NoBlockStart",
+     kUp,
+     [](LinkFixture& t) { t.reg->Send(kHeaderBlock, 1); },
+     O::BlockStartTimeout,
+     "ACK",
+     {"Timeout receiving block start code"},
+     0,
+     kWait,
+     kWait + 10},
+    {"BlockStallsHalfWay",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0).substr(0, 70));
+     },
+     O::BlockTimeout,
+     "ACK",
+     {"Timeout receiving data block"},
+     0,
+     kWait,
+     kWait + 10},
+    {"LowerCaseCheckDigitsRefused",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, LowerCaseBlock(1));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK NAK ACK",
+     {"Data upload was successful"},
+     2},
+    {"ThreeBadReceptionsThenGood",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       for (int i = 0; i < 3; ++i) t.reg->Answer(1, BadBlock(0));
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK NAK NAK NAK ACK",
+     {"Data upload was successful"},
+     1},
+    {"FourBadReceptions",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       for (int i = 0; i < 4; ++i) t.reg->Answer(1, BadBlock(0));
+       t.reg->Answer(1, Block(0));
+     },
+     O::TooManyRetries,
+     "ACK NAK NAK NAK NAK",
+     {"Upload cancelled after too many retries"},
+     0},
+    {"NoRepeatAfterNak",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, BadBlock(1));
+     },
+     O::RetryTimeout,
+     "ACK ACK NAK",
+     {"Timeout receiving data block after error"},
+     1,
+     kWait,
+     kWait + 10},
+    {"StoreFails",
+     kUp,
+     [](LinkFixture& t) {
+       t.storeFailsAt = 2;
+       t.GoodUpload(3);
+     },
+     O::StoreFailed,
+     "ACK ACK",
+     {},
+     2},
+    {"FinishFails",
+     kUp,
+     [](LinkFixture& t) {
+       t.finishFails = true;
+       t.GoodUpload(1);
+     },
+     O::StoreFailed,
+     "ACK ACK",
+     {},
+     1},
+    {"EscThenF9",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1), 2000);
+       t.KeysAt(500, {kKeyEsc});
+       t.KeysAt(3000, {'x', kKeyF9});
+     },
+     O::Cancelled,
+     "ACK ACK",
+     {"[F9 box]"},
+     2,
+     3000,
+     3010},
+    {"CancelBoxClosesAfterFiveSeconds",
+     kUp,
+     [](LinkFixture& t) {
+       t.LateUpload();
+       t.KeysAt(500, {kKeyEsc, 'x'});
+     },
+     O::Completed,
+     "ACK ACK",
+     {"[F9 box]", "Data upload was successful"},
+     1,
+     6000 + kQuiet,
+     6020 + kQuiet},
+    {"F9WithoutEscDoesNothing",
+     kUp,
+     [](LinkFixture& t) {
+       t.GoodUpload(2);
+       t.KeysAt(0, {kKeyF9, kKeyF9});
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"FiveKeysKeepTheEsc",
+     kUp,
+     [](LinkFixture& t) {
+       t.LateUpload();
+       t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd'});
+     },
+     O::Completed,
+     "ACK ACK",
+     {"[F9 box]", "Data upload was successful"},
+     1,
+     6000 + kQuiet,
+     6020 + kQuiet},
+    {"SixKeysThrowTheEscAway",
+     kUp,
+     [](LinkFixture& t) {
+       t.LateUpload();
+       t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
+     },
+     O::Completed,
+     "ACK ACK",
+     {"Data upload was successful"},
+     1,
+     1000 + kQuiet,
+     1020 + kQuiet},
+    {"SixKeysAsTheBlockEndsThrowTheEscAway",
+     kUp,
+     [](LinkFixture& t) {
+       // One byte a millisecond: the block's last byte comes at 1148.
+       t.reg->PaceBytes(1);
+       t.LateUpload();
+       t.KeysAt(1145, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
+     },
+     O::Completed,
+     "ACK ACK",
+     {"Data upload was successful"},
+     1,
+     1148 + kQuiet,
+     1160 + kQuiet},
+    {"HangUpInTheMiddle",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1), 1000);
+       t.reg->PullPlugAt(t.start + 500);
+     },
+     O::BlockStartTimeout,
+     "ACK ACK",
+     {"Timeout receiving block start code"},
+     1,
+     500,
+     510},
+    {"StrayByteBeforeTheFirstBlock",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, "\xFF" + Block(0));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"StrayDigitBeforeALaterBlock",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, "5" + Block(1));
+       t.reg->Answer(1, Block(2));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     3},
+    {"StrayByteBeforeEot",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, "7" + kEotByte);
+     },
+     O::Completed,
+     "ACK ACK",
+     {"Data upload was successful"},
+     1},
+    {"GarbageBetweenBlocks",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0) + "\r\n\xFF" + "7E3A" + std::string(1, '\0'));
+       t.reg->Answer(1, "\x15\x06?0296" + Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"LeftoverOfANakedCopyIsThrownAway",
+     kUp,
+     [](LinkFixture& t) {
+       // A doubled byte in the middle: the copy's CR is left over after its 140 bytes.
+       std::string doubled = Block(1);
+       doubled.insert(70, 1, doubled[70]);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, doubled);
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK NAK ACK",
+     {"Data upload was successful"},
+     2},
+    {"LeftoverArrivingAfterTheNakIsSkipped",
+     kUp,
+     [](LinkFixture& t) {
+       // As above, with the copy's CR still on the line when the NAK goes out.
+       std::string doubled = Block(1);
+       doubled.insert(70, 1, doubled[70]);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, doubled.substr(0, kDataBlockSize));
+       t.reg->Answer(1, doubled.substr(kDataBlockSize) + Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK NAK ACK",
+     {"Data upload was successful"},
+     2},
+    {"StrayStxCostsOneNak",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, std::string(1, kStx) + Block(1));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK NAK ACK",
+     {"Data upload was successful"},
+     2},
+    {"RepeatStallingHalfWayEndsTenSecondsAfterTheNak",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, BadBlock(0));
+       t.reg->Answer(1, "\r" + Block(0).substr(0, 70), 5000);
+     },
+     O::RetryTimeout,
+     "ACK NAK",
+     {"Timeout receiving data block after error"},
+     0,
+     kWait,
+     kWait + 10},
+    {"EotInsteadOfARepeatIsNoEnd",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, BadBlock(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::RetryTimeout,
+     "ACK ACK NAK",
+     {"Timeout receiving data block after error"},
+     1,
+     kWait,
+     kWait + 10},
+    {"HeaderRepeatedThreeTimesWithF10Late",
+     kUp,
+     [](LinkFixture& t) {
+       // Unanswered, the register repeats its enquiry a second apart.
+       for (int i = 0; i < 3; ++i) t.reg->Send(kHeaderBlock, 1000 * i);
+       t.Idle(2500);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"CopyWaitingWhenALateAckGoesIsNotAcknowledged",
+     kUp,
+     [](LinkFixture& t) {
+       // The cancel box holds block 1's ACK back five seconds; the register sends the block
+       // again after four and takes the late ACK as the copy's answer. Acknowledging the copy
+       // as well would have it take that second ACK for block 2, whose first send is bad, and
+       // run a block ahead. The line is paced, so that the copy and block 2 fit the ring.
+       t.reg->PaceBytes(1);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1), 1000);
+       t.reg->Answer(0, Block(1), 5000);
+       t.reg->Answer(1, BadBlock(2));
+       t.reg->Answer(1, Block(2));
+       t.reg->Answer(1, kEotByte);
+       t.KeysAt(500, {kKeyEsc});
+     },
+     O::Completed,
+     "ACK ACK ACK NAK ACK",
+     {"[F9 box]", "Data upload was successful"},
+     3,
+     // Block 1 is whole at 1290, the box stands 5 seconds, block 2 comes twice in 141 ms each.
+     6290 + 2 * 141 + kQuiet,
+     6450 + 2 * 141 + kQuiet},
+    {"CopyOfABlockWhoseAckWasLostIsAcknowledgedAgain",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, Block(1), 4000);
+       t.reg->Answer(1, Block(2));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     3,
+     4000 + kQuiet,
+     4020 + kQuiet},
+    // Before the second block the numbering is not known: a copy of the first is held, and
+    // the next block's sequence character shows it to be a repeat. At EOT it is dropped.
+    {"CopyOfTheFirstBlockIsNotStoredTwice",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(0), 4000);
+       t.reg->Answer(1, Block(1));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    {"HeldCopyOfTheFirstBlockIsDroppedAtEot",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, Block(0), 4000);
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     1},
+    // An EOT followed by bytes was noise; the bytes are looked at as a block start anew.
+    {"StrayEotBeforeABlock",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, kEotByte + Block(1));
+       t.reg->Answer(1, Block(2));
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK ACK",
+     {"Data upload was successful"},
+     3},
+    {"StrayEotBeforeTheRegistersOwnStartCode",
+     kUp,
+     [](LinkFixture& t) {
+       std::string block = Block(1);
+       block.front() = 'X';
+       t.reg->PaceBytes(1);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, Block(0));
+       t.reg->Answer(1, kEotByte);
+       t.reg->Answer(0, block, 5);
+       t.reg->Answer(1, kEotByte);
+     },
+     O::Completed,
+     "ACK ACK ACK",
+     {"Data upload was successful"},
+     2},
+    // The quiet after an EOT that comes late does not outlast the wait for the block start.
+    {"QuietEndsWithTheWaitForTheBlockStart",
+     kUp,
+     [](LinkFixture& t) {
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, kEotByte, kWait - 50);
+     },
+     O::Completed,
+     "ACK",
+     {"Data upload was successful"},
+     0,
+     kWait,
+     kWait + 5},
+    {"FloodEndsInTheBlockStartTimeout",
+     kUp,
+     [](LinkFixture& t) {
+       // One byte a millisecond for 20 seconds: noise, header copies, hex digits, no STX.
+       std::string flood;
+       while (flood.size() < 20000)
+         flood +=
+             "\xFF\r\n0296\x05"
+             "7E3A?"
+             "\x15\x06";
+       t.reg->PaceBytes(1);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Send(flood);
+     },
+     O::BlockStartTimeout,
+     "ACK",
+     {"Timeout receiving block start code"},
+     0,
+     kWait,
+     kWait + 20},
+    {"NoiseAfterANakEndsInTheRetryTimeout",
+     kUp,
+     [](LinkFixture& t) {
+       std::string flood;
+       while (flood.size() < 20000) flood += "\xFF\r\n7E3A?";
+       t.reg->PaceBytes(1);
+       t.reg->Send(kHeaderBlock, 1);
+       t.reg->Answer(1, BadBlock(0));
+       t.reg->Answer(1, flood);
+     },
+     O::RetryTimeout,
+     "ACK NAK",
+     {"Timeout receiving data block after error"},
+     0,
+     kWait + 140,
+     kWait + 170},
+};
+
+const LinkScript kDownloadScripts[] = {
+    {"ThreeBlocksThenEot",
+     kDown,
+     [](LinkFixture& t) { t.GoodDownload(); },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK2 EOT",
+     {"Download was successful"},
+     3,
+     0,
+     100},
+    {"HeaderOnlyFile",
+     kDown,
+     [](LinkFixture& t) {
+       t.source.clear();
+       t.GoodDownload();
+     },
+     O::Completed,
+     "HDR EOT",
+     {"Download was successful"},
+     0},
+    {"EleventhBlockIsSequenceZero",
+     kDown,
+     [](LinkFixture& t) {
+       for (int k = 3; k < 12; ++k) t.source.push_back(Record(k));
+       t.GoodDownload();
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK2 BLK3 BLK4 BLK5 BLK6 BLK7 BLK8 BLK9 BLK0 BLK1 EOT",
+     {"Download was successful"},
+     12},
+    {"NakThreeTimesThenAck",
+     kDown,
+     [](LinkFixture& t) {
+       t.source.resize(2);
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       for (int i = 0; i < 3; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK1 BLK1 BLK1 EOT",
+     {"Download was successful"},
+     2},
+    {"FourthNak",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       for (int i = 0; i < 4; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::TooManyErrors,
+     "HDR BLK0 BLK0 BLK0 BLK0",
+     {"Transmission cancelled, too many errors"},
+     0},
+    {"SecondAckOfTheHeaderIsNotBlockZerosAnswer",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte + kAckByte);
+       for (int i = 0; i < 4; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
+     },
+     O::TooManyErrors,
+     "HDR BLK0 BLK0 BLK0 BLK0",
+     {"Transmission cancelled, too many errors"},
+     0},
+    {"RepliesLeftOverFromABlockAreNotTheNextOnes",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte + kAckByte + kAckByte);
+       t.reg->Answer(kDataBlockSize, kNakByte + kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK1 BLK2 EOT",
+     {"Download was successful"},
+     3},
+    {"GarbageRepliesCountAsErrors",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, "?");
+       t.reg->Answer(kDataBlockSize, std::string(1, '\0'));
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::Completed,
+     "HDR BLK0 BLK0 BLK0 BLK1 BLK2 EOT",
+     {"Download was successful"},
+     3},
+    {"NoReplyToEnquiryThenYes",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), "");
+       t.GoodDownload();
+       t.KeysAt(12000, {'y'});
+     },
+     O::Completed,
+     "HDR HDR BLK0 BLK1 BLK2 EOT",
+     {"No response to download enquiry, retry?", "Download was successful"},
+     3,
+     12000,
+     12100},
+    {"NoReplyToEnquiryThenNo",
+     kDown,
+     [](LinkFixture& t) { t.KeysAt(12000, {'N'}); },
+     O::EnquiryFailed,
+     "HDR",
+     {"No response to download enquiry, retry?", "Timeout transmitting header block"},
+     0,
+     12000,
+     12010},
+    {"ReplyWhileTheQuestionIsUpThenNo",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte, 11000);
+       for (int k = 0; k < 3; ++k) t.reg->Answer(kDataBlockSize, kAckByte);
+       t.KeysAt(12000, {'n'});
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK2 EOT",
+     {"No response to download enquiry, retry?", "Download was successful"},
+     3},
+    {"EnquiryAnsweredWithNak",
+     kDown,
+     [](LinkFixture& t) { t.reg->Answer(kHeaderBlock.size(), kNakByte); },
+     O::EnquiryFailed,
+     "HDR",
+     {"Timeout transmitting header block"},
+     0},
+    {"NoAcknowledge",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+     },
+     O::AckTimeout,
+     "HDR BLK0 BLK1",
+     {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     1,
+     kWait,
+     kWait + 10},
+    {"ReadFails",
+     kDown,
+     [](LinkFixture& t) {
+       t.readFailsAt = 1;
+       t.GoodDownload();
+     },
+     O::ReadFailed,
+     "HDR BLK0",
+     {},
+     1},
+    {"EscThenF9",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte, 1000);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.KeysAt(500, {kKeyEsc});
+       t.KeysAt(2000, {kKeyF9});
+     },
+     O::Cancelled,
+     "HDR BLK0",
+     {"[F9 box]"},
+     1,
+     2000,
+     2010},
+    {"CancelBoxClosesAfterFiveSeconds",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte, 1000);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte);
+       t.KeysAt(500, {kKeyEsc});
+     },
+     O::Completed,
+     "HDR BLK0 BLK1 BLK2 EOT",
+     {"[F9 box]", "Download was successful"},
+     3,
+     6000,
+     6020},
+    {"HangUpInTheMiddle",
+     kDown,
+     [](LinkFixture& t) {
+       t.reg->Answer(kHeaderBlock.size(), kAckByte);
+       t.reg->Answer(kDataBlockSize, kAckByte, 1000);
+       t.reg->PullPlugAt(t.start + 500);
+     },
+     O::AckTimeout,
+     "HDR BLK0",
+     {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     0,
+     500,
+     510},
+};
+
+std::string ScriptName(const ::testing::TestParamInfo<LinkTest::ParamType>& info) {
+  const char* mode = std::get<Mode>(info.param) == Mode::Pumped ? "Pumped" : "CallerPumped";
+  return std::string(mode) + "_" + std::get<LinkScript>(info.param).name;
+}
+
+const auto kModes = ::testing::Values(Mode::CallerPumped, Mode::Pumped);
+INSTANTIATE_TEST_SUITE_P(Upload, LinkTest,
+                         ::testing::Combine(kModes, ::testing::ValuesIn(kUploadScripts)),
+                         ScriptName);
+INSTANTIATE_TEST_SUITE_P(Download, LinkTest,
+                         ::testing::Combine(kModes, ::testing::ValuesIn(kDownloadScripts)),
+                         ScriptName);
+
+// The line errors reported after the outcome's own message: one bit names its error, more
+// than one or none of the three shows nothing.
+struct LineErrorCase {
+  std::uint8_t bits;
+  std::vector<std::string> boxes;
+};
+
+void PrintTo(const LineErrorCase& c, std::ostream* os) { *os << "line status " << HexByte(c.bits); }
+
+class LineErrorTest : public LinkFixture, public ::testing::WithParamInterface<LineErrorCase> {};
+
+TEST_P(LineErrorTest, IsReportedAfterTheOutcomeOnlyWhenOneBitIsSet) {
+  GoodUpload(1);
+  reg->LineErrorsAt(start, GetParam().bits);
+  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
+  std::vector<std::string> expected = {"Data upload was successful"};
+  expected.insert(expected.end(), GetParam().boxes.begin(), GetParam().boxes.end());
+  EXPECT_EQ(screens.boxes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bits, LineErrorTest,
+    ::testing::Values(LineErrorCase{0x00, {}}, LineErrorCase{LineOverrun, {"Serial overrun error"}},
+                      LineErrorCase{LineParity, {"Serial parity error"}},
+                      LineErrorCase{LineFraming, {"Serial framing error"}},
+                      LineErrorCase{LineParity | LineFraming, {}},
+                      LineErrorCase{LineOverrun | LineParity | LineFraming, {}},
+                      LineErrorCase{LineBreak, {}},
+                      LineErrorCase{LineBreak | LineOverrun, {"Serial overrun error"}}));
+
+// Whatever the register floods the line with after the header, the upload ends within its
+// time-outs and keeps no record that did not pass its check digits.
+class GarbageTest : public LinkFixture, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(GarbageTest, EndsInAFailureWithoutRecords) {
+  std::string garbage;
+  for (std::size_t i = 0; i < GetParam(); ++i) {
+    garbage += static_cast<char>('0' + (i * 7919) % 75);
+  }
+  reg->Send(kHeaderBlock, 1);
+  reg->Answer(1, garbage);
+  EXPECT_NE(Run(LinkDirection::Upload), LinkOutcome::Completed);
+  EXPECT_TRUE(stored.empty());
+  EXPECT_LE(elapsed, 4 * kWait + 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GarbageTest, ::testing::Values(5, 141, 600, 5000));
+
+// Records alike in a row are each kept: under one sequence character, where a copy of a block
+// cannot be told from a next record that is alike (the first ones are held until a different
+// block shows the numbering), and under stepping ones.
+TEST_F(LinkFixture, RecordsAlikeAreAllKeptUnderOneSequenceCharacter) {
+  reg->Send(kHeaderBlock, 1);
+  for (int k = 0; k < 3; ++k) reg->Answer(1, DataBlock('0', Record(7)));
+  reg->Answer(1, DataBlock('0', Record(8)));
+  reg->Answer(1, DataBlock('0', Record(8)));
+  reg->Answer(1, kEotByte);
+  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
+  EXPECT_EQ(stored,
+            (std::vector<DumpRecord>{Record(7), Record(7), Record(7), Record(8), Record(8)}));
+  EXPECT_EQ(totals, (std::vector<std::uint32_t>{68, 136, 204, 272, 340}));
+  EXPECT_EQ(Words(reg->Heard()), "ACK ACK ACK ACK ACK ACK");
+}
+
+TEST_F(LinkFixture, RecordsAlikeAreAllKeptUnderSteppingSequenceCharacters) {
+  reg->Send(kHeaderBlock, 1);
+  for (int k = 0; k < 3; ++k) reg->Answer(1, DataBlock(Sequence(k), Record(7)));
+  reg->Answer(1, kEotByte);
+  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
+  EXPECT_EQ(stored, std::vector<DumpRecord>(3, Record(7)));
+}
+
+// The cancel box: a framed box in the message colours, " F9 " set off in the window's own.
+TEST_F(LinkFixture, CancelBoxShowsItsLineAndGoesAgain) {
+  reg->Send(kHeaderBlock, 1);
+  reg->Answer(1, Block(0));
+  KeysAt(0, {kKeyEsc});
+  KeysAt(3000, {kKeyF9});
+  Legend({{'w', Scheme.MessageWindow}, {'t', Scheme.MessageText}});
+  bool boxChecked = false;  // the check below fails the test unless the box was looked at
+  clock.At(start + 2000, [this, &boxChecked] {
+    boxChecked = true;
+    ExpectRegion(
+        18, 10,
+        {"\xDB" + std::string(44, '\xDF') + "\xDB", "\xDB" + std::string(44, ' ') + "\xDB",
+         "\xDB   Press  F9  to cancel the data transfer   \xDB",
+         "\xDB" + std::string(44, ' ') + "\xDB", "\xDB" + std::string(44, '\xDC') + "\xDB"},
+        {std::string(46, 'w'), std::string(46, 'w'),
+         "wwww" + std::string(6, 't') + "wwww" + std::string(28, 't') + "wwww",
+         std::string(46, 'w'), std::string(46, 'w')});
+  });
+  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Cancelled);
+  EXPECT_TRUE(boxChecked);
+  ExpectRegion(18, 10, std::vector<std::string>(6, std::string(48, ' ')));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "text/text.h"
+
+#include <algorithm>
+
+ShortString Short(std::string text) {
+  if (text.size() > kShortStringCapacity) text.resize(kShortStringCapacity);
+  return text;
+}
+
+ShortString Spaces(std::uint8_t count) { return ShortString(count, ' '); }
+
+ShortString Replicate(char ch, std::uint8_t count) { return ShortString(count, ch); }
+
+ShortString HexByte(std::uint8_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[value >> 4], kDigits[value & 0x0F]};
+}
+
+ShortString TwoDigits(std::uint8_t value) {
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+ShortString TwoDigitsBlank(std::uint8_t value) {
+  ShortString digits = TwoDigits(value);
+  if (digits[0] == '0') digits[0] = ' ';
+  return digits;
+}
+
+ShortString UpperCase(const ShortString& text) {
+  ShortString upper = text;
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return upper;
+}
+
+ShortString ShortenText(const ShortString& text, std::uint16_t width) {
+  if (width < 5 || text.size() <= width) return text;
+  const int half = width / 2;
+  const int length = static_cast<int>(text.size());
+  // The head keeps Half - 1 characters; the tail fills the rest of the width after the dots.
+  const int tailIndex = width % 2 == 1 ? length - half + 2 : length - half + 3;
+  const int tailCount = width % 2 == 1 ? half - 1 : half - 2;
+  return CopyText(text, 1, static_cast<std::int16_t>(half - 1)) + "..." +
+         CopyText(text, static_cast<std::int16_t>(tailIndex), static_cast<std::int16_t>(tailCount));
+}
+
+ShortString CopyText(const ShortString& text, std::int16_t index, std::int16_t count) {
+  const int from = std::max<int>(index, 1);
+  const int take = std::max<int>(count, 0);
+  if (from > static_cast<int>(text.size())) return {};
+  return text.substr(from - 1, take);
+}
+
+std::uint8_t FindText(const ShortString& sub, const ShortString& text) {
+  if (sub.empty()) return 0;
+  const std::size_t found = text.find(sub);
+  if (found == ShortString::npos || found >= kShortStringCapacity) return 0;
+  return static_cast<std::uint8_t>(found + 1);
+}
