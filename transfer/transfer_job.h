@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "text/text.h"
 #include "link/dump_file.h"
+#include "text/text.h"
 
 constexpr std::size_t kDumpFileNameCapacity = 127;
 
