@@ -1,10 +1,11 @@
 #include "app/program.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/fatal_error_report.h"
 #include "app/main_menu.h"
+#include "app/trace_option.h"
+#include "app/usage.h"
 #include "config/config_file.h"
 #include "controls/menu.h"
 #include "host/command_line.h"
@@ -40,11 +41,12 @@ void EnterProgram(int argc, char** argv) {
   host::UseTerminal(terminal);
   host::UseClock(clock);
   host::SetCommandLine(argc, argv);
+  // As a terminal that cannot be used: one line on standard error before anything is taken.
   if (const std::string problem = host::CommandLineProblem(); !problem.empty()) {
-    // As a terminal that cannot be used: one line on standard error before anything is taken.
-    std::fputs(("kavella: " + problem + "\n").c_str(), stderr);
+    Complain(problem);
     host::Halt(1);
   }
+  if (!OpenRequestedTrace()) host::Halt(1);
   // The heap policy: operator new stops the program with error 203, and the window, menu and
   // list code allocate with a null result to stop with their own codes.
   host::InstallFaultHandlers();
@@ -59,12 +61,9 @@ void StartUp() {
   CheckDosVersion();
   SetPrintScreenLock(true);
   if (!ScreenInit()) {
-    // One line on standard error, named as Unix tools name their complaints; nothing has
-    // touched the terminal.
+    // Nothing has touched the terminal.
     const std::string problem = host::TheTerminal().Problem();
-    const std::string line =
-        "kavella: " + (problem.empty() ? "no usable terminal" : problem) + "\n";
-    std::fputs(line.c_str(), stderr);
+    Complain(problem.empty() ? "no usable terminal" : problem);
     host::Halt(1);
   }
   ChooseColourScheme();

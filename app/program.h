@@ -3,8 +3,9 @@
 
 // Steps 1 to 4 of the entry point: the real seams, the heap policy, the serial ports reset,
 // the fault handlers and the exit procedures (the fatal-error report, then the close-down). A
-// command line that cannot be used (a --port without its device) is named on standard error
-// instead, and the program ends with 1 before the ports or the screen are touched.
+// command line that cannot be used (a --port without its device) or a wire trace that cannot
+// be opened is named on standard error instead, and the program ends with 1 before the ports
+// or the screen are touched.
 void EnterProgram(int argc, char** argv);
 
 void StartUp();

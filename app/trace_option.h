@@ -2,8 +2,7 @@
 // else the file that KAVELLA_TRACE names. Every transfer's bytes are appended to it.
 #pragma once
 
-// Takes the option out of the arguments (so that the file's name is never read as one of the
-// slash options) and opens the file for appending. False after one line on standard error
-// that names the file and the cause, the option without a file or given twice; the program then
-// ends with 1 before it takes the screen.
-[[nodiscard]] bool OpenRequestedTrace(int& argc, char** argv);
+// Opens the file of the command line in force (or, without --trace, the variable's) for
+// appending. False after one line on standard error that names the file and the cause; the
+// program then ends with 1 before it takes the screen. True when none was asked for.
+[[nodiscard]] bool OpenRequestedTrace();

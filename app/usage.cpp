@@ -1,6 +1,7 @@
 #include "app/usage.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -46,11 +47,16 @@ More in the manual page: man kavella
 
 bool Print(const char* text) {
   const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
-  if (!written) std::fputs("kavella: cannot write to standard output\n", stderr);
+  if (!written) Complain("cannot write to standard output");
   return written;
 }
 
 }  // namespace
+
+void Complain(std::string_view text) {
+  const std::string line = "kavella: " + std::string(text) + "\n";
+  std::fputs(line.c_str(), stderr);
+}
 
 bool AnswerUsageOption(int argc, char** argv, int& exitCode) {
   for (int i = 1; i < argc; ++i) {

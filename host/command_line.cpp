@@ -1,6 +1,8 @@
 #include "host/command_line.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string_view>
 
 #include "host/host_state.h"
@@ -9,7 +11,6 @@
 namespace host {
 namespace {
 
-constexpr std::string_view kPortOption = "--port";
 constexpr std::size_t kTailLength = 127;
 
 CommandLine& InForce() { return TheHostState().commandLine; }
@@ -46,20 +47,48 @@ void TakePortValue(CommandLine& line, const char* value) {
   line.portDevice = port > 0 ? ComPortDevicePath(static_cast<std::uint8_t>(port)) : device;
 }
 
+// Puts the value of one --trace into line; a problem when there is one.
+void TakeTraceValue(CommandLine& line, const char* value) {
+  if (!line.traceFile.empty()) {
+    line.problem = "--trace is given more than once";
+    return;
+  }
+  if (value == nullptr || *value == '\0') {
+    line.problem = "--trace needs the name of a file";
+    return;
+  }
+  line.traceFile = value;
+}
+
+// The options that take a value, each kept out of the tail with it.
+struct ValueOption {
+  std::string_view name;
+  void (*take)(CommandLine& line, const char* value);
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--port", TakePortValue},
+    {"--trace", TakeTraceValue},
+};
+
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, char** argv) {
   CommandLine line;
   for (int i = 1; i < argc && line.problem.empty(); ++i) {
     const std::string_view argument = argv[i];
-    if (argument == kPortOption) {
-      TakePortValue(line, i + 1 < argc ? argv[i + 1] : nullptr);
-      ++i;
-    } else if (argument.starts_with(kPortOption) && argument[kPortOption.size()] == '=') {
-      TakePortValue(line, argv[i] + kPortOption.size() + 1);
-    } else {
+    const auto option = std::find_if(
+        std::begin(kValueOptions), std::end(kValueOptions), [argument](const ValueOption& o) {
+          return argument == o.name ||
+                 (argument.starts_with(o.name) && argument[o.name.size()] == '=');
+        });
+    if (option == std::end(kValueOptions)) {
       line.tail += ' ';
       line.tail += argument;
+    } else if (argument == option->name) {
+      option->take(line, i + 1 < argc ? argv[i + 1] : nullptr);
+      ++i;
+    } else {
+      option->take(line, argv[i] + option->name.size() + 1);
     }
   }
   line.tail = line.tail.substr(0, kTailLength);
@@ -71,6 +100,8 @@ void SetCommandLine(int argc, char** argv) { InForce() = ReadCommandLine(argc, a
 std::string CommandTail() { return InForce().tail; }
 
 std::string CommandLinePort() { return InForce().portDevice; }
+
+std::string CommandLineTrace() { return InForce().traceFile; }
 
 std::string CommandLineProblem() { return InForce().problem; }
 

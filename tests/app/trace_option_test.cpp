@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,13 +60,13 @@ TEST(TraceOption, IsTakenOutOfTheArgumentsAndItsFileOpened) {
     }
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(words.size());
-    EXPECT_EQ(OpenRequestedTrace(argc, argv.data()), row.opens);
+    host::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    // As the program starts: the command line's problem first, then the file.
+    EXPECT_EQ(host::CommandLineProblem().empty() && OpenRequestedTrace(), row.opens);
     if (row.opens) {
-      std::vector<std::string> left(argv.begin() + 1, argv.begin() + argc);
-      EXPECT_EQ(left, row.left);
-      EXPECT_EQ(argv[static_cast<std::size_t>(argc)], nullptr);
+      std::string left;
+      for (const std::string& argument : row.left) left += " " + argument;
+      EXPECT_EQ(host::CommandTail(), left);
     }
     EXPECT_EQ(fs::exists(file), row.fileMade);
     EXPECT_FALSE(fs::exists(variable));
@@ -72,10 +74,8 @@ TEST(TraceOption, IsTakenOutOfTheArgumentsAndItsFileOpened) {
   unsetenv("KAVELLA_TRACE");
   // The variable alone.
   setenv("KAVELLA_TRACE", variable.c_str(), 1);
-  std::string program = "kavella";
-  char* alone[] = {program.data(), nullptr};
-  int argc = 1;
-  EXPECT_TRUE(OpenRequestedTrace(argc, alone));
+  host::SetCommandLine(0, nullptr);
+  EXPECT_TRUE(OpenRequestedTrace());
   EXPECT_TRUE(fs::exists(variable));
   unsetenv("KAVELLA_TRACE");
   fs::remove_all(directory);

@@ -1,6 +1,6 @@
-// The command line: --port in each of its forms kept out of the tail that the "/S" options are
-// read from, its mistakes named, and the device it names opened for whichever port is
-// configured, in place of the port's variable.
+// The command line: --port in each of its forms, and --trace, kept out of the tail that the
+// "/S" options are read from, its mistakes named, and the device it names opened for whichever port
+// is configured, in place of the port's variable.
 #include "host/command_line.h"
 
 #include <fcntl.h>
@@ -34,6 +34,7 @@ struct Row {
   std::vector<std::string> arguments;
   const char* tail = "";
   const char* port = "";
+  const char* trace = "";
   const char* problem = "";
 };
 
@@ -62,6 +63,14 @@ TEST(ReadCommandLine, TakesPortInItsFormsAndNamesItsMistakes) {
       {.arguments = {"--port=/dev/ttyUSB0", "--port", "/dev/ttyACM0"}, .problem = kTwice},
       // Only the option itself.
       {.arguments = {"--portable", "/dev/ttyUSB0"}, .tail = " --portable /dev/ttyUSB0"},
+      // The wire trace's file beside the device, both out of the tail.
+      {.arguments = {"--trace", "/tmp/S/b.trace", "/C", "--port=/dev/ttyUSB0"},
+       .tail = " /C",
+       .port = "/dev/ttyUSB0",
+       .trace = "/tmp/S/b.trace"},
+      {.arguments = {"--trace=-x.trace"}, .trace = "-x.trace"},
+      {.arguments = {"/S", "--trace"}, .problem = "--trace needs the name of a file"},
+      {.arguments = {"--trace=a", "--trace", "b"}, .problem = "--trace is given more than once"},
   };
   for (const Row& row : rows) {
     std::string words;
@@ -72,6 +81,7 @@ TEST(ReadCommandLine, TakesPortInItsFormsAndNamesItsMistakes) {
     if (line.problem.empty()) {
       EXPECT_EQ(line.tail, row.tail);
       EXPECT_EQ(line.portDevice, row.port);
+      EXPECT_EQ(line.traceFile, row.trace);
     }
   }
   ::unsetenv("KAVELLA_COM3");
