@@ -23,11 +23,6 @@ int UsageError(const std::string& message) {
   return kUsageError;
 }
 
-long long CharacterNs(const SimOptions& o) {
-  const long bits = 1 + o.dataBits + (o.parity == 'N' ? 0 : 1) + o.stopBits;
-  return bits * 1'000'000'000LL / o.baud;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

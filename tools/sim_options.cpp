@@ -321,3 +321,8 @@ what is downloaded in received.DMP:
   kavella-sim --job auto --records 20 --out received.DMP
 )";
 }
+
+long long CharacterNs(const SimOptions& options) {
+  const long bits = 1 + options.dataBits + (options.parity == 'N' ? 0 : 1) + options.stopBits;
+  return bits * 1'000'000'000LL / options.baud;
+}

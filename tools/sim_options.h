@@ -50,3 +50,6 @@ struct SimOptions {
 // Fills options from the arguments; false with a message in error when they make no sense.
 bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);
 const char* SimHelpText();
+// How long one character takes on the line that options describe: start bit, data bits,
+// parity bit if any, stop bits.
+long long CharacterNs(const SimOptions& options);

@@ -32,9 +32,9 @@ std::string Shown(const std::string& bytes) {
   return text;
 }
 
-long LineMs(const TracedTransfer& t, std::size_t bytes) {
-  const long bits = 1 + t.dataBits + (t.parity == 'N' ? 0 : 1) + t.stopBits;
-  return static_cast<long>(static_cast<long long>(bytes) * bits * 1000 / t.baud);
+// The options hold the trace's line (LoadReplay put it there).
+long LineMs(const SimOptions& options, std::size_t bytes) {
+  return static_cast<long>(static_cast<long long>(bytes) * CharacterNs(options) / 1'000'000);
 }
 
 struct Replay {
@@ -125,7 +125,7 @@ struct Replay {
         i = 0;
         continue;
       }
-      quietSinceMs = std::max(quietSinceMs, burst.atMs + LineMs(trace, burst.bytes.size()));
+      quietSinceMs = std::max(quietSinceMs, burst.atMs + LineMs(options, burst.bytes.size()));
       ++i;
     }
     played = true;
