@@ -7,6 +7,9 @@
 
 namespace {
 
+// The most of anything an option counts: blocks, bytes, sessions.
+constexpr long kMaxCount = 1000000000;
+
 bool ParseNumber(const char* text, long low, long high, long& value) {
   if (text == nullptr || *text == '\0') return false;
   char* end = nullptr;
@@ -23,7 +26,7 @@ bool ParseList(const char* text, std::set<long>& values) {
     const std::size_t comma = rest.find(',');
     const std::string item(rest.substr(0, comma));
     long value = 0;
-    if (!ParseNumber(item.c_str(), 1, 1000000000, value)) return false;
+    if (!ParseNumber(item.c_str(), 1, kMaxCount, value)) return false;
     values.insert(value);
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
@@ -82,8 +85,6 @@ bool SetParity(const char* value, SimOptions& o) {
   o.parity = static_cast<char>(*value & ~0x20);
   return true;
 }
-
-constexpr long kMaxCount = 1000000000;
 
 constexpr OptionRow kOptions[] = {
     {"--help", false, SetFlag<&SimOptions::help, true>},
