@@ -277,9 +277,9 @@ KeyCode AsciiKey(unsigned char byte) {
 
 // Inside a paste every byte is text: printable ASCII and UTF-8 characters become characters,
 // and control characters (a newline among them, which must not act as Enter) and escape
-// sequences are dropped; only the paste's end marker ends it.
+// sequences are dropped; only the paste's end marker, which the decoder looks for first, ends
+// it.
 Step PastedStep(std::string_view input, bool final) {
-  if (input.starts_with(kPasteEnd)) return {Outcome::Dropped, kPasteEnd.size()};
   const unsigned char byte = input[0];
   if (byte == kEsc) {
     const Step sequence = BuiltInEscapeStep(input, final);
@@ -365,9 +365,11 @@ void KeyDecoder::Decode(bool final, std::vector<Keystroke>& keys) {
     }
     const std::string_view rest = input.substr(pos);
     Step step{Outcome::Dropped, 1};
-    if (pasting_) {
+    if (pasting_ && rest.starts_with(kPasteEnd)) {
+      pasting_ = false;
+      step = {Outcome::Dropped, kPasteEnd.size()};
+    } else if (pasting_) {
       step = PastedStep(rest, final);
-      if (step.outcome == Outcome::Dropped && rest.starts_with(kPasteEnd)) pasting_ = false;
     } else if (rest.starts_with(kPasteStart)) {
       pasting_ = true;
       step = {Outcome::Dropped, kPasteStart.size()};
