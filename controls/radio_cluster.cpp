@@ -145,7 +145,7 @@ std::optional<std::size_t> RadioCluster::ButtonWithHotCharacter(host::KeyCode ke
   const host::KeyCode wanted = UpperCaseKey(key);
   std::size_t place = focusedButton_;
   do {
-    place = place == LastButton() ? 0 : place + 1;
+    place = NextButton(place);
     if (UpperCaseKey(HotCharacter(buttons_[place])) == wanted) return place;
   } while (place != focusedButton_);
   return std::nullopt;
@@ -155,11 +155,11 @@ bool RadioCluster::HandleExtendedKey(host::KeyCode key) {
   switch (key) {
     case kKeyUp:
     case kKeyLeft:
-      MoveFocus(focusedButton_ == 0 ? LastButton() : focusedButton_ - 1);
+      MoveFocus(PreviousButton(focusedButton_));
       return true;
     case kKeyDown:
     case kKeyRight:
-      MoveFocus(focusedButton_ == LastButton() ? 0 : focusedButton_ + 1);
+      MoveFocus(NextButton(focusedButton_));
       return true;
     case kKeyHome:
       MoveFocus(0);

@@ -86,6 +86,11 @@ class RadioCluster {
   void Highlight(const ClusterButton& button);
   void RemoveHighlight(const ClusterButton& button);
   std::size_t LastButton() const { return buttons_.size() - 1; }
+  // The ring's neighbours of the button at place.
+  std::size_t NextButton(std::size_t place) const { return place == LastButton() ? 0 : place + 1; }
+  std::size_t PreviousButton(std::size_t place) const {
+    return place == 0 ? LastButton() : place - 1;
+  }
   void MoveFocus(std::size_t to);
   // The place of the button whose hot character is key (either case), searched from the button
   // after the focused one along the ring, the focused one last; none without a hit.
