@@ -107,12 +107,20 @@ std::string AcknowledgedRecords(const sim::TracedTransfer& transfer) {
 
 using Burst = std::pair<bool, std::string>;  // from the register, the bytes
 
-TEST(WireTrace, TransferAppendsItsLineBurstsAndOutcome) {
+// A program beside its dumps folder, and a register that sends three numbered records.
+class WireTrace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.Ready());
+    ASSERT_TRUE(program.MakeDirectory("dumps"));
+    ASSERT_TRUE(WriteNumberedDumpFile(source, 3));
+  }
+
   ProgramCopy program;
-  ASSERT_TRUE(program.Ready());
-  ASSERT_TRUE(program.MakeDirectory("dumps"));
   const std::string source = program.Directory() + "SOURCE.DMP";
-  ASSERT_TRUE(WriteNumberedDumpFile(source, 3));
+};
+
+TEST_F(WireTrace, TransferAppendsItsLineBurstsAndOutcome) {
   // What the file held before stays; the command line comes before the variable.
   const std::string trace = program.Directory() + "wire.trace";
   const std::string unused = program.Directory() + "unused.trace";
@@ -167,12 +175,7 @@ TEST(WireTrace, TransferAppendsItsLineBurstsAndOutcome) {
 
 // A failed upload: the outcome, and the delete question with the user's answer, as the
 // screen gave them.
-TEST(WireTrace, FailedTransferKeepsItsMessagesAndTheAnswer) {
-  ProgramCopy program;
-  ASSERT_TRUE(program.Ready());
-  ASSERT_TRUE(program.MakeDirectory("dumps"));
-  const std::string source = program.Directory() + "SOURCE.DMP";
-  ASSERT_TRUE(WriteNumberedDumpFile(source, 3));
+TEST_F(WireTrace, FailedTransferKeepsItsMessagesAndTheAnswer) {
   const std::string trace = program.Directory() + "wire.trace";
   constexpr std::string_view kRetries = "Upload cancelled after too many retries";
   RegisterEnd end;
@@ -195,12 +198,7 @@ TEST(WireTrace, FailedTransferKeepsItsMessagesAndTheAnswer) {
 }
 
 // A trace file that cannot grow (a full disk) stops the trace, never the transfer.
-TEST(WireTrace, FullDiskStopsTheTraceNotTheTransfer) {
-  ProgramCopy program;
-  ASSERT_TRUE(program.Ready());
-  ASSERT_TRUE(program.MakeDirectory("dumps"));
-  const std::string source = program.Directory() + "SOURCE.DMP";
-  ASSERT_TRUE(WriteNumberedDumpFile(source, 3));
+TEST_F(WireTrace, FullDiskStopsTheTraceNotTheTransfer) {
   const std::string trace = program.Directory() + "wire.trace";
   // Room for the dump file, not for the trace of its blocks.
   constexpr long long kRoom = kDumpHeaderBytes + 3 * kRecordBytes + 100;
@@ -218,9 +216,7 @@ TEST(WireTrace, FullDiskStopsTheTraceNotTheTransfer) {
 }
 
 // A trace that cannot be opened is refused before the screen is taken.
-TEST(WireTrace, UnopenableFileIsRefusedAtStart) {
-  ProgramCopy program;
-  ASSERT_TRUE(program.Ready());
+TEST_F(WireTrace, UnopenableFileIsRefusedAtStart) {
   const std::string path = program.Directory() + "missing/wire.trace";
   FILE* run = popen((program.Path() + " --trace " + path + " </dev/null 2>&1").c_str(), "r");
   ASSERT_NE(run, nullptr);
