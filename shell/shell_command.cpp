@@ -1,0 +1,26 @@
+#include "shell/shell_command.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  int (*run)(CommandArguments arguments);
+};
+
+constexpr std::array<Command, 0> kCommands{};
+
+}  // namespace
+
+std::optional<int> RunShellCommand(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  const std::string_view name(argv[1]);
+  for (const Command& command : kCommands) {
+    if (command.name == name) {
+      return command.run(CommandArguments(argv + 2, static_cast<std::size_t>(argc - 2)));
+    }
+  }
+  return std::nullopt;
+}
