@@ -5,7 +5,6 @@
 #include "app/fatal_error_report.h"
 #include "app/main_menu.h"
 #include "app/trace_option.h"
-#include "app/usage.h"
 #include "config/config_file.h"
 #include "controls/menu.h"
 #include "host/command_line.h"
@@ -17,6 +16,7 @@
 #include "screen/sound.h"
 #include "screen/video.h"
 #include "serial/serial_port.h"
+#include "shell/complaint.h"
 #include "system/country_info.h"
 #include "system/dos_services.h"
 

@@ -6,6 +6,7 @@
 #include "app/usage.h"
 #include "host/command_line.h"
 #include "host/wire_trace.h"
+#include "shell/complaint.h"
 
 bool OpenRequestedTrace() {
   // The command line comes before the variable.

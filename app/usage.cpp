@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/complaint.h"
+
 namespace {
 
 constexpr char kVersionText[] = "Kavella 1.10\n";
@@ -52,11 +54,6 @@ bool Print(const char* text) {
 }
 
 }  // namespace
-
-void Complain(std::string_view text) {
-  const std::string line = "kavella: " + std::string(text) + "\n";
-  std::fputs(line.c_str(), stderr);
-}
 
 bool AnswerUsageOption(int argc, char** argv, int& exitCode) {
   for (int i = 1; i < argc; ++i) {

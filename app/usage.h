@@ -1,6 +1,5 @@
 // The two questions a command line may ask before the program takes the screen: --help (or
-// -h) for a short usage and --version for the version, both answered on standard output; and
-// the one line on standard error that names what keeps the program from starting.
+// -h) for a short usage and --version for the version, both answered on standard output.
 #pragma once
 
 #include <string_view>
@@ -12,6 +11,3 @@ bool AnswerUsageOption(int argc, char** argv, int& exitCode);
 
 // The program's name and version, as --version and the wire trace give them.
 inline constexpr char kProgramVersion[] = "Kavella 1.10";
-
-// "kavella: " and text on standard error, as Unix tools name their complaints.
-void Complain(std::string_view text);
