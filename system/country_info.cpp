@@ -10,12 +10,6 @@
 
 namespace {
 
-// Offsets in the country information block.
-constexpr int kDateFormatOffset = 0x00;
-constexpr int kDateSeparatorOffset = 0x0B;
-constexpr int kTimeSeparatorOffset = 0x0D;
-constexpr int kTimeFormatOffset = 0x11;
-
 // There is no country code on this host; 1 is the code DOS gave by default.
 constexpr std::int16_t kDefaultCountryCode = 1;
 
@@ -50,21 +44,16 @@ ShortString NamePart(const ShortString& name) {
 }  // namespace
 
 std::uint16_t CountryInfo::DateFormat() const {
-  return static_cast<std::uint16_t>(block[kDateFormatOffset] | block[kDateFormatOffset + 1] << 8);
+  return static_cast<std::uint16_t>(formats.dateFormat);
 }
-char CountryInfo::DateSeparator() const { return static_cast<char>(block[kDateSeparatorOffset]); }
-char CountryInfo::TimeSeparator() const { return static_cast<char>(block[kTimeSeparatorOffset]); }
-std::uint8_t CountryInfo::TimeFormat() const { return block[kTimeFormatOffset]; }
+char CountryInfo::DateSeparator() const { return formats.dateSeparator; }
+char CountryInfo::TimeSeparator() const { return formats.timeSeparator; }
+std::uint8_t CountryInfo::TimeFormat() const {
+  return static_cast<std::uint8_t>(formats.timeFormat);
+}
 
 void CreateCountryInfo() {
-  const host::CountrySettings settings = host::CountryFromLocale();
-  CountryInfo info;
-  info.CountryCode = kDefaultCountryCode;
-  info.block[kDateFormatOffset] = static_cast<std::uint8_t>(settings.dateFormat);
-  info.block[kDateSeparatorOffset] = static_cast<std::uint8_t>(settings.dateSeparator);
-  info.block[kTimeSeparatorOffset] = static_cast<std::uint8_t>(settings.timeSeparator);
-  info.block[kTimeFormatOffset] = static_cast<std::uint8_t>(settings.timeFormat);
-  Kept() = info;
+  Kept() = CountryInfo{.CountryCode = kDefaultCountryCode, .formats = host::CountryFromLocale()};
 }
 
 void ReleaseCountryInfo() { Kept().reset(); }
