@@ -17,6 +17,12 @@ std::optional<CountryInfo>& Kept() { return TheSystemState().country; }
 
 ShortString YearText(int year) { return std::to_string(year); }
 
+// The year right-aligned in four characters (a directory's years have four digits).
+ShortString YearColumns(int year) {
+  const ShortString text = YearText(year);
+  return text.size() >= 4 ? text : Spaces(static_cast<std::uint8_t>(4 - text.size())) + text;
+}
+
 // The date in the country's order from its three parts.
 ShortString OrderedDate(const CountryInfo& info, const ShortString& year, int month, int day) {
   const ShortString s(1, info.DateSeparator());
@@ -75,13 +81,8 @@ ShortString TodayText() {
 
 ShortString FormatDumpEntry(const host::SearchRecord& entry) {
   const CountryInfo& info = Country();
-  const auto date = static_cast<std::uint16_t>(entry.time >> 16);
-  const auto time = static_cast<std::uint16_t>(entry.time & 0xFFFF);
-  const int year = 1980 + (date >> 9);
-  const int month = (date >> 5) & 0x0F;
-  const int day = date & 0x1F;
-  int hour = time >> 11;
-  const int minute = (time >> 5) & 0x3F;
+  const host::FileTime& time = entry.time;
+  int hour = time.hour;
 
   ShortString name = NamePart(host::NameForScreen(entry.name));
   const char* suffix = " ";
@@ -92,6 +93,6 @@ ShortString FormatDumpEntry(const host::SearchRecord& entry) {
     name += ' ';
   }
   return name + "  " + TwoDigitsBlank(static_cast<std::uint8_t>(hour)) + info.TimeSeparator() +
-         TwoDigits(static_cast<std::uint8_t>(minute)) + suffix + Spaces(6) +
-         OrderedDate(info, YearText(year).substr(2, 2), month, day);  // 1980-2107: four digits
+         TwoDigits(static_cast<std::uint8_t>(time.minute)) + suffix + Spaces(6) +
+         OrderedDate(info, YearColumns(time.year).substr(2, 2), time.month, time.day);
 }
