@@ -27,8 +27,8 @@ ConfigRecord LineValuesInRange(const ConfigRecord& record) {
 ConfiguredLine TranslateLineSettings(const ConfigRecord& record) {
   const ConfigRecord line = LineValuesInRange(record);
   return {.port = line.serialPort,
-          .baud = kBaudRates[line.baudRateIndex - 1u],
-          .dataBits = static_cast<std::uint8_t>(line.wordLengthIndex + 6),
-          .parity = kParities[line.parityIndex - 1u],
-          .stopBits = line.stopBits};
+          .line = {.baud = kBaudRates[line.baudRateIndex - 1u],
+                   .dataBits = static_cast<std::uint8_t>(line.wordLengthIndex + 6),
+                   .parity = kParities[line.parityIndex - 1u],
+                   .stopBits = line.stopBits}};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "controls/control_key.h"
 #include "host/allocation.h"
@@ -19,20 +20,7 @@ constexpr int kPickListMemoryError = 232;
 // The numbers are 16-bit; a directory with more files shows the first 65535.
 constexpr std::uint16_t kMostEntries = std::numeric_limits<std::uint16_t>::max();
 
-StoredSearchRecord Stored(const host::SearchRecord& record) {
-  StoredSearchRecord stored;
-  stored.time = record.time;
-  stored.size = record.size;
-  stored.nameLength = static_cast<std::uint8_t>(std::min(record.name.size(), stored.name.size()));
-  std::copy_n(record.name.begin(), stored.nameLength, stored.name.begin());
-  return stored;
-}
-
 }  // namespace
-
-host::SearchRecord StoredSearchRecord::Record() const {
-  return {.time = time, .size = size, .name = ShortString(name.data(), nameLength)};
-}
 
 PickList::PickList(const ShortString& mask, bool stepMode, const PickListLayout& layout)
     : mask_(Short(mask)), stepMode_(stepMode), layout_(layout) {}
@@ -43,9 +31,7 @@ void PickList::ShowBar() { PaintBar(layout_.barAttr); }
 
 void PickList::HideBar() { PaintBar(layout_.normalAttr); }
 
-ShortString PickList::FormatEntry(const PickEntry& entry) const {
-  return entry.searchRecord.Record().name;
-}
+ShortString PickList::FormatEntry(const PickEntry& entry) const { return entry.searchRecord.name; }
 
 void PickList::Idle() {}
 
@@ -53,11 +39,13 @@ void PickList::SetMask(const ShortString& mask) { mask_ = Short(mask); }
 
 void PickList::Load() {
   if (!entries_.empty()) return;
-  const std::vector<host::SearchRecord> found = host::FindFiles(mask_);
-  for (const host::SearchRecord& record : found) {
+  std::vector<host::SearchRecord> found = host::FindFiles(mask_);
+  for (host::SearchRecord& record : found) {
     if (entries_.size() == kMostEntries) break;
-    const PickEntry entry{Stored(record), static_cast<std::uint16_t>(entries_.size() + 1)};
-    if (!host::Grew([&] { entries_.push_back(entry); })) host::FatalStop(kPickListMemoryError);
+    const auto number = static_cast<std::uint16_t>(entries_.size() + 1);
+    if (!host::Grew([&] { entries_.push_back({std::move(record), number}); })) {
+      host::FatalStop(kPickListMemoryError);
+    }
   }
   currentEntry_ = topEntry_ = 0;
 }
@@ -143,7 +131,7 @@ void PickList::Run(host::KeyCode& key) {
 
 host::SearchRecord PickList::GetCurrent() const {
   if (entries_.empty()) return {};
-  return entries_[currentEntry_].searchRecord.Record();
+  return entries_[currentEntry_].searchRecord;
 }
 
 std::uint16_t PickList::Count() const { return static_cast<std::uint16_t>(entries_.size()); }

@@ -4,7 +4,6 @@
 // follow the bar.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,20 +12,9 @@
 #include "host/key_codes.h"
 #include "text/text.h"
 
-// The directory search record as an entry keeps it. Its size is fixed (a whole name of up to
-// 255 characters lies inside it), so that adding an entry allocates nothing of its own.
-struct StoredSearchRecord {
-  std::uint32_t time = 0;  // DOS packed: date in the high word, time in the low word
-  std::uint32_t size = 0;
-  std::uint8_t nameLength = 0;
-  std::array<char, kShortStringCapacity> name{};
-
-  host::SearchRecord Record() const;
-};
-
 // One file found.
 struct PickEntry {
-  StoredSearchRecord searchRecord;
+  host::SearchRecord searchRecord;
   std::uint16_t number = 0;  // position in the list, from 1
 };
 

@@ -3,5 +3,5 @@
 #include "system/country_info.h"
 
 ShortString DumpFileList::FormatEntry(const PickEntry& entry) const {
-  return FormatDumpEntry(entry.searchRecord.Record());
+  return FormatDumpEntry(entry.searchRecord);
 }

@@ -57,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sound && !SameBytes(Configuration(), data)) fuzz::Fail("a sound file was not taken");
   if (!sound && !SameBytes(Configuration(), &defaults)) fuzz::Fail("a damaged file was taken");
 
-  const ConfiguredLine line = TranslateLineSettings(Configuration());
-  const bool inRange = line.port >= 1 && line.port <= 4 &&
+  const ConfiguredLine configured = TranslateLineSettings(Configuration());
+  const host::LineSettings& line = configured.line;
+  const bool inRange = configured.port >= 1 && configured.port <= 4 &&
                        (line.baud == 9600 || line.baud == 4800 || line.baud == 2400 ||
                         line.baud == 1200 || line.baud == 600) &&
                        (line.dataBits == 7 || line.dataBits == 8) &&

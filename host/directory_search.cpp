@@ -43,15 +43,18 @@ locale_t ByteLocale() {
   return bytes;
 }
 
-std::uint32_t PackedModificationTime(fs::file_time_type modified) {
+FileTime LocalTime(fs::file_time_type modified) {
   const time_t seconds = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(
           std::chrono::file_clock::to_sys(modified)));
   tm local{};
   localtime_r(&seconds, &local);
-  const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
-  return PackDosTime(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec);
+  return {.year = std::clamp(local.tm_year + 1900, 1980, 2107),
+          .month = local.tm_mon + 1,
+          .day = local.tm_mday,
+          .hour = local.tm_hour,
+          .minute = local.tm_min,
+          .second = local.tm_sec};
 }
 
 }  // namespace
@@ -64,12 +67,6 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
   const bool matches = fnmatch(escaped.c_str(), name.c_str(), kCaseFold) == 0;
   uselocale(previous);
   return matches;
-}
-
-std::uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second) {
-  const auto date = static_cast<std::uint32_t>(((year - 1980) << 9) | (month << 5) | day);
-  const auto time = static_cast<std::uint32_t>((hour << 11) | (minute << 5) | (second / 2));
-  return (date << 16) | time;
 }
 
 std::vector<SearchRecord> FindFiles(const std::string& mask) {
@@ -95,7 +92,7 @@ std::vector<SearchRecord> FindFiles(const std::string& mask) {
       error.clear();
       continue;
     }
-    records.push_back({PackedModificationTime(modified),
+    records.push_back({LocalTime(modified),
                        static_cast<std::uint32_t>(std::min<std::uintmax_t>(size, 0xFFFFFFFF)),
                        std::move(name)});
   }

@@ -1,6 +1,6 @@
 // The directory search: the regular files of a mask's directory whose names match its
-// pattern ("*" and "?") without regard to case, in name order, each with its modification
-// time packed as a DOS date and time in local time.
+// pattern ("*" and "?") without regard to case, in name order, each with its size and its
+// modification time in local time.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,21 @@
 
 namespace host {
 
+// A file's modification time as the clock on the wall showed it. The year is held to
+// 1980-2107, the years a DOS directory could give (an older file reads as of 1980).
+struct FileTime {
+  int year = 0;
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+  int hour = 0;   // 0-23
+  int minute = 0;
+  int second = 0;
+
+  bool operator==(const FileTime&) const = default;
+};
+
 struct SearchRecord {
-  std::uint32_t time = 0;  // DOS packed: date in the high word, time in the low word
+  FileTime time;  // all zeros in an empty record
   std::uint32_t size = 0;
   std::string name;  // the whole name as the directory gives it
 };
@@ -21,8 +34,5 @@ std::vector<SearchRecord> FindFiles(const std::string& mask);
 
 // The pattern ("*", "?" and plain characters) matches the name, ignoring the case of letters.
 bool MatchesPattern(const std::string& pattern, const std::string& name);
-
-// Year 1980-2107, month, day, hour, minute, second as DOS packs them.
-std::uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace host

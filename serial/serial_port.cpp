@@ -257,18 +257,6 @@ void Release(Port& p) {
   p.device.reset();
 }
 
-// What the line-control value programs, as the device takes it.
-host::LineSettings SettingsFor(long baud, std::uint8_t lineControl) {
-  static constexpr char kParityLetters[8] = {'N', 'O', 'N', 'E', 'N', 'M', 'N', 'S'};
-  const long divisor = DivisorFor(baud);
-  host::LineSettings line;
-  line.baud = (115200L + divisor / 2) / divisor;
-  line.dataBits = static_cast<std::uint8_t>((lineControl & 0x03) + 5);
-  line.parity = kParityLetters[(lineControl >> 3) & 0x07];
-  line.stopBits = (lineControl & 0x04) != 0 ? 2 : 1;
-  return line;
-}
-
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 }  // namespace
@@ -326,9 +314,13 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
 
 void SetLineParams(std::uint8_t port, long baud, std::uint8_t dataBits, char parity,
                    std::uint8_t stopBits) {
+  SetLineParams(port, {.baud = baud, .dataBits = dataBits, .parity = parity, .stopBits = stopBits});
+}
+
+void SetLineParams(std::uint8_t port, const host::LineSettings& line) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return;
-  const host::LineSettings wanted = SettingsFor(baud, LineControlFor(dataBits, parity, stopBits));
+  const host::LineSettings wanted = ProgrammedLine(line);
   std::lock_guard<std::mutex> held(p->lock);
   p->wanted = wanted;
   if (!p->gone) p->line = p->device->Configure(wanted);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/port_trouble.h"
+#include "host/serial_device.h"
 #include "host/short_string.h"
 
 // RingStatus flags.
@@ -48,11 +49,11 @@ void ResetSerialPorts();
 // port number is bad, no device answers, the port is open already, another program holds the
 // device, or the rings cannot be had.
 [[nodiscard]] bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize);
-// Programs the line (baud clamped to 50..115200; data bits, parity letter N/O/E/M/S and stop
-// bits as LineControlFor takes them), raises DTR and RTS and empties both rings and the
-// device's queues.
+// Programs the line as ProgrammedLine makes it, raises DTR and RTS and empties both rings and
+// the device's queues.
 void SetLineParams(std::uint8_t port, long baud, std::uint8_t dataBits, char parity,
                    std::uint8_t stopBits);
+void SetLineParams(std::uint8_t port, const host::LineSettings& line);
 // Lets the queued bytes go out (bounded by the time they need at the line's speed), drops
 // DTR and RTS and gives the device back.
 void ClosePort(std::uint8_t port);
@@ -89,7 +90,10 @@ host::PortTrouble LastPortTrouble(std::uint8_t port);
 // The port's device as the user names it (its path), for telling what became of it.
 ShortString PortDeviceName(std::uint8_t port);
 
-// The UART values SetLineParams programs: the divisor of 115200 for the (clamped) baud rate,
-// rounded to the nearest integer, and the line-control register value.
+// The UART's divisor of 115200 for the baud rate clamped to 50..115200, rounded to the
+// nearest integer.
 std::uint16_t DivisorFor(long baud);
-std::uint8_t LineControlFor(std::uint8_t dataBits, char parity, std::uint8_t stopBits);
+// The line SetLineParams programs for the one asked: the baud rate the divisor gives (7000
+// runs at 7200), 5 to 8 data bits (8 for any other count), the parity letter upper-cased
+// (N, O, E, M or S; N for any other), 2 stop bits or else 1.
+host::LineSettings ProgrammedLine(const host::LineSettings& asked);

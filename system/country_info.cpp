@@ -10,18 +10,18 @@
 
 namespace {
 
-// Offsets in the country information block.
-constexpr int kDateFormatOffset = 0x00;
-constexpr int kDateSeparatorOffset = 0x0B;
-constexpr int kTimeSeparatorOffset = 0x0D;
-constexpr int kTimeFormatOffset = 0x11;
-
 // There is no country code on this host; 1 is the code DOS gave by default.
 constexpr std::int16_t kDefaultCountryCode = 1;
 
 std::optional<CountryInfo>& Kept() { return TheSystemState().country; }
 
 ShortString YearText(int year) { return std::to_string(year); }
+
+// The year right-aligned in four characters (a directory's years have four digits).
+ShortString YearColumns(int year) {
+  const ShortString text = YearText(year);
+  return text.size() >= 4 ? text : Spaces(static_cast<std::uint8_t>(4 - text.size())) + text;
+}
 
 // The date in the country's order from its three parts.
 ShortString OrderedDate(const CountryInfo& info, const ShortString& year, int month, int day) {
@@ -50,21 +50,16 @@ ShortString NamePart(const ShortString& name) {
 }  // namespace
 
 std::uint16_t CountryInfo::DateFormat() const {
-  return static_cast<std::uint16_t>(block[kDateFormatOffset] | block[kDateFormatOffset + 1] << 8);
+  return static_cast<std::uint16_t>(formats.dateFormat);
 }
-char CountryInfo::DateSeparator() const { return static_cast<char>(block[kDateSeparatorOffset]); }
-char CountryInfo::TimeSeparator() const { return static_cast<char>(block[kTimeSeparatorOffset]); }
-std::uint8_t CountryInfo::TimeFormat() const { return block[kTimeFormatOffset]; }
+char CountryInfo::DateSeparator() const { return formats.dateSeparator; }
+char CountryInfo::TimeSeparator() const { return formats.timeSeparator; }
+std::uint8_t CountryInfo::TimeFormat() const {
+  return static_cast<std::uint8_t>(formats.timeFormat);
+}
 
 void CreateCountryInfo() {
-  const host::CountrySettings settings = host::CountryFromLocale();
-  CountryInfo info;
-  info.CountryCode = kDefaultCountryCode;
-  info.block[kDateFormatOffset] = static_cast<std::uint8_t>(settings.dateFormat);
-  info.block[kDateSeparatorOffset] = static_cast<std::uint8_t>(settings.dateSeparator);
-  info.block[kTimeSeparatorOffset] = static_cast<std::uint8_t>(settings.timeSeparator);
-  info.block[kTimeFormatOffset] = static_cast<std::uint8_t>(settings.timeFormat);
-  Kept() = info;
+  Kept() = CountryInfo{.CountryCode = kDefaultCountryCode, .formats = host::CountryFromLocale()};
 }
 
 void ReleaseCountryInfo() { Kept().reset(); }
@@ -86,13 +81,8 @@ ShortString TodayText() {
 
 ShortString FormatDumpEntry(const host::SearchRecord& entry) {
   const CountryInfo& info = Country();
-  const auto date = static_cast<std::uint16_t>(entry.time >> 16);
-  const auto time = static_cast<std::uint16_t>(entry.time & 0xFFFF);
-  const int year = 1980 + (date >> 9);
-  const int month = (date >> 5) & 0x0F;
-  const int day = date & 0x1F;
-  int hour = time >> 11;
-  const int minute = (time >> 5) & 0x3F;
+  const host::FileTime& time = entry.time;
+  int hour = time.hour;
 
   ShortString name = NamePart(host::NameForScreen(entry.name));
   const char* suffix = " ";
@@ -103,6 +93,6 @@ ShortString FormatDumpEntry(const host::SearchRecord& entry) {
     name += ' ';
   }
   return name + "  " + TwoDigitsBlank(static_cast<std::uint8_t>(hour)) + info.TimeSeparator() +
-         TwoDigits(static_cast<std::uint8_t>(minute)) + suffix + Spaces(6) +
-         OrderedDate(info, YearText(year).substr(2, 2), month, day);  // 1980-2107: four digits
+         TwoDigits(static_cast<std::uint8_t>(time.minute)) + suffix + Spaces(6) +
+         OrderedDate(info, YearColumns(time.year).substr(2, 2), time.month, time.day);
 }

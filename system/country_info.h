@@ -2,16 +2,16 @@
 // the whole run, today's date for a new dump file's label, and the list line of a dump file.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "host/directory_search.h"
+#include "host/locale.h"
 #include "text/text.h"
 
-// The country code and the 34-byte country information block in the layout DOS gave it.
+// The country code and the country's formats, as DOS's country information gave them.
 struct CountryInfo {
   std::int16_t CountryCode = -1;
-  std::array<std::uint8_t, 34> block{};
+  host::CountrySettings formats;
 
   // 0 month-day-year, 1 day-month-year, 2 year-month-day.
   std::uint16_t DateFormat() const;

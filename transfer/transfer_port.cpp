@@ -87,7 +87,7 @@ bool OpenConfiguredPort(const std::string& job) {
     ReportPortTrouble(line.port);
     return false;
   }
-  SetLineParams(line.port, line.baud, line.dataBits, line.parity, line.stopBits);
+  SetLineParams(line.port, line.line);
   TracePort(line.port, job);
   return true;
 }

@@ -276,7 +276,7 @@ TEST_F(PickListTest, AnEmptyListDrawsNothingAndRunReadsNoKey) {
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.CurrentIndex(), 0);
     const host::SearchRecord record = list.GetCurrent();
-    EXPECT_EQ(record.time, 0u);
+    EXPECT_EQ(record.time, host::FileTime{});
     EXPECT_EQ(record.size, 0u);
     EXPECT_EQ(record.name, "");
     Type({kKeyDown});
@@ -314,7 +314,7 @@ class TaggedList : public PickList {
  public:
   using PickList::PickList;
   ShortString FormatEntry(const PickEntry& entry) const override {
-    return "#" + std::to_string(entry.number) + " " + entry.searchRecord.Record().name.substr(0, 7);
+    return "#" + std::to_string(entry.number) + " " + entry.searchRecord.name.substr(0, 7);
   }
 };
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -53,13 +55,42 @@ TEST(FindFiles, ListsMatchingRegularFilesInNameOrder) {
   EXPECT_EQ(records[1].name, "A.DMP");
   EXPECT_EQ(records[2].name, "b.dmp");
   EXPECT_EQ(records[1].size, 1u);
-  EXPECT_GE(records[1].time >> 25, 2020u - 1980u);  // packed year of a file made today
+  EXPECT_GE(records[1].time.year, 2020);  // a file made today
   EXPECT_TRUE(host::FindFiles((directory / "missing" / "*.DMP").string()).empty());
   fs::remove_all(directory);
 }
 
-TEST(PackDosTime, PacksDateHighAndTimeLow) {
-  EXPECT_EQ(host::PackDosTime(1994, 3, 21, 14, 5, 30), (0x1C75u << 16) | 0x70AFu);
+// Sets the file's modification time to the given local time.
+void Touch(const fs::path& file, int year, int month, int day, int hour, int minute, int second) {
+  tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  fs::last_write_time(file, std::chrono::file_clock::from_sys(
+                                std::chrono::system_clock::from_time_t(mktime(&local))));
+}
+
+TEST(FindFiles, GivesTheModificationTimeInLocalTimeFrom1980On) {
+  const fs::path directory =
+      fs::temp_directory_path() / ("kavella-times-" + std::to_string(::getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  std::ofstream(directory / "A.DMP") << "x";
+  std::ofstream(directory / "B.DMP") << "x";
+  Touch(directory / "A.DMP", 1994, 3, 21, 14, 5, 31);
+  Touch(directory / "B.DMP", 1975, 6, 1, 8, 0, 0);
+  const auto records = host::FindFiles((directory / "*.DMP").string());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(
+      records[0].time,
+      (host::FileTime{.year = 1994, .month = 3, .day = 21, .hour = 14, .minute = 5, .second = 31}));
+  EXPECT_EQ(records[1].time.year, 1980);  // older than any DOS date
+  EXPECT_EQ(records[1].time.month, 6);
+  fs::remove_all(directory);
 }
 
 }  // namespace

@@ -39,18 +39,25 @@ class SerialPortTest : public ::testing::Test {
 
 TEST(LineControlTest, ValuesProgrammedForTheLine) {
   struct Row {
-    std::uint8_t dataBits;
-    char parity;
-    std::uint8_t stopBits;
-    std::uint8_t lineControl;
+    host::LineSettings asked;
+    host::LineSettings programmed;
   };
   const Row rows[] = {
-      {7, 'O', 1, 0x0A}, {8, 'N', 2, 0x07}, {7, 'e', 1, 0x1A}, {8, 'M', 1, 0x2B},
-      {7, 'S', 2, 0x3E}, {5, 'N', 1, 0x00}, {9, 'X', 3, 0x03}, {0, 'n', 0, 0x03},
+      {{9600, 7, 'O', 1}, {9600, 7, 'O', 1}}, {{9600, 8, 'N', 2}, {9600, 8, 'N', 2}},
+      {{9600, 7, 'e', 1}, {9600, 7, 'E', 1}}, {{9600, 8, 'M', 1}, {9600, 8, 'M', 1}},
+      {{9600, 7, 'S', 2}, {9600, 7, 'S', 2}}, {{9600, 5, 'N', 1}, {9600, 5, 'N', 1}},
+      {{9600, 9, 'X', 3}, {9600, 8, 'N', 1}}, {{9600, 0, 'n', 0}, {9600, 8, 'N', 1}},
+      {{7000, 8, 'N', 1}, {7200, 8, 'N', 1}}, {{200000, 8, 'N', 1}, {115200, 8, 'N', 1}},
+      {{-5, 8, 'N', 1}, {50, 8, 'N', 1}},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(LineControlFor(r.dataBits, r.parity, r.stopBits), r.lineControl)
-        << int(r.dataBits) << r.parity << int(r.stopBits);
+    const host::LineSettings line = ProgrammedLine(r.asked);
+    SCOPED_TRACE(testing::Message() << r.asked.baud << ' ' << int(r.asked.dataBits)
+                                    << r.asked.parity << int(r.asked.stopBits));
+    EXPECT_EQ(line.baud, r.programmed.baud);
+    EXPECT_EQ(line.dataBits, r.programmed.dataBits);
+    EXPECT_EQ(line.parity, r.programmed.parity);
+    EXPECT_EQ(line.stopBits, r.programmed.stopBits);
   }
   const std::pair<long, std::uint16_t> divisors[] = {
       {9600, 0x000C}, {4800, 24}, {2400, 48}, {1200, 96}, {600, 192}, {115200, 1},

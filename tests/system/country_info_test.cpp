@@ -16,7 +16,9 @@ class CountryInfoTest : public ScreenTest {
 };
 
 host::SearchRecord Entry(const char* name, int hour, int minute) {
-  return {host::PackDosTime(1994, 3, 21, hour, minute, 0), 144, name};
+  return {.time = {.year = 1994, .month = 3, .day = 21, .hour = hour, .minute = minute},
+          .size = 144,
+          .name = name};
 }
 
 TEST_F(CountryInfoTest, FormatDumpEntryFollowsTheCountry) {
@@ -50,6 +52,8 @@ TEST_F(CountryInfoTest, FormatDumpEntryFollowsTheCountry) {
     EXPECT_EQ(line, row.line);
     EXPECT_EQ(line.size(), 39u);
   }
+  // A record of zeros (no file under the bar) still reads as a line of its width.
+  EXPECT_EQ(FormatDumpEntry(host::SearchRecord{}).size(), 39u);
 }
 
 TEST_F(CountryInfoTest, TodayTextHasAFourDigitYearInTheCountrysOrder) {
