@@ -12,22 +12,12 @@
 #include "link/record_source.h"
 #include "screen/message_box.h"
 #include "tests/support/dump_file_writer.h"
+#include "tests/support/link_records.h"
 #include "tests/support/screen_fixture.h"
 
 using namespace host::key_codes;
 
 namespace {
-
-// Record k's bytes tell k (in its first two) and where they lie in it.
-DumpRecord Record(int k) {
-  DumpRecord record{};
-  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
-    record.bytes[i] = static_cast<std::uint8_t>(k * 3 + static_cast<int>(i));
-  }
-  record.bytes[0] = static_cast<std::uint8_t>(k & 0xFF);
-  record.bytes[1] = static_cast<std::uint8_t>(k >> 8);
-  return record;
-}
 
 class RecordSourceTest : public ScreenTest {
  protected:

@@ -17,6 +17,7 @@
 #include "screen/keyboard.h"
 #include "serial/serial_port.h"
 #include "tests/support/box_log.h"
+#include "tests/support/link_records.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/cancel_check.h"
 #include "transfer/outcome_messages.h"
@@ -69,19 +70,6 @@ std::vector<DumpRecord> SentRecords(std::string_view bytes) {
   return records;
 }
 
-DumpRecord Record(int k) {
-  DumpRecord record{};
-  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
-    record.bytes[i] = static_cast<std::uint8_t>(k * 31 + static_cast<int>(i) * 5);
-  }
-  return record;
-}
-
-char Sequence(int k) { return static_cast<char>('0' + k % 10); }
-
-// Block k as the register sends it.
-std::string Block(int k) { return DataBlock(Sequence(k), Record(k)); }
-
 // Block k with one payload digit wrong.
 std::string BadBlock(int k) {
   std::string block = Block(k);
@@ -95,10 +83,6 @@ std::string LowerCaseBlock(int k) {
   for (std::size_t i = 138; i < 140; ++i) block[i] = static_cast<char>(std::tolower(block[i]));
   return block;
 }
-
-const std::string kAckByte(1, kAck);
-const std::string kNakByte(1, kNak);
-const std::string kEotByte(1, kEot);
 
 class LinkFixture;
 
