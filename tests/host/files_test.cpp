@@ -10,11 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/support/thread_signals.h"
 
@@ -88,25 +86,16 @@ TEST_F(FilesTest, AWriteGoesOutWholeThroughShortWritesAndInterruptions) {
   ASSERT_GE(reader, 0);
 
   const std::string bytes = Pattern(1 << 20);
-  std::atomic<pid_t> writerId{0};
-  std::atomic<bool> done{false};
   bool written = false;
-  std::thread writing([&] {
-    writerId = ThisThreadId();
-    written = writer.Write(bytes.data(), bytes.size());
-    done = true;
-  });
-  while (writerId == 0) std::this_thread::yield();
+  InterruptedThread writing(signal, [&] { written = writer.Write(bytes.data(), bytes.size()); });
 
   std::string got;
   int interruptions = 0;
   for (;;) {
-    const bool writerDone = done;  // all it wrote is in the pipe by now
+    const bool writerDone = writing.Done();  // all it wrote is in the pipe by now
     // The first signal ends a call that has written part, the second one that has written none.
     for (int i = 0; i < 2 && !writerDone; ++i) {
-      if (InterruptWhenBlocked(signal, writing.native_handle(), writerId,
-                               [&] { return done.load(); }))
-        ++interruptions;
+      if (writing.InterruptWhenBlocked()) ++interruptions;
     }
     char chunk[4096];
     const ssize_t n = read(reader, chunk, sizeof chunk);
@@ -116,7 +105,7 @@ TEST_F(FilesTest, AWriteGoesOutWholeThroughShortWritesAndInterruptions) {
       break;
     }
   }
-  writing.join();
+  writing.Join();
   close(reader);
 
   EXPECT_TRUE(written);
@@ -136,24 +125,15 @@ TEST_F(FilesTest, AReadGoesOnThroughInterruptionsUntilItHasAll) {
   const std::string bytes = Pattern(200);
   ASSERT_EQ(write(writer, bytes.data(), 100), 100);
 
-  std::atomic<pid_t> readerId{0};
-  std::atomic<bool> done{false};
   std::string got(300, '\0');
   long long count = 0;
-  std::thread reading([&] {
-    readerId = ThisThreadId();
-    count = file.Read(got.data(), bytes.size());
-    done = true;
-  });
-  while (readerId == 0) std::this_thread::yield();
+  InterruptedThread reading(signal, [&] { count = file.Read(got.data(), bytes.size()); });
   int interruptions = 0;
   for (int i = 0; i < 3; ++i) {
-    if (InterruptWhenBlocked(signal, reading.native_handle(), readerId,
-                             [&] { return done.load(); }))
-      ++interruptions;
+    if (reading.InterruptWhenBlocked()) ++interruptions;
   }
   ASSERT_EQ(write(writer, bytes.data() + 100, 100), 100);
-  reading.join();
+  reading.Join();
 
   EXPECT_EQ(interruptions, 3);
   ASSERT_EQ(count, 200);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -63,24 +62,17 @@ TEST(RealClockTest, ADeadlineLeftBehindByAPauseIsNotKept) {
 TEST(RealClockTest, ADelayGoesOnThroughSignalsToItsDeadline) {
   InterruptingSignal signal;
   host::RealClock clock;
-  std::atomic<pid_t> sleeperId{0};
-  std::atomic<bool> done{false};
   milliseconds slept{0};
-  std::thread sleeping([&] {
-    sleeperId = ThisThreadId();
+  InterruptedThread sleeping(signal, [&] {
     const host::SteadyTime start = host::SteadyNow();
     clock.DelayMs(1000);
     slept = Since(start);
-    done = true;
   });
-  while (sleeperId == 0) std::this_thread::yield();
   int interruptions = 0;
   for (int i = 0; i < 3; ++i) {
-    if (InterruptWhenBlocked(signal, sleeping.native_handle(), sleeperId,
-                             [&] { return done.load(); }))
-      ++interruptions;
+    if (sleeping.InterruptWhenBlocked()) ++interruptions;
   }
-  sleeping.join();
+  sleeping.Join();
   EXPECT_GT(interruptions, 0);
   EXPECT_GE(slept, milliseconds(1000));
 }

@@ -1,12 +1,13 @@
 #include "tests/support/thread_signals.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -38,20 +39,31 @@ InterruptingSignal::~InterruptingSignal() { sigaction(SIGUSR1, &previous_, nullp
 
 int InterruptingSignal::Caught() const { return caught.load(); }
 
-pid_t ThisThreadId() { return gettid(); }
+InterruptedThread::InterruptedThread(const InterruptingSignal& signal, std::function<void()> body)
+    : signal_(signal), thread_([this, body = std::move(body)] {
+        id_ = gettid();
+        body();
+        done_ = true;
+      }) {
+  while (id_ == 0) std::this_thread::yield();
+}
 
-bool InterruptWhenBlocked(const InterruptingSignal& signal, pthread_t thread, pid_t tid,
-                          const std::function<bool()>& over) {
+bool InterruptedThread::InterruptWhenBlocked() {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!IsAsleep(tid)) {
-    if (over() || std::chrono::steady_clock::now() > limit) return false;
+  const auto over = [&] { return done_ || std::chrono::steady_clock::now() > limit; };
+  while (!IsAsleep(id_)) {
+    if (over()) return false;
     std::this_thread::yield();
   }
-  const int before = signal.Caught();
-  if (pthread_kill(thread, SIGUSR1) != 0) return false;
-  while (signal.Caught() == before) {
-    if (over() || std::chrono::steady_clock::now() > limit) return false;
+  const int before = signal_.Caught();
+  if (pthread_kill(thread_.native_handle(), SIGUSR1) != 0) return false;
+  while (signal_.Caught() == before) {
+    if (over()) return false;
     std::this_thread::yield();
   }
   return true;
+}
+
+void InterruptedThread::Join() {
+  if (thread_.joinable()) thread_.join();
 }

@@ -1,15 +1,15 @@
 // Signals that interrupt a thread blocked in a system call: while an InterruptingSignal lives,
-// SIGUSR1 is caught without SA_RESTART, so a read, write or sleep that it interrupts ends with
-// EINTR (or with what it had done so far), and InterruptWhenBlocked sends it once the thread is
-// seen asleep in the kernel.
+// SIGUSR1 is caught without SA_RESTART, so that a read, write or sleep it interrupts ends with
+// EINTR (or with what it had done so far); an InterruptedThread runs a body that the test
+// interrupts once it is seen asleep in the kernel.
 #pragma once
 
-#include <pthread.h>
 #include <signal.h>
 #include <sys/types.h>
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 class InterruptingSignal {
  public:
@@ -25,10 +25,24 @@ class InterruptingSignal {
   struct sigaction previous_ {};
 };
 
-// The calling thread's id as /proc names it.
-pid_t ThisThreadId();
+class InterruptedThread {
+ public:
+  // Starts body on a thread of its own.
+  InterruptedThread(const InterruptingSignal& signal, std::function<void()> body);
+  ~InterruptedThread() { Join(); }
+  InterruptedThread(const InterruptedThread&) = delete;
+  InterruptedThread& operator=(const InterruptedThread&) = delete;
 
-// Waits until the thread (tid its id) sleeps in the kernel, sends it SIGUSR1 and waits until
-// the handler has run. False once over() holds first (the thread is done) or after 10 seconds.
-[[nodiscard]] bool InterruptWhenBlocked(const InterruptingSignal& signal, pthread_t thread,
-                                        pid_t tid, const std::function<bool()>& over);
+  // Waits until the thread sleeps in the kernel, sends it the signal and waits until the
+  // handler has run. False once the body has ended first, or after 10 seconds.
+  [[nodiscard]] bool InterruptWhenBlocked();
+  // The body has returned.
+  bool Done() const { return done_; }
+  void Join();
+
+ private:
+  const InterruptingSignal& signal_;
+  std::atomic<pid_t> id_{0};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
