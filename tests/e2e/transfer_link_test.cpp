@@ -16,6 +16,8 @@
 #include "host_doubles/virtual_clock.h"
 #include "link/dump_file.h"
 #include "link/link_protocol.h"
+#include "link/record_source.h"
+#include "link/record_store.h"
 #include "serial/serial_port.h"
 #include "tests/support/register_simulator.h"
 
@@ -103,22 +105,23 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "", "", "")));
   ASSERT_TRUE(SeekFirstRecord(file));
   auto group = std::make_unique<RecordGroup>();
-  std::size_t held = 0;
+  std::vector<ShortString> told;
+  const auto tell = [&told](const ShortString& message) { told.push_back(message); };
+  RecordStore recordStore(file, *group, uploaded, tell);
+  // The records the file grows by with each write, as seen after each step of the store.
   std::vector<std::size_t> written;
-  auto writeGroup = [&] {
-    written.push_back(held);
-    const bool ok = WriteRecordGroup(file, group->data(), held);
-    held = 0;
+  long long seen = kDumpHeaderSize;
+  const auto noteWrite = [&](bool ok) {
+    const long long size = file.Size();
+    if (size != seen) written.push_back(static_cast<std::size_t>(size - seen) / kDumpRecordSize);
+    seen = size;
     return ok;
   };
   const ReceiveOperations store{
       [] {},
       [](std::uint32_t) {},
-      [&](const DumpRecord& record) {
-        (*group)[held++] = record;
-        return held < kRecordsPerGroup || writeGroup();
-      },
-      writeGroup,
+      [&](const DumpRecord& record) { return noteWrite(recordStore.Store(record)); },
+      [&] { return noteWrite(recordStore.Finish()); },
       [] { return false; },
       [] {},
   };
@@ -136,22 +139,15 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   DumpHeader header{};
   ASSERT_TRUE(ReadDumpHeaderBytes(file, header));
   ASSERT_TRUE(HasDumpSignature(header));
+  RecordSource recordSource(file, *group, uploaded, tell);
   std::vector<int> reads;
-  int read = 0;
-  std::size_t index = 0;
   const SendOperations reader{
       [] {},
       [](std::uint32_t) {},
       [&] {
-        NextRecordResult next;
-        if (index == static_cast<std::size_t>(read) || read == 0) {
-          read = ReadRecordGroup(file, *group);
-          reads.push_back(read);
-          index = 0;
-          next.ok = read >= 0;
-        }
-        next.present = next.ok && index < static_cast<std::size_t>(read);
-        if (next.present) next.record = (*group)[index++];
+        const NextRecordResult next = recordSource.NextRecord();
+        // A call that read leaves the index at 1 (a record given) or 0 (none came).
+        if (recordSource.RecordIndex() <= 1) reads.push_back(recordSource.RecordsRead());
         return next;
       },
       [] { return false; },
@@ -163,6 +159,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   EXPECT_EQ(FinishRegister(report), 0) << report;
   EXPECT_EQ(reads, (std::vector<int>{512, 488, 0}));
   EXPECT_EQ(Body(returned), Body(source));
+  EXPECT_EQ(told, std::vector<ShortString>{});
 }
 
 // The register's plug pulled in the middle: the exchange ends at once with the time-out of the

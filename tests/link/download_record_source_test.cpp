@@ -12,22 +12,12 @@
 #include "link/record_source.h"
 #include "screen/message_box.h"
 #include "tests/support/dump_file_writer.h"
+#include "tests/support/link_records.h"
 #include "tests/support/screen_fixture.h"
 
 using namespace host::key_codes;
 
 namespace {
-
-// Record k's bytes tell k (in its first two) and where they lie in it.
-DumpRecord Record(int k) {
-  DumpRecord record{};
-  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
-    record.bytes[i] = static_cast<std::uint8_t>(k * 3 + static_cast<int>(i));
-  }
-  record.bytes[0] = static_cast<std::uint8_t>(k & 0xFF);
-  record.bytes[1] = static_cast<std::uint8_t>(k >> 8);
-  return record;
-}
 
 class RecordSourceTest : public ScreenTest {
  protected:
@@ -94,11 +84,14 @@ std::string CaseName(const ::testing::TestParamInfo<GroupCase>& param) { return 
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RecordGroupsTest,
-    ::testing::Values(GroupCase{"HeaderOnly", 0, 0, {0}}, GroupCase{"OneRecord", 1, 0, {1, 0}},
-                      GroupCase{"OneGroupExactly", 512, 0, {512, 0}},
-                      GroupCase{"ThousandRecords", 1000, 0, {512, 488, 0}},
-                      GroupCase{"PartialRecordDropped", 1, 32, {1, 0}},
-                      GroupCase{"PartialRecordAfterAGroup", 512, 67, {512, 0}}),
+    ::testing::Values(
+        GroupCase{.name = "HeaderOnly", .records = 0, .extra = 0, .reads = {0}},
+        GroupCase{.name = "OneRecord", .records = 1, .extra = 0, .reads = {1, 0}},
+        GroupCase{.name = "OneGroupExactly", .records = 512, .extra = 0, .reads = {512, 0}},
+        GroupCase{.name = "ThousandRecords", .records = 1000, .extra = 0, .reads = {512, 488, 0}},
+        GroupCase{.name = "PartialRecordDropped", .records = 1, .extra = 32, .reads = {1, 0}},
+        GroupCase{
+            .name = "PartialRecordAfterAGroup", .records = 512, .extra = 67, .reads = {512, 0}}),
     CaseName);
 
 // A name that opens but cannot be read (a directory): the user is told, and the exchange is

@@ -17,6 +17,7 @@
 #include "screen/keyboard.h"
 #include "serial/serial_port.h"
 #include "tests/support/box_log.h"
+#include "tests/support/link_records.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/cancel_check.h"
 #include "transfer/outcome_messages.h"
@@ -69,19 +70,6 @@ std::vector<DumpRecord> SentRecords(std::string_view bytes) {
   return records;
 }
 
-DumpRecord Record(int k) {
-  DumpRecord record{};
-  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
-    record.bytes[i] = static_cast<std::uint8_t>(k * 31 + static_cast<int>(i) * 5);
-  }
-  return record;
-}
-
-char Sequence(int k) { return static_cast<char>('0' + k % 10); }
-
-// Block k as the register sends it.
-std::string Block(int k) { return DataBlock(Sequence(k), Record(k)); }
-
 // Block k with one payload digit wrong.
 std::string BadBlock(int k) {
   std::string block = Block(k);
@@ -95,10 +83,6 @@ std::string LowerCaseBlock(int k) {
   for (std::size_t i = 138; i < 140; ++i) block[i] = static_cast<char>(std::tolower(block[i]));
   return block;
 }
-
-const std::string kAckByte(1, kAck);
-const std::string kNakByte(1, kNak);
-const std::string kEotByte(1, kEot);
 
 class LinkFixture;
 
@@ -265,729 +249,778 @@ constexpr std::uint64_t kWait = 10000;
 constexpr std::uint64_t kQuiet = kEndQuietMs;
 
 const LinkScript kUploadScripts[] = {
-    {"ThreeBlocksThenEot",
-     kUp,
-     [](LinkFixture& t) { t.GoodUpload(3); },
-     O::Completed,
-     "ACK ACK ACK ACK",
-     {"Data upload was successful"},
-     3,
-     kQuiet,
-     kQuiet + 10},
-    {"StartCodeAndTerminatorNotExamined",
-     kUp,
-     [](LinkFixture& t) {
-       std::string block = Block(0);
-       block.front() = 'X';
-       block.back() = 'Y';
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, block);
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK",
-     {"Data upload was successful"},
-     1},
-    {"HeaderSentBeforeTheExchangeStarts",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.Idle(3000);
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK",
-     {"Data upload was successful"},
-     0},
-    {"HeaderDiffersInOneDigit",
-     kUp,
-     [](LinkFixture& t) { t.reg->Send("0297\x05", 1); },
-     O::HeaderTimeout,
-     "NAK",
-     {"Timeout receiving header block"},
-     0},
-    {"NoHeader",
-     kUp,
-     [](LinkFixture&) {},
-     O::HeaderTimeout,
-     "",
-     {"Timeout receiving header block"},
-     0,
-     kWait,
-     kWait},
-    {"HeaderShortOfOneByte",
-     kUp,
-     [](LinkFixture& t) { t.reg->Send("0296", 1); },
-     O::HeaderTimeout,
-     "",
-     {"Timeout receiving header block"},
-     0,
-     kWait,
-     kWait},
-    {"EotFirst",
-     kUp,
-     [](LinkFixture& t) { t.GoodUpload(0); },
-     O::Completed,
-     "ACK",
-     {"Data upload was successful"},
-     0},
-    {"NoBlockStart",
-     kUp,
-     [](LinkFixture& t) { t.reg->Send(kHeaderBlock, 1); },
-     O::BlockStartTimeout,
-     "ACK",
-     {"Timeout receiving block start code"},
-     0,
-     kWait,
-     kWait + 10},
-    {"BlockStallsHalfWay",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0).substr(0, 70));
-     },
-     O::BlockTimeout,
-     "ACK",
-     {"Timeout receiving data block"},
-     0,
-     kWait,
-     kWait + 10},
-    {"LowerCaseCheckDigitsRefused",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, LowerCaseBlock(1));
-       t.reg->Answer(1, Block(1));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK NAK ACK",
-     {"Data upload was successful"},
-     2},
-    {"ThreeBadReceptionsThenGood",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       for (int i = 0; i < 3; ++i) t.reg->Answer(1, BadBlock(0));
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK NAK NAK NAK ACK",
-     {"Data upload was successful"},
-     1},
-    {"FourBadReceptions",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       for (int i = 0; i < 4; ++i) t.reg->Answer(1, BadBlock(0));
-       t.reg->Answer(1, Block(0));
-     },
-     O::TooManyRetries,
-     "ACK NAK NAK NAK NAK",
-     {"Upload cancelled after too many retries"},
-     0},
-    {"NoRepeatAfterNak",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, BadBlock(1));
-     },
-     O::RetryTimeout,
-     "ACK ACK NAK",
-     {"Timeout receiving data block after error"},
-     1,
-     kWait,
-     kWait + 10},
-    {"StoreFails",
-     kUp,
-     [](LinkFixture& t) {
-       t.storeFailsAt = 2;
-       t.GoodUpload(3);
-     },
-     O::StoreFailed,
-     "ACK ACK",
-     {},
-     2},
-    {"FinishFails",
-     kUp,
-     [](LinkFixture& t) {
-       t.finishFails = true;
-       t.GoodUpload(1);
-     },
-     O::StoreFailed,
-     "ACK ACK",
-     {},
-     1},
-    {"EscThenF9",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, Block(1), 2000);
-       t.KeysAt(500, {kKeyEsc});
-       t.KeysAt(3000, {'x', kKeyF9});
-     },
-     O::Cancelled,
-     "ACK ACK",
-     {"[F9 box]"},
-     2,
-     3000,
-     3010},
-    {"CancelBoxClosesAfterFiveSeconds",
-     kUp,
-     [](LinkFixture& t) {
-       t.LateUpload();
-       t.KeysAt(500, {kKeyEsc, 'x'});
-     },
-     O::Completed,
-     "ACK ACK",
-     {"[F9 box]", "Data upload was successful"},
-     1,
-     6000 + kQuiet,
-     6020 + kQuiet},
-    {"F9WithoutEscDoesNothing",
-     kUp,
-     [](LinkFixture& t) {
-       t.GoodUpload(2);
-       t.KeysAt(0, {kKeyF9, kKeyF9});
-     },
-     O::Completed,
-     "ACK ACK ACK",
-     {"Data upload was successful"},
-     2},
-    {"FiveKeysKeepTheEsc",
-     kUp,
-     [](LinkFixture& t) {
-       t.LateUpload();
-       t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd'});
-     },
-     O::Completed,
-     "ACK ACK",
-     {"[F9 box]", "Data upload was successful"},
-     1,
-     6000 + kQuiet,
-     6020 + kQuiet},
-    {"SixKeysThrowTheEscAway",
-     kUp,
-     [](LinkFixture& t) {
-       t.LateUpload();
-       t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
-     },
-     O::Completed,
-     "ACK ACK",
-     {"Data upload was successful"},
-     1,
-     1000 + kQuiet,
-     1020 + kQuiet},
-    {"SixKeysAsTheBlockEndsThrowTheEscAway",
-     kUp,
-     [](LinkFixture& t) {
-       // One byte a millisecond: the block's last byte comes at 1148.
-       t.reg->PaceBytes(1);
-       t.LateUpload();
-       t.KeysAt(1145, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
-     },
-     O::Completed,
-     "ACK ACK",
-     {"Data upload was successful"},
-     1,
-     1148 + kQuiet,
-     1160 + kQuiet},
-    {"HangUpInTheMiddle",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, Block(1), 1000);
-       t.reg->PullPlugAt(t.start + 500);
-     },
-     O::BlockStartTimeout,
-     "ACK ACK",
-     {"Timeout receiving block start code"},
-     1,
-     500,
-     510},
-    {"StrayByteBeforeTheFirstBlock",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, "\xFF" + Block(0));
-       t.reg->Answer(1, Block(1));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK ACK",
-     {"Data upload was successful"},
-     2},
-    {"StrayDigitBeforeALaterBlock",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, "5" + Block(1));
-       t.reg->Answer(1, Block(2));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK ACK ACK",
-     {"Data upload was successful"},
-     3},
-    {"StrayByteBeforeEot",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, "7" + kEotByte);
-     },
-     O::Completed,
-     "ACK ACK",
-     {"Data upload was successful"},
-     1},
-    {"GarbageBetweenBlocks",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0) + "\r\n\xFF" + "7E3A" + std::string(1, '\0'));
-       t.reg->Answer(1, "\x15\x06?0296" + Block(1));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK ACK",
-     {"Data upload was successful"},
-     2},
-    {"LeftoverOfANakedCopyIsThrownAway",
-     kUp,
-     [](LinkFixture& t) {
-       // A doubled byte in the middle: the copy's CR is left over after its 140 bytes.
-       std::string doubled = Block(1);
-       doubled.insert(70, 1, doubled[70]);
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, doubled);
-       t.reg->Answer(1, Block(1));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK NAK ACK",
-     {"Data upload was successful"},
-     2},
-    {"LeftoverArrivingAfterTheNakIsSkipped",
-     kUp,
-     [](LinkFixture& t) {
-       // As above, with the copy's CR still on the line when the NAK goes out.
-       std::string doubled = Block(1);
-       doubled.insert(70, 1, doubled[70]);
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, doubled.substr(0, kDataBlockSize));
-       t.reg->Answer(1, doubled.substr(kDataBlockSize) + Block(1));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK NAK ACK",
-     {"Data upload was successful"},
-     2},
-    {"StrayStxCostsOneNak",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, std::string(1, kStx) + Block(1));
-       t.reg->Answer(1, Block(1));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK NAK ACK",
-     {"Data upload was successful"},
-     2},
-    {"RepeatStallingHalfWayEndsTenSecondsAfterTheNak",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, BadBlock(0));
-       t.reg->Answer(1, "\r" + Block(0).substr(0, 70), 5000);
-     },
-     O::RetryTimeout,
-     "ACK NAK",
-     {"Timeout receiving data block after error"},
-     0,
-     kWait,
-     kWait + 10},
-    {"EotInsteadOfARepeatIsNoEnd",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, BadBlock(1));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::RetryTimeout,
-     "ACK ACK NAK",
-     {"Timeout receiving data block after error"},
-     1,
-     kWait,
-     kWait + 10},
-    {"HeaderRepeatedThreeTimesWithF10Late",
-     kUp,
-     [](LinkFixture& t) {
-       // Unanswered, the register repeats its enquiry a second apart.
-       for (int i = 0; i < 3; ++i) t.reg->Send(kHeaderBlock, 1000 * i);
-       t.Idle(2500);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, Block(1));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK ACK",
-     {"Data upload was successful"},
-     2},
-    {"CopyWaitingWhenALateAckGoesIsNotAcknowledged",
-     kUp,
-     [](LinkFixture& t) {
-       // The cancel box holds block 1's ACK back five seconds; the register sends the block
-       // again after four and takes the late ACK as the copy's answer. Acknowledging the copy
-       // as well would have it take that second ACK for block 2, whose first send is bad, and
-       // run a block ahead. The line is paced, so that the copy and block 2 fit the ring.
-       t.reg->PaceBytes(1);
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, Block(1), 1000);
-       t.reg->Answer(0, Block(1), 5000);
-       t.reg->Answer(1, BadBlock(2));
-       t.reg->Answer(1, Block(2));
-       t.reg->Answer(1, kEotByte);
-       t.KeysAt(500, {kKeyEsc});
-     },
-     O::Completed,
-     "ACK ACK ACK NAK ACK",
-     {"[F9 box]", "Data upload was successful"},
-     3,
+    {.name = "ThreeBlocksThenEot",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.GoodUpload(3); },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3,
+     .endsFrom = kQuiet,
+     .endsBy = kQuiet + 10},
+    {.name = "StartCodeAndTerminatorNotExamined",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           std::string block = Block(0);
+           block.front() = 'X';
+           block.back() = 'Y';
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, block);
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
+    {.name = "HeaderSentBeforeTheExchangeStarts",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.Idle(3000);
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 0},
+    {.name = "HeaderDiffersInOneDigit",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send("0297\x05", 1); },
+     .outcome = O::HeaderTimeout,
+     .heard = "NAK",
+     .boxes = {"Timeout receiving header block"},
+     .records = 0},
+    {.name = "NoHeader",
+     .direction = kUp,
+     .script = [](LinkFixture&) {},
+     .outcome = O::HeaderTimeout,
+     .heard = "",
+     .boxes = {"Timeout receiving header block"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait},
+    {.name = "HeaderShortOfOneByte",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send("0296", 1); },
+     .outcome = O::HeaderTimeout,
+     .heard = "",
+     .boxes = {"Timeout receiving header block"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait},
+    {.name = "EotFirst",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.GoodUpload(0); },
+     .outcome = O::Completed,
+     .heard = "ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 0},
+    {.name = "NoBlockStart",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send(kHeaderBlock, 1); },
+     .outcome = O::BlockStartTimeout,
+     .heard = "ACK",
+     .boxes = {"Timeout receiving block start code"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "BlockStallsHalfWay",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0).substr(0, 70));
+         },
+     .outcome = O::BlockTimeout,
+     .heard = "ACK",
+     .boxes = {"Timeout receiving data block"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "LowerCaseCheckDigitsRefused",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, LowerCaseBlock(1));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "ThreeBadReceptionsThenGood",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           for (int i = 0; i < 3; ++i) t.reg->Answer(1, BadBlock(0));
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK NAK NAK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
+    {.name = "FourBadReceptions",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           for (int i = 0; i < 4; ++i) t.reg->Answer(1, BadBlock(0));
+           t.reg->Answer(1, Block(0));
+         },
+     .outcome = O::TooManyRetries,
+     .heard = "ACK NAK NAK NAK NAK",
+     .boxes = {"Upload cancelled after too many retries"},
+     .records = 0},
+    {.name = "NoRepeatAfterNak",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, BadBlock(1));
+         },
+     .outcome = O::RetryTimeout,
+     .heard = "ACK ACK NAK",
+     .boxes = {"Timeout receiving data block after error"},
+     .records = 1,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "StoreFails",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.storeFailsAt = 2;
+           t.GoodUpload(3);
+         },
+     .outcome = O::StoreFailed,
+     .heard = "ACK ACK",
+     .boxes = {},
+     .records = 2},
+    {.name = "FinishFails",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.finishFails = true;
+           t.GoodUpload(1);
+         },
+     .outcome = O::StoreFailed,
+     .heard = "ACK ACK",
+     .boxes = {},
+     .records = 1},
+    {.name = "EscThenF9",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1), 2000);
+           t.KeysAt(500, {kKeyEsc});
+           t.KeysAt(3000, {'x', kKeyF9});
+         },
+     .outcome = O::Cancelled,
+     .heard = "ACK ACK",
+     .boxes = {"[F9 box]"},
+     .records = 2,
+     .endsFrom = 3000,
+     .endsBy = 3010},
+    {.name = "CancelBoxClosesAfterFiveSeconds",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.LateUpload();
+           t.KeysAt(500, {kKeyEsc, 'x'});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"[F9 box]", "Data upload was successful"},
+     .records = 1,
+     .endsFrom = 6000 + kQuiet,
+     .endsBy = 6020 + kQuiet},
+    {.name = "F9WithoutEscDoesNothing",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.GoodUpload(2);
+           t.KeysAt(0, {kKeyF9, kKeyF9});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "FiveKeysKeepTheEsc",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.LateUpload();
+           t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd'});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"[F9 box]", "Data upload was successful"},
+     .records = 1,
+     .endsFrom = 6000 + kQuiet,
+     .endsBy = 6020 + kQuiet},
+    {.name = "SixKeysThrowTheEscAway",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.LateUpload();
+           t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1,
+     .endsFrom = 1000 + kQuiet,
+     .endsBy = 1020 + kQuiet},
+    {.name = "SixKeysAsTheBlockEndsThrowTheEscAway",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // One byte a millisecond: the block's last byte comes at 1148.
+           t.reg->PaceBytes(1);
+           t.LateUpload();
+           t.KeysAt(1145, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1,
+     .endsFrom = 1148 + kQuiet,
+     .endsBy = 1160 + kQuiet},
+    {.name = "HangUpInTheMiddle",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1), 1000);
+           t.reg->PullPlugAt(t.start + 500);
+         },
+     .outcome = O::BlockStartTimeout,
+     .heard = "ACK ACK",
+     .boxes = {"Timeout receiving block start code"},
+     .records = 1,
+     .endsFrom = 500,
+     .endsBy = 510},
+    {.name = "StrayByteBeforeTheFirstBlock",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, "\xFF" + Block(0));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "StrayDigitBeforeALaterBlock",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, "5" + Block(1));
+           t.reg->Answer(1, Block(2));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3},
+    {.name = "StrayByteBeforeEot",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, "7" + kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
+    {.name = "GarbageBetweenBlocks",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0) + "\r\n\xFF" + "7E3A" + std::string(1, '\0'));
+           t.reg->Answer(1, "\x15\x06?0296" + Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "LeftoverOfANakedCopyIsThrownAway",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // A doubled byte in the middle: the copy's CR is left over after its 140 bytes.
+           std::string doubled = Block(1);
+           doubled.insert(70, 1, doubled[70]);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, doubled);
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "LeftoverArrivingAfterTheNakIsSkipped",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // As above, with the copy's CR still on the line when the NAK goes out.
+           std::string doubled = Block(1);
+           doubled.insert(70, 1, doubled[70]);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, doubled.substr(0, kDataBlockSize));
+           t.reg->Answer(1, doubled.substr(kDataBlockSize) + Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "StrayStxCostsOneNak",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, std::string(1, kStx) + Block(1));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "RepeatStallingHalfWayEndsTenSecondsAfterTheNak",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, BadBlock(0));
+           t.reg->Answer(1, "\r" + Block(0).substr(0, 70), 5000);
+         },
+     .outcome = O::RetryTimeout,
+     .heard = "ACK NAK",
+     .boxes = {"Timeout receiving data block after error"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "EotInsteadOfARepeatIsNoEnd",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, BadBlock(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::RetryTimeout,
+     .heard = "ACK ACK NAK",
+     .boxes = {"Timeout receiving data block after error"},
+     .records = 1,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "HeaderRepeatedThreeTimesWithF10Late",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // Unanswered, the register repeats its enquiry a second apart.
+           for (int i = 0; i < 3; ++i) t.reg->Send(kHeaderBlock, 1000 * i);
+           t.Idle(2500);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "CopyWaitingWhenALateAckGoesIsNotAcknowledged",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // The cancel box holds block 1's ACK back five seconds; the register sends the block
+           // again after four and takes the late ACK as the copy's answer. Acknowledging the copy
+           // as well would have it take that second ACK for block 2, whose first send is bad, and
+           // run a block ahead. The line is paced, so that the copy and block 2 fit the ring.
+           t.reg->PaceBytes(1);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1), 1000);
+           t.reg->Answer(0, Block(1), 5000);
+           t.reg->Answer(1, BadBlock(2));
+           t.reg->Answer(1, Block(2));
+           t.reg->Answer(1, kEotByte);
+           t.KeysAt(500, {kKeyEsc});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK NAK ACK",
+     .boxes = {"[F9 box]", "Data upload was successful"},
+     .records = 3,
      // Block 1 is whole at 1290, the box stands 5 seconds, block 2 comes twice in 141 ms each.
-     6290 + 2 * 141 + kQuiet,
-     6450 + 2 * 141 + kQuiet},
-    {"CopyOfABlockWhoseAckWasLostIsAcknowledgedAgain",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, Block(1));
-       t.reg->Answer(1, Block(1), 4000);
-       t.reg->Answer(1, Block(2));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK ACK ACK ACK",
-     {"Data upload was successful"},
-     3,
-     4000 + kQuiet,
-     4020 + kQuiet},
+     .endsFrom = 6290 + 2 * 141 + kQuiet,
+     .endsBy = 6450 + 2 * 141 + kQuiet},
+    {.name = "CopyOfABlockWhoseAckWasLostIsAcknowledgedAgain",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, Block(1), 4000);
+           t.reg->Answer(1, Block(2));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3,
+     .endsFrom = 4000 + kQuiet,
+     .endsBy = 4020 + kQuiet},
     // Before the second block the numbering is not known: a copy of the first is held, and
     // the next block's sequence character shows it to be a repeat. At EOT it is dropped.
-    {"CopyOfTheFirstBlockIsNotStoredTwice",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, Block(0), 4000);
-       t.reg->Answer(1, Block(1));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK ACK ACK",
-     {"Data upload was successful"},
-     2},
-    {"HeldCopyOfTheFirstBlockIsDroppedAtEot",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, Block(0), 4000);
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK ACK",
-     {"Data upload was successful"},
-     1},
+    {.name = "CopyOfTheFirstBlockIsNotStoredTwice",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(0), 4000);
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "HeldCopyOfTheFirstBlockIsDroppedAtEot",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(0), 4000);
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
     // An EOT followed by bytes was noise; the bytes are looked at as a block start anew.
-    {"StrayEotBeforeABlock",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, kEotByte + Block(1));
-       t.reg->Answer(1, Block(2));
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK ACK ACK",
-     {"Data upload was successful"},
-     3},
-    {"StrayEotBeforeTheRegistersOwnStartCode",
-     kUp,
-     [](LinkFixture& t) {
-       std::string block = Block(1);
-       block.front() = 'X';
-       t.reg->PaceBytes(1);
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, Block(0));
-       t.reg->Answer(1, kEotByte);
-       t.reg->Answer(0, block, 5);
-       t.reg->Answer(1, kEotByte);
-     },
-     O::Completed,
-     "ACK ACK ACK",
-     {"Data upload was successful"},
-     2},
+    {.name = "StrayEotBeforeABlock",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, kEotByte + Block(1));
+           t.reg->Answer(1, Block(2));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3},
+    {.name = "StrayEotBeforeTheRegistersOwnStartCode",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           std::string block = Block(1);
+           block.front() = 'X';
+           t.reg->PaceBytes(1);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, kEotByte);
+           t.reg->Answer(0, block, 5);
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
     // The quiet after an EOT that comes late does not outlast the wait for the block start.
-    {"QuietEndsWithTheWaitForTheBlockStart",
-     kUp,
-     [](LinkFixture& t) {
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, kEotByte, kWait - 50);
-     },
-     O::Completed,
-     "ACK",
-     {"Data upload was successful"},
-     0,
-     kWait,
-     kWait + 5},
-    {"FloodEndsInTheBlockStartTimeout",
-     kUp,
-     [](LinkFixture& t) {
-       // One byte a millisecond for 20 seconds: noise, header copies, hex digits, no STX.
-       std::string flood;
-       while (flood.size() < 20000)
-         flood +=
-             "\xFF\r\n0296\x05"
-             "7E3A?"
-             "\x15\x06";
-       t.reg->PaceBytes(1);
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Send(flood);
-     },
-     O::BlockStartTimeout,
-     "ACK",
-     {"Timeout receiving block start code"},
-     0,
-     kWait,
-     kWait + 20},
-    {"NoiseAfterANakEndsInTheRetryTimeout",
-     kUp,
-     [](LinkFixture& t) {
-       std::string flood;
-       while (flood.size() < 20000) flood += "\xFF\r\n7E3A?";
-       t.reg->PaceBytes(1);
-       t.reg->Send(kHeaderBlock, 1);
-       t.reg->Answer(1, BadBlock(0));
-       t.reg->Answer(1, flood);
-     },
-     O::RetryTimeout,
-     "ACK NAK",
-     {"Timeout receiving data block after error"},
-     0,
-     kWait + 140,
-     kWait + 170},
+    {.name = "QuietEndsWithTheWaitForTheBlockStart",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, kEotByte, kWait - 50);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 5},
+    {.name = "FloodEndsInTheBlockStartTimeout",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // One byte a millisecond for 20 seconds: noise, header copies, hex digits, no STX.
+           std::string flood;
+           while (flood.size() < 20000)
+             flood +=
+                 "\xFF\r\n0296\x05"
+                 "7E3A?"
+                 "\x15\x06";
+           t.reg->PaceBytes(1);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Send(flood);
+         },
+     .outcome = O::BlockStartTimeout,
+     .heard = "ACK",
+     .boxes = {"Timeout receiving block start code"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 20},
+    {.name = "NoiseAfterANakEndsInTheRetryTimeout",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           std::string flood;
+           while (flood.size() < 20000) flood += "\xFF\r\n7E3A?";
+           t.reg->PaceBytes(1);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, BadBlock(0));
+           t.reg->Answer(1, flood);
+         },
+     .outcome = O::RetryTimeout,
+     .heard = "ACK NAK",
+     .boxes = {"Timeout receiving data block after error"},
+     .records = 0,
+     .endsFrom = kWait + 140,
+     .endsBy = kWait + 170},
 };
 
 const LinkScript kDownloadScripts[] = {
-    {"ThreeBlocksThenEot",
-     kDown,
-     [](LinkFixture& t) { t.GoodDownload(); },
-     O::Completed,
-     "HDR BLK0 BLK1 BLK2 EOT",
-     {"Download was successful"},
-     3,
-     0,
-     100},
-    {"HeaderOnlyFile",
-     kDown,
-     [](LinkFixture& t) {
-       t.source.clear();
-       t.GoodDownload();
-     },
-     O::Completed,
-     "HDR EOT",
-     {"Download was successful"},
-     0},
-    {"EleventhBlockIsSequenceZero",
-     kDown,
-     [](LinkFixture& t) {
-       for (int k = 3; k < 12; ++k) t.source.push_back(Record(k));
-       t.GoodDownload();
-     },
-     O::Completed,
-     "HDR BLK0 BLK1 BLK2 BLK3 BLK4 BLK5 BLK6 BLK7 BLK8 BLK9 BLK0 BLK1 EOT",
-     {"Download was successful"},
-     12},
-    {"NakThreeTimesThenAck",
-     kDown,
-     [](LinkFixture& t) {
-       t.source.resize(2);
-       t.reg->Answer(kHeaderBlock.size(), kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-       for (int i = 0; i < 3; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-     },
-     O::Completed,
-     "HDR BLK0 BLK1 BLK1 BLK1 BLK1 EOT",
-     {"Download was successful"},
-     2},
-    {"FourthNak",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), kAckByte);
-       for (int i = 0; i < 4; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-     },
-     O::TooManyErrors,
-     "HDR BLK0 BLK0 BLK0 BLK0",
-     {"Transmission cancelled, too many errors"},
-     0},
-    {"SecondAckOfTheHeaderIsNotBlockZerosAnswer",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), kAckByte + kAckByte);
-       for (int i = 0; i < 4; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
-     },
-     O::TooManyErrors,
-     "HDR BLK0 BLK0 BLK0 BLK0",
-     {"Transmission cancelled, too many errors"},
-     0},
-    {"RepliesLeftOverFromABlockAreNotTheNextOnes",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte + kAckByte + kAckByte);
-       t.reg->Answer(kDataBlockSize, kNakByte + kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-     },
-     O::Completed,
-     "HDR BLK0 BLK1 BLK1 BLK2 EOT",
-     {"Download was successful"},
-     3},
-    {"GarbageRepliesCountAsErrors",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), kAckByte);
-       t.reg->Answer(kDataBlockSize, "?");
-       t.reg->Answer(kDataBlockSize, std::string(1, '\0'));
-       t.reg->Answer(kDataBlockSize, kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-     },
-     O::Completed,
-     "HDR BLK0 BLK0 BLK0 BLK1 BLK2 EOT",
-     {"Download was successful"},
-     3},
-    {"NoReplyToEnquiryThenYes",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), "");
-       t.GoodDownload();
-       t.KeysAt(12000, {'y'});
-     },
-     O::Completed,
-     "HDR HDR BLK0 BLK1 BLK2 EOT",
-     {"No response to download enquiry, retry?", "Download was successful"},
-     3,
-     12000,
-     12100},
-    {"NoReplyToEnquiryThenNo",
-     kDown,
-     [](LinkFixture& t) { t.KeysAt(12000, {'N'}); },
-     O::EnquiryFailed,
-     "HDR",
-     {"No response to download enquiry, retry?", "Timeout transmitting header block"},
-     0,
-     12000,
-     12010},
-    {"ReplyWhileTheQuestionIsUpThenNo",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), kAckByte, 11000);
-       for (int k = 0; k < 3; ++k) t.reg->Answer(kDataBlockSize, kAckByte);
-       t.KeysAt(12000, {'n'});
-     },
-     O::Completed,
-     "HDR BLK0 BLK1 BLK2 EOT",
-     {"No response to download enquiry, retry?", "Download was successful"},
-     3},
-    {"EnquiryAnsweredWithNak",
-     kDown,
-     [](LinkFixture& t) { t.reg->Answer(kHeaderBlock.size(), kNakByte); },
-     O::EnquiryFailed,
-     "HDR",
-     {"Timeout transmitting header block"},
-     0},
-    {"NoAcknowledge",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-     },
-     O::AckTimeout,
-     "HDR BLK0 BLK1",
-     {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
-     1,
-     kWait,
-     kWait + 10},
-    {"ReadFails",
-     kDown,
-     [](LinkFixture& t) {
-       t.readFailsAt = 1;
-       t.GoodDownload();
-     },
-     O::ReadFailed,
-     "HDR BLK0",
-     {},
-     1},
-    {"EscThenF9",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte, 1000);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-       t.KeysAt(500, {kKeyEsc});
-       t.KeysAt(2000, {kKeyF9});
-     },
-     O::Cancelled,
-     "HDR BLK0",
-     {"[F9 box]"},
-     1,
-     2000,
-     2010},
-    {"CancelBoxClosesAfterFiveSeconds",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte, 1000);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte);
-       t.KeysAt(500, {kKeyEsc});
-     },
-     O::Completed,
-     "HDR BLK0 BLK1 BLK2 EOT",
-     {"[F9 box]", "Download was successful"},
-     3,
-     6000,
-     6020},
-    {"HangUpInTheMiddle",
-     kDown,
-     [](LinkFixture& t) {
-       t.reg->Answer(kHeaderBlock.size(), kAckByte);
-       t.reg->Answer(kDataBlockSize, kAckByte, 1000);
-       t.reg->PullPlugAt(t.start + 500);
-     },
-     O::AckTimeout,
-     "HDR BLK0",
-     {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
-     0,
-     500,
-     510},
+    {.name = "ThreeBlocksThenEot",
+     .direction = kDown,
+     .script = [](LinkFixture& t) { t.GoodDownload(); },
+     .outcome = O::Completed,
+     .heard = "HDR BLK0 BLK1 BLK2 EOT",
+     .boxes = {"Download was successful"},
+     .records = 3,
+     .endsFrom = 0,
+     .endsBy = 100},
+    {.name = "HeaderOnlyFile",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.source.clear();
+           t.GoodDownload();
+         },
+     .outcome = O::Completed,
+     .heard = "HDR EOT",
+     .boxes = {"Download was successful"},
+     .records = 0},
+    {.name = "EleventhBlockIsSequenceZero",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           for (int k = 3; k < 12; ++k) t.source.push_back(Record(k));
+           t.GoodDownload();
+         },
+     .outcome = O::Completed,
+     .heard = "HDR BLK0 BLK1 BLK2 BLK3 BLK4 BLK5 BLK6 BLK7 BLK8 BLK9 BLK0 BLK1 EOT",
+     .boxes = {"Download was successful"},
+     .records = 12},
+    {.name = "NakThreeTimesThenAck",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.source.resize(2);
+           t.reg->Answer(kHeaderBlock.size(), kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+           for (int i = 0; i < 3; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+         },
+     .outcome = O::Completed,
+     .heard = "HDR BLK0 BLK1 BLK1 BLK1 BLK1 EOT",
+     .boxes = {"Download was successful"},
+     .records = 2},
+    {.name = "FourthNak",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), kAckByte);
+           for (int i = 0; i < 4; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+         },
+     .outcome = O::TooManyErrors,
+     .heard = "HDR BLK0 BLK0 BLK0 BLK0",
+     .boxes = {"Transmission cancelled, too many errors"},
+     .records = 0},
+    {.name = "SecondAckOfTheHeaderIsNotBlockZerosAnswer",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), kAckByte + kAckByte);
+           for (int i = 0; i < 4; ++i) t.reg->Answer(kDataBlockSize, kNakByte);
+         },
+     .outcome = O::TooManyErrors,
+     .heard = "HDR BLK0 BLK0 BLK0 BLK0",
+     .boxes = {"Transmission cancelled, too many errors"},
+     .records = 0},
+    {.name = "RepliesLeftOverFromABlockAreNotTheNextOnes",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte + kAckByte + kAckByte);
+           t.reg->Answer(kDataBlockSize, kNakByte + kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+         },
+     .outcome = O::Completed,
+     .heard = "HDR BLK0 BLK1 BLK1 BLK2 EOT",
+     .boxes = {"Download was successful"},
+     .records = 3},
+    {.name = "GarbageRepliesCountAsErrors",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), kAckByte);
+           t.reg->Answer(kDataBlockSize, "?");
+           t.reg->Answer(kDataBlockSize, std::string(1, '\0'));
+           t.reg->Answer(kDataBlockSize, kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+         },
+     .outcome = O::Completed,
+     .heard = "HDR BLK0 BLK0 BLK0 BLK1 BLK2 EOT",
+     .boxes = {"Download was successful"},
+     .records = 3},
+    {.name = "NoReplyToEnquiryThenYes",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), "");
+           t.GoodDownload();
+           t.KeysAt(12000, {'y'});
+         },
+     .outcome = O::Completed,
+     .heard = "HDR HDR BLK0 BLK1 BLK2 EOT",
+     .boxes = {"No response to download enquiry, retry?", "Download was successful"},
+     .records = 3,
+     .endsFrom = 12000,
+     .endsBy = 12100},
+    {.name = "NoReplyToEnquiryThenNo",
+     .direction = kDown,
+     .script = [](LinkFixture& t) { t.KeysAt(12000, {'N'}); },
+     .outcome = O::EnquiryFailed,
+     .heard = "HDR",
+     .boxes = {"No response to download enquiry, retry?", "Timeout transmitting header block"},
+     .records = 0,
+     .endsFrom = 12000,
+     .endsBy = 12010},
+    {.name = "ReplyWhileTheQuestionIsUpThenNo",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), kAckByte, 11000);
+           for (int k = 0; k < 3; ++k) t.reg->Answer(kDataBlockSize, kAckByte);
+           t.KeysAt(12000, {'n'});
+         },
+     .outcome = O::Completed,
+     .heard = "HDR BLK0 BLK1 BLK2 EOT",
+     .boxes = {"No response to download enquiry, retry?", "Download was successful"},
+     .records = 3},
+    {.name = "EnquiryAnsweredWithNak",
+     .direction = kDown,
+     .script = [](LinkFixture& t) { t.reg->Answer(kHeaderBlock.size(), kNakByte); },
+     .outcome = O::EnquiryFailed,
+     .heard = "HDR",
+     .boxes = {"Timeout transmitting header block"},
+     .records = 0},
+    {.name = "NoAcknowledge",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+         },
+     .outcome = O::AckTimeout,
+     .heard = "HDR BLK0 BLK1",
+     .boxes = {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     .records = 1,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "ReadFails",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.readFailsAt = 1;
+           t.GoodDownload();
+         },
+     .outcome = O::ReadFailed,
+     .heard = "HDR BLK0",
+     .boxes = {},
+     .records = 1},
+    {.name = "EscThenF9",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte, 1000);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+           t.KeysAt(500, {kKeyEsc});
+           t.KeysAt(2000, {kKeyF9});
+         },
+     .outcome = O::Cancelled,
+     .heard = "HDR BLK0",
+     .boxes = {"[F9 box]"},
+     .records = 1,
+     .endsFrom = 2000,
+     .endsBy = 2010},
+    {.name = "CancelBoxClosesAfterFiveSeconds",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte, 1000);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte);
+           t.KeysAt(500, {kKeyEsc});
+         },
+     .outcome = O::Completed,
+     .heard = "HDR BLK0 BLK1 BLK2 EOT",
+     .boxes = {"[F9 box]", "Download was successful"},
+     .records = 3,
+     .endsFrom = 6000,
+     .endsBy = 6020},
+    {.name = "HangUpInTheMiddle",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Answer(kHeaderBlock.size(), kAckByte);
+           t.reg->Answer(kDataBlockSize, kAckByte, 1000);
+           t.reg->PullPlugAt(t.start + 500);
+         },
+     .outcome = O::AckTimeout,
+     .heard = "HDR BLK0",
+     .boxes = {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     .records = 0,
+     .endsFrom = 500,
+     .endsBy = 510},
 };
 
 std::string ScriptName(const ::testing::TestParamInfo<LinkTest::ParamType>& info) {
@@ -1025,13 +1058,15 @@ TEST_P(LineErrorTest, IsReportedAfterTheOutcomeOnlyWhenOneBitIsSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bits, LineErrorTest,
-    ::testing::Values(LineErrorCase{0x00, {}}, LineErrorCase{LineOverrun, {"Serial overrun error"}},
-                      LineErrorCase{LineParity, {"Serial parity error"}},
-                      LineErrorCase{LineFraming, {"Serial framing error"}},
-                      LineErrorCase{LineParity | LineFraming, {}},
-                      LineErrorCase{LineOverrun | LineParity | LineFraming, {}},
-                      LineErrorCase{LineBreak, {}},
-                      LineErrorCase{LineBreak | LineOverrun, {"Serial overrun error"}}));
+    ::testing::Values(LineErrorCase{.bits = 0x00, .boxes = {}},
+                      LineErrorCase{.bits = LineOverrun, .boxes = {"Serial overrun error"}},
+                      LineErrorCase{.bits = LineParity, .boxes = {"Serial parity error"}},
+                      LineErrorCase{.bits = LineFraming, .boxes = {"Serial framing error"}},
+                      LineErrorCase{.bits = LineParity | LineFraming, .boxes = {}},
+                      LineErrorCase{.bits = LineOverrun | LineParity | LineFraming, .boxes = {}},
+                      LineErrorCase{.bits = LineBreak, .boxes = {}},
+                      LineErrorCase{.bits = LineBreak | LineOverrun,
+                                    .boxes = {"Serial overrun error"}}));
 
 // Whatever the register floods the line with after the header, the upload ends within its
 // time-outs and keeps no record that did not pass its check digits.

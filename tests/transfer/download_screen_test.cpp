@@ -25,6 +25,7 @@
 #include "serial/serial_port.h"
 #include "tests/support/box_log.h"
 #include "tests/support/dump_file_writer.h"
+#include "tests/support/link_records.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/transfer_job.h"
 
@@ -35,25 +36,11 @@ namespace {
 // The configured line: COM2 at 2400 baud, even parity, 8 data bits, 2 stop bits.
 constexpr std::uint8_t kPort = 2;
 
-// Record k's bytes tell k (in its first two) and where they lie in it.
-DumpRecord Record(int k) {
-  DumpRecord record{};
-  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
-    record.bytes[i] = static_cast<std::uint8_t>(k * 3 + static_cast<int>(i) * 5);
-  }
-  record.bytes[0] = static_cast<std::uint8_t>(k & 0xFF);
-  record.bytes[1] = static_cast<std::uint8_t>(k >> 8);
-  return record;
-}
-
 std::vector<int> Upto(int count) {
   std::vector<int> blocks;
   for (int k = 0; k < count; ++k) blocks.push_back(k);
   return blocks;
 }
-
-const std::string kAckByte(1, kAck);
-const std::string kNakByte(1, kNak);
 
 // What DumpFileName names.
 enum class FileKind { Dump, Missing, Directory };
@@ -151,9 +138,7 @@ class DownloadFixture : public ScreenTest {
   // their sequence characters counted over the acknowledged ones, and EOT.
   static std::string Wire(bool header, const std::vector<int>& blocks, bool eot) {
     std::string bytes = header ? std::string(kHeaderBlock) : "";
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-      bytes += DataBlock(static_cast<char>('0' + blocks[i] % 10), Record(blocks[i]));
-    }
+    for (const int k : blocks) bytes += Block(k);
     if (eot) bytes += static_cast<char>(kEot);
     return bytes;
   }

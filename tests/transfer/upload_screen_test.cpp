@@ -33,6 +33,7 @@
 #include "tests/support/address_limit.h"
 #include "tests/support/box_log.h"
 #include "tests/support/key_script.h"
+#include "tests/support/link_records.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/transfer_job.h"
 
@@ -47,20 +48,6 @@ constexpr std::uint8_t kPort = 1;
 constexpr std::uint64_t kKeyAt = 1000;
 constexpr std::uint64_t kHeaderAt = 2000;
 constexpr std::uint64_t kGroupBytes = 512 * 68;
-
-const std::string kEotByte(1, kEot);
-
-DumpRecord Record(int k) {
-  DumpRecord record{};
-  for (std::size_t i = 0; i < record.bytes.size(); ++i) {
-    record.bytes[i] = static_cast<std::uint8_t>(k * 31 + static_cast<int>(i) * 5 + k / 256);
-  }
-  return record;
-}
-
-char Sequence(int k) { return static_cast<char>('0' + k % 10); }
-
-std::string Block(int k) { return DataBlock(Sequence(k), Record(k)); }
 
 // Block k with its payload digits in lower case and check digits computed to fit them.
 std::string LowerCaseBlock(int k) {

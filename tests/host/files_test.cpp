@@ -1,0 +1,145 @@
+// The file handle where the system does less than asked: a write cut short by the file-size
+// limit, a pipe whose reader takes a little at a time, and signals that interrupt a read or a
+// write while it waits. What was asked for is done whole, or the call reports that it failed.
+#include "host/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/thread_signals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes that differ from their neighbours, so that a piece lost or sent twice shows.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kavella-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    fifo_ = (directory_ / "LINE").string();
+    ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  // An end of the FIFO opened without waiting for the other, then blocking as a file is.
+  int OpenEnd(int flags) const {
+    const int fd = open(fifo_.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
+
+  fs::path directory_;
+  std::string fifo_;
+};
+
+// The first write takes what the limit leaves and the next one fails: false, and the file
+// holds the part that fitted.
+TEST_F(FilesTest, AWriteTheFileSizeLimitCutsShortIsReported) {
+  constexpr rlim_t kLimit = 1000;
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  ASSERT_TRUE(saved.rlim_max == RLIM_INFINITY || saved.rlim_max > kLimit);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limited{kLimit, saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+  const std::string name = (directory_ / "FULL.DMP").string();
+  host::File file = host::File::Create(name);
+  const std::string bytes = Pattern(1500);
+  const bool written = file.IsOpen() && file.Write(bytes.data(), bytes.size());
+  const long long size = file.Size();
+
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_FALSE(written);
+  EXPECT_EQ(size, static_cast<long long>(kLimit));
+  EXPECT_TRUE(file.Close());
+}
+
+// A megabyte into a pipe of 64 KB whose reader takes 4 KB at a time, the writer interrupted
+// twice each time it waits: the calls of write end short or with EINTR, and all arrives in
+// order.
+TEST_F(FilesTest, AWriteGoesOutWholeThroughShortWritesAndInterruptions) {
+  InterruptingSignal signal;
+  // Opened for reading and writing, the FIFO opens at once; the handle never reads from it.
+  host::File writer = host::File::OpenReadWrite(fifo_);
+  ASSERT_TRUE(writer.IsOpen());
+  const int reader = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+
+  const std::string bytes = Pattern(1 << 20);
+  bool written = false;
+  InterruptedThread writing(signal, [&] { written = writer.Write(bytes.data(), bytes.size()); });
+
+  std::string got;
+  int interruptions = 0;
+  for (;;) {
+    const bool writerDone = writing.Done();  // all it wrote is in the pipe by now
+    // The first signal ends a call that has written part, the second one that has written none.
+    for (int i = 0; i < 2 && !writerDone; ++i) {
+      if (writing.InterruptWhenBlocked()) ++interruptions;
+    }
+    char chunk[4096];
+    const ssize_t n = read(reader, chunk, sizeof chunk);
+    if (n > 0) {
+      got.append(chunk, static_cast<std::size_t>(n));
+    } else if (writerDone) {
+      break;
+    }
+  }
+  writing.Join();
+  close(reader);
+
+  EXPECT_TRUE(written);
+  EXPECT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes) << "the bytes came out of order";
+  EXPECT_GT(interruptions, 0);
+}
+
+// A read of 200 bytes finds 100, then waits for the rest through three signals; at the end of
+// the data, once the writer has gone, it gives 0.
+TEST_F(FilesTest, AReadGoesOnThroughInterruptionsUntilItHasAll) {
+  InterruptingSignal signal;
+  const int writer = OpenEnd(O_RDWR);
+  ASSERT_GE(writer, 0);
+  host::File file = host::File::OpenRead(fifo_);
+  ASSERT_TRUE(file.IsOpen());
+  const std::string bytes = Pattern(200);
+  ASSERT_EQ(write(writer, bytes.data(), 100), 100);
+
+  std::string got(300, '\0');
+  long long count = 0;
+  InterruptedThread reading(signal, [&] { count = file.Read(got.data(), bytes.size()); });
+  int interruptions = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (reading.InterruptWhenBlocked()) ++interruptions;
+  }
+  ASSERT_EQ(write(writer, bytes.data() + 100, 100), 100);
+  reading.Join();
+
+  EXPECT_EQ(interruptions, 3);
+  ASSERT_EQ(count, 200);
+  EXPECT_EQ(got.substr(0, 200), bytes);
+  close(writer);
+  EXPECT_EQ(file.Read(got.data(), 1), 0);
+}
+
+}  // namespace
