@@ -42,7 +42,12 @@ std::uint8_t& PendingScanCode() { return TheScreenState().pendingScanCode; }
 
 // Blocks until a key is in the queue or the clock reaches deadline.
 void BlockUntilKeyOr(std::uint64_t deadline) {
-  while (host::TypeAhead().Empty() && Now() < deadline) PollInput(deadline - Now());
+  while (host::TypeAhead().Empty()) {
+    // One reading: the clock may pass the deadline between two, and the difference would wrap.
+    const std::uint64_t now = Now();
+    if (now >= deadline) return;
+    PollInput(deadline - now);
+  }
 }
 
 void BlockUntilKey() {

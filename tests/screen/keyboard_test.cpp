@@ -121,6 +121,29 @@ TEST_F(KeyboardTest, WaitKeyTimeoutRunsOutOnTime) {
   }
 }
 
+// A clock that moves on between two readings: the wait must not take the deadline's passing
+// for a long time still to go.
+TEST_F(KeyboardTest, WaitKeyTimeoutEndsAtItsDeadlineWhenTheClockMovesBetweenReadings) {
+  struct SteppingClock : host::Clock {
+    explicit SteppingClock(host::VirtualClock& clock) : time(clock) {}
+    std::uint64_t NowMs() override {
+      const std::uint64_t now = time.NowMs();
+      time.AdvanceTo(now + 2);
+      return now;
+    }
+    void DelayMs(unsigned ms) override { time.DelayMs(ms); }
+    host::Date Today() override { return time.Today(); }
+    host::VirtualClock& time;
+  } stepping(clock);
+  host::UseClock(stepping);
+  for (const int ms : {1, 2, 3, 30, 31}) {
+    const std::uint64_t start = clock.NowMs();
+    EXPECT_EQ(WaitKeyTimeout(static_cast<std::uint16_t>(ms)), 0);
+    EXPECT_LT(clock.NowMs() - start, static_cast<std::uint64_t>(ms) + 10) << ms << " ms";
+  }
+  host::UseClock(clock);
+}
+
 TEST_F(KeyboardTest, WaitKeyOrTimeCannotBeCutShortInItsFirstQuarter) {
   struct Case {
     std::uint64_t keyAt;  // 0: no key
