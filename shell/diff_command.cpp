@@ -1,6 +1,6 @@
 #include "shell/diff_command.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "shell/complaint.h"
 #include "shell/dump_file_problems.h"
@@ -11,10 +11,10 @@
 
 namespace {
 
-std::string Hex(std::uint8_t byte) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02X", byte);
-  return text;
+void AppendHex(std::string& text, std::uint8_t byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  text += kDigits[byte >> 4];
+  text += kDigits[byte & 0xF];
 }
 
 void AppendRecord(std::string& text, const RecordChange& change, bool all) {
@@ -23,8 +23,14 @@ void AppendRecord(std::string& text, const RecordChange& change, bool all) {
       all ? change.bytes.size() : std::min(change.bytes.size(), kChangesShown);
   for (std::size_t i = 0; i < shown; ++i) {
     const ByteChange& byte = change.bytes[i];
-    text += "  offset 0x" + Hex(byte.offset) + ": " + Hex(byte.before) + " -> " + Hex(byte.after) +
-            "\n";
+    // Built in place: a file whose every byte changed has a line for each of them with --all.
+    text += "  offset 0x";
+    AppendHex(text, byte.offset);
+    text += ": ";
+    AppendHex(text, byte.before);
+    text += " -> ";
+    AppendHex(text, byte.after);
+    text += '\n';
   }
   if (shown < change.bytes.size()) {
     text += "  ... and " + std::to_string(change.bytes.size() - shown) + " more\n";
