@@ -39,11 +39,11 @@ DumpFileRead ReadDumpFileContents(const std::string& name, bool withRecords,
     contents.partialBytes =
         static_cast<std::size_t>((contents.size - kDumpHeaderSize) % kDumpRecordSize);
   }
-  if (withRecords && contents.header && !ReadRecords(file, contents)) {
-    return DumpFileRead::CannotRead;
+  if (withRecords && contents.header && HasDumpSignature(*contents.header)) {
+    if (!ReadRecords(file, contents)) return DumpFileRead::CannotRead;
+    // A file that grew or shrank while it was read: what was read is what is compared.
+    contents.recordCount = contents.records.size();
   }
-  // A file that changed while it was read: what was read is what is compared.
-  if (withRecords) contents.recordCount = contents.records.size();
   return DumpFileRead::Read;
 }
 

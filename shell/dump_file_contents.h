@@ -21,8 +21,9 @@ struct DumpFileContents {
 
 enum class DumpFileRead { Read, CannotOpen, CannotRead };
 
-// Reads the named file into contents; withRecords reads the body too. A file too short for a
-// header is read (it has no header and no records); only a failure of the system is not.
+// Reads the named file into contents; withRecords reads the body too, of a file with a dump
+// file's signature only (any other file may be of any size, and its bytes are no records). A
+// file too short for a header is read (it has no header); only a failure of the system is not.
 [[nodiscard]] DumpFileRead ReadDumpFileContents(const std::string& name, bool withRecords,
                                                 DumpFileContents& contents);
 
