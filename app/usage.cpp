@@ -12,6 +12,8 @@ constexpr char kVersionText[] = "Kavella 1.10\n";
 static_assert(std::string_view(kVersionText).starts_with(kProgramVersion));
 
 constexpr char kUsageText[] = R"(Usage: kavella [/S] [/B] [/C] [--port DEVICE] [--trace FILE]
+       kavella info [--json] FILE...
+       kavella diff [--all] A B
        kavella --help | --version
 
 Kavella links this PC to a Sharp type-I cash register (ER-3100, ER-3110,
@@ -31,6 +33,16 @@ Options; the slash options in any case, anywhere on the command line:
                   wire trace to send with a support request
   --help, -h      this text
   --version       the version
+
+Commands that look into dump files, without the full screen:
+  info FILE...    each file's header (model, serial number, date, notes,
+                  version), record count, size and what is wrong with it;
+                  --json: one JSON object a line. Exit status 0 all sound,
+                  1 one or more damaged, 2 bad command line or unreadable file
+  diff A B        the records of B that differ from those of A, with the
+                  changed bytes (20 a record, all with --all), the records
+                  only in one, the headers apart. Exit status 0 the same
+                  records, 1 they differ, 2 bad command line or trouble
 
 Serial ports: COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3. The variables
 KAVELLA_COM1 to KAVELLA_COM4 name another device for a port, for instance

@@ -1,0 +1,165 @@
+// info and diff as a user runs them: the built program as a process, without a terminal, its
+// exit status and what it writes on standard output and error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/shell/dump_files.h"
+
+namespace shell_test {
+namespace {
+
+struct Finished {
+  int status = -1;  // the exit status, or -1 when the program did not exit
+  std::string out;
+  std::string error;
+};
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class FileCommands : public DumpFiles {
+ protected:
+  void SetUp() override {
+    DumpFiles::SetUp();
+    good_ = Write("GOOD.DMP", HeaderBytes() + Records(3));
+    std::string changed = Records(3);
+    changed[kDumpRecordSize * 2 + 5] = '\x7E';
+    changed_ = Write("CHANGED.DMP", HeaderBytes("ER-3100", "25.12.2026") + changed);
+    std::string corrupted = HeaderBytes() + Records(3);
+    corrupted[26] = '\0';
+    corrupted_ = Write("BAD.DMP", corrupted);
+    missing_ = PathOf("MISSING.DMP");
+  }
+
+  // Runs the built program in the temporary directory, with standard input from /dev/null and
+  // the outputs into files (standard output into `out` when it is given).
+  Finished Run(const std::vector<std::string>& arguments, const std::string& out = "") {
+    const std::string outName = out.empty() ? PathOf("out.txt") : out;
+    const std::string errorName = PathOf("error.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int output = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int error = open(errorName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || output < 0 || error < 0 || chdir(directory_.c_str()) != 0) _exit(126);
+      dup2(in, STDIN_FILENO);
+      dup2(output, STDOUT_FILENO);
+      dup2(error, STDERR_FILENO);
+      std::vector<std::string> words = {KAVELLA_BUILD_DIR "/kavella"};
+      words.insert(words.end(), arguments.begin(), arguments.end());
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    Finished finished;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return finished;
+    if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
+    if (out.empty()) finished.out = ReadFile(outName);
+    finished.error = ReadFile(errorName);
+    return finished;
+  }
+
+  std::string good_;
+  std::string changed_;
+  std::string corrupted_;
+  std::string missing_;
+};
+
+struct CommandCase {
+  std::vector<std::string> arguments;
+  int status;
+  std::string outBegins;  // what standard output starts with ("" for nothing at all)
+  std::string error;      // standard error, whole
+};
+
+TEST_F(FileCommands, ExitStatusesAndTheirMessages) {
+  const std::string goodReport = good_ + ":\n  model: ER-3100\n";
+  const CommandCase cases[] = {
+      {{"info", good_}, 0, goodReport, ""},
+      {{"info", good_, corrupted_}, 1, goodReport, ""},
+      {{"info", "--json", good_}, 0, "{\"file\":\"" + good_ + "\",\"model\":\"ER-3100\"", ""},
+      // The files that can be read are still reported.
+      {{"info", missing_, good_}, 2, goodReport, "kavella: Error opening file " + missing_ + "\n"},
+      {{"info", corrupted_, missing_},
+       2,
+       corrupted_ + ":\n",
+       "kavella: Error opening file " + missing_ + "\n"},
+      {{"info", "--jsn", good_}, 2, "", "kavella: info: unknown option --jsn\n"},
+      {{"info"}, 2, "", "kavella: info: no dump file named (kavella info [--json] FILE...)\n"},
+      {{"diff", good_, good_}, 0, "", ""},
+      {{"diff", good_, changed_},
+       1,
+       "headers:\n  date: \"24.12.2026\" -> \"25.12.2026\"\nrecord 2:\n",
+       ""},
+      {{"diff", "--all", changed_, good_}, 1, "headers:\n", ""},
+      {{"diff", good_, corrupted_}, 2, "", "kavella: " + corrupted_ + " is corrupted\n"},
+      {{"diff", missing_, corrupted_},
+       2,
+       "",
+       "kavella: Error opening file " + missing_ + "\nkavella: " + corrupted_ + " is corrupted\n"},
+      {{"diff", good_},
+       2,
+       "",
+       "kavella: diff: two dump files to compare (kavella diff [--all] A B)\n"},
+      {{"diff", "-a", good_, good_}, 2, "", "kavella: diff: unknown option -a\n"},
+  };
+  for (const CommandCase& row : cases) {
+    std::string line = "kavella";
+    for (const std::string& argument : row.arguments) line += " " + argument;
+    SCOPED_TRACE(line);
+    const Finished finished = Run(row.arguments);
+    EXPECT_EQ(finished.status, row.status);
+    EXPECT_EQ(finished.error, row.error);
+    if (row.outBegins.empty()) {
+      EXPECT_EQ(finished.out, "");
+    } else {
+      EXPECT_TRUE(finished.out.starts_with(row.outBegins)) << finished.out;
+    }
+  }
+}
+
+TEST_F(FileCommands, ReportsOfSeveralFilesStandApart) {
+  const Finished text = Run({"info", good_, corrupted_});
+  EXPECT_NE(text.out.find("  problems: none\n\n" + corrupted_ + ":\n"), std::string::npos)
+      << text.out;
+  EXPECT_TRUE(text.out.ends_with("  problem: " + corrupted_ + " is corrupted\n")) << text.out;
+  const Finished json = Run({"info", "--json", good_, corrupted_});
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
+  EXPECT_NE(json.out.find("}\n{\"file\":"), std::string::npos) << json.out;
+}
+
+// "--" ends the options, so that a file whose name starts with "-" can be named; a partial
+// record is told on standard error and does not make the records differ.
+TEST_F(FileCommands, DashesEndOptionsAndAPartialRecordIsOnlyTold) {
+  Write("-odd.DMP", HeaderBytes() + Records(3) + "xy");
+  const Finished finished = Run({"diff", "--", "-odd.DMP", good_});
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.out, "");
+  EXPECT_EQ(finished.error,
+            "kavella: -odd.DMP ends in a partial record of 2 bytes, which is not compared\n");
+}
+
+TEST_F(FileCommands, AnOutputThatCannotBeWrittenIsTrouble) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"info", good_}, {"diff", good_, changed_}}) {
+    SCOPED_TRACE(arguments.front());
+    const Finished finished = Run(arguments, "/dev/full");
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_EQ(finished.error, "kavella: cannot write to standard output\n");
+  }
+}
+
+}  // namespace
+}  // namespace shell_test
