@@ -18,7 +18,8 @@ void AppendHex(std::string& text, std::uint8_t byte) {
 }
 
 void AppendRecord(std::string& text, const RecordChange& change, bool all) {
-  text += "record " + std::to_string(change.record) + ":\n";
+  // People count records from 1, as the register and the screens count what was sent.
+  text += "record " + std::to_string(change.record + 1) + ":\n";
   const std::size_t shown =
       all ? change.bytes.size() : std::min(change.bytes.size(), kChangesShown);
   for (std::size_t i = 0; i < shown; ++i) {
@@ -37,9 +38,10 @@ void AppendRecord(std::string& text, const RecordChange& change, bool all) {
   }
 }
 
+// The records from first up to end, counted from 0, as people number them.
 std::string RecordRange(std::uint64_t first, std::uint64_t end) {
-  if (end - first == 1) return "record " + std::to_string(first);
-  return "records " + std::to_string(first) + "-" + std::to_string(end - 1);
+  if (end - first == 1) return "record " + std::to_string(first + 1);
+  return "records " + std::to_string(first + 1) + "-" + std::to_string(end);
 }
 
 // A file diff cannot compare: trouble, and the complaint that names it. The version is not

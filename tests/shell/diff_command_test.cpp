@@ -37,10 +37,10 @@ TEST_F(DiffOfFiles, ListsHeadersApartThenChangedBytesThenRecordsOnlyInOne) {
             "  date: \"24.12.2026\" -> \"25.12.2026\"\n"
             "  notes 1: \"\" -> \"new \\\"till\\\"\"\n"
             "  version: \"266\" -> \"265\"\n"
-            "record 1:\n"
+            "record 2:\n"
             "  offset 0x00: 01 -> 3F\n"
             "  offset 0x43: 01 -> FF\n"
-            "only in B.DMP: records 3-4\n");
+            "only in B.DMP: records 4-5\n");
 }
 
 TEST_F(DiffOfFiles, HeadersAloneDoNotMakeTheRecordsDiffer) {
@@ -60,9 +60,9 @@ TEST_F(DiffOfFiles, SameFilesPrintNothing) {
 TEST_F(DiffOfFiles, OneRecordOnlyInTheFirstIsNamedAlone) {
   const DumpComparison comparison = Compare(HeaderBytes() + Records(3), HeaderBytes() + Records(2));
   EXPECT_TRUE(comparison.RecordsDiffer());
-  EXPECT_EQ(DiffText(comparison, "A.DMP", "B.DMP", false), "only in A.DMP: record 2\n");
+  EXPECT_EQ(DiffText(comparison, "A.DMP", "B.DMP", false), "only in A.DMP: record 3\n");
   const DumpComparison empty = Compare(HeaderBytes() + Records(2), HeaderBytes());
-  EXPECT_EQ(DiffText(empty, "A.DMP", "B.DMP", false), "only in A.DMP: records 0-1\n");
+  EXPECT_EQ(DiffText(empty, "A.DMP", "B.DMP", false), "only in A.DMP: records 1-2\n");
 }
 
 // A record whose every byte changed: a screenful, then how many more; --all shows them all.
@@ -70,7 +70,7 @@ TEST_F(DiffOfFiles, ARecordShowsTwentyChangesUnlessAll) {
   const DumpComparison comparison =
       Compare(HeaderBytes() + Records(1, 0), HeaderBytes() + Records(1, 0xA5));
   const std::string shortened = DiffText(comparison, "A.DMP", "B.DMP", false);
-  EXPECT_TRUE(shortened.starts_with("record 0:\n  offset 0x00: 00 -> A5\n")) << shortened;
+  EXPECT_TRUE(shortened.starts_with("record 1:\n  offset 0x00: 00 -> A5\n")) << shortened;
   EXPECT_TRUE(shortened.ends_with("  offset 0x13: 00 -> A5\n  ... and 48 more\n")) << shortened;
   EXPECT_EQ(std::count(shortened.begin(), shortened.end(), '\n'), 1 + 20 + 1);
   const std::string all = DiffText(comparison, "A.DMP", "B.DMP", true);

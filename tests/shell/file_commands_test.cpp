@@ -101,7 +101,7 @@ TEST_F(FileCommands, ExitStatusesAndTheirMessages) {
       {{"diff", good_, good_}, 0, "", ""},
       {{"diff", good_, changed_},
        1,
-       "headers:\n  date: \"24.12.2026\" -> \"25.12.2026\"\nrecord 2:\n",
+       "headers:\n  date: \"24.12.2026\" -> \"25.12.2026\"\nrecord 3:\n",
        ""},
       {{"diff", "--all", changed_, good_}, 1, "headers:\n", ""},
       {{"diff", good_, corrupted_}, 2, "", "kavella: " + corrupted_ + " is corrupted\n"},
