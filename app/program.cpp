@@ -13,6 +13,7 @@
 #include "host/run_time.h"
 #include "host/seams.h"
 #include "screen/colour_scheme.h"
+#include "screen/message_box.h"
 #include "screen/sound.h"
 #include "screen/video.h"
 #include "serial/serial_port.h"
@@ -72,7 +73,7 @@ void StartUp() {
   SnowCheck = OptionGiven("/C") && !IsMonoScreen();
   ShowBanner();
   BuildMainMenu();
-  LoadConfiguration();
+  LoadConfiguration(MessageBox);
 }
 
 void ShutDown() {
