@@ -77,6 +77,6 @@ void SaveConfiguration(const ConfigTell& tell) {
     return;
   }
   // The directory is shown as it is: on this host an upper-cased path would name another one.
-  tell("Configuration saved to " + ShortenText(host::NameForScreen(directory), 26) +
-             "KAVELLA" + ".CFG");
+  tell("Configuration saved to " + ShortenText(host::NameForScreen(directory), 26) + "KAVELLA" +
+       ".CFG");
 }
