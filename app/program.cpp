@@ -4,7 +4,7 @@
 
 #include "app/fatal_error_report.h"
 #include "app/main_menu.h"
-#include "app/trace_option.h"
+#include "shell/trace_option.h"
 #include "config/config_file.h"
 #include "controls/menu.h"
 #include "host/command_line.h"
