@@ -3,6 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "shell/download_command.h"
+#include "shell/upload_command.h"
+
 namespace {
 
 struct Command {
@@ -10,7 +13,10 @@ struct Command {
   int (*run)(CommandArguments arguments);
 };
 
-constexpr std::array<Command, 0> kCommands{};
+constexpr std::array kCommands = {
+    Command{"upload", RunUpload},
+    Command{"download", RunDownload},
+};
 
 }  // namespace
 
