@@ -12,6 +12,10 @@ constexpr char kVersionText[] = "Kavella 1.10\n";
 static_assert(std::string_view(kVersionText).starts_with(kProgramVersion));
 
 constexpr char kUsageText[] = R"(Usage: kavella [/S] [/B] [/C] [--port DEVICE] [--trace FILE]
+       kavella upload [OPTIONS] FILE
+       kavella download [OPTIONS] FILE
+       kavella info [OPTIONS] FILE...
+       kavella diff [OPTIONS] A B
        kavella --help | --version
 
 Kavella links this PC to a Sharp type-I cash register (ER-3100, ER-3110,
@@ -31,6 +35,25 @@ Options; the slash options in any case, anywhere on the command line:
                   wire trace to send with a support request
   --help, -h      this text
   --version       the version
+
+Commands, without the full screen (messages and progress on standard error):
+  upload FILE     store the register's program and data in a new dump file
+  download FILE   send a dump file's records back into the register
+  info FILE...    a dump file's header, record count and damage
+  diff A B        the records that differ between two dump files
+Options of upload and download (also --name=VALUE):
+  --port DEVICE|COMn   the port's device for this run, as above
+  --baud 9600|4800|2400|1200|600, --parity none|odd|even, --bits 7|8,
+  --stop 1|2      the line for this run, over the configuration; never saved
+  --trace FILE    append the transfer's wire trace to FILE
+  --wait SECONDS  wait this long for the register to begin (default 120)
+  --quiet         no instruction and no progress, only the outcome
+  --force         upload: overwrite an existing FILE
+  --model TEXT, --serial TEXT, --date TEXT, --note TEXT (twice)
+                  upload: the header's fields; else Setup's defaults and today
+Exit status of upload and download: 0 success, 2 bad command line, 3 file
+trouble, 4 port trouble, 5 timed out, 6 too many retries or errors,
+7 cancelled (Ctrl-C, SIGTERM, SIGHUP).
 
 Serial ports: COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3. The variables
 KAVELLA_COM1 to KAVELLA_COM4 name another device for a port, for instance

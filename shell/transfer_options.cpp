@@ -177,7 +177,8 @@ bool ReadTransferOptions(CommandArguments arguments, LinkDirection direction,
     const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
                                   [name](const OptionRow& r) { return r.name == name; });
     if (row == std::end(kOptions) || (row->uploadOnly && !upload)) {
-      problem = std::string(command) + ": unknown option " + std::string(name);
+      problem = std::string(command) + ": unknown option " + std::string(name) +
+                "; kavella --help lists the options";
       return false;
     }
     if (++counts[row - std::begin(kOptions)] > row->most) {
