@@ -10,6 +10,7 @@
 #include "host/real_clock.h"
 #include "host/run_time.h"
 #include "host/seams.h"
+#include "host/wire_trace.h"
 #include "link/outcome_messages.h"
 #include "link/transfer_port.h"
 #include "serial/serial_port.h"
@@ -41,9 +42,14 @@ void SetHostCommandLine(const TransferOptions& options) {
 
 }  // namespace
 
-void TellOnStandardError(const ShortString& text) { Complain(text); }
+// The wire trace notes the messages as the full screen's message boxes note theirs.
+void TellOnStandardError(const ShortString& text) {
+  host::TraceMessage(text);
+  Complain(text);
+}
 
 void SayOnStandardError(const std::string& text) {
+  host::TraceMessage(text);
   const std::string line = text + "\n";
   std::fputs(line.c_str(), stderr);
 }
