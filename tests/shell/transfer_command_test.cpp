@@ -102,6 +102,23 @@ TEST_F(ShellTransferTest, AnExistingFileIsRefusedWithoutForce) {
   EXPECT_EQ(stored->size(), e2e::kDumpHeaderBytes + 5 * e2e::kRecordBytes);
 }
 
+// The line options stand for the configuration's in this run, as the trace's heading shows
+// the port set up; the option forms "--name VALUE" and "--name=VALUE" and a FILE after "--".
+TEST_F(ShellTransferTest, LineOptionsSetThePortForThisRun) {
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --records 2"));
+  ASSERT_EQ(Run({"upload", "--baud=4800", "--parity", "EVEN", "--bits", "8", "--stop=2", "--trace",
+                 "line.trace", "--", "--odd.DMP"}),
+            0)
+      << output_;
+  EXPECT_TRUE(fs::exists(PathOf("--odd.DMP")));
+  const auto trace = e2e::FileBytes(PathOf("line.trace"));
+  ASSERT_TRUE(trace);
+  EXPECT_NE(trace->find(" upload "), std::string::npos) << *trace;
+  EXPECT_NE(trace->find(" line 4800 8E2 "), std::string::npos) << *trace;
+  EXPECT_NE(trace->find("message: Data upload was successful"), std::string::npos) << *trace;
+}
+
 // A stop signal while the upload waits for a block: the wait ends at once with the cancel (not
 // the time-out that the stalled register would give 10 s later) and no file is left.
 TEST_F(ShellTransferTest, AStopSignalCancelsTheUploadAndRemovesTheFile) {
