@@ -4,7 +4,6 @@
 
 #include "app/fatal_error_report.h"
 #include "app/main_menu.h"
-#include "shell/trace_option.h"
 #include "config/config_file.h"
 #include "controls/menu.h"
 #include "host/command_line.h"
@@ -18,6 +17,7 @@
 #include "screen/video.h"
 #include "serial/serial_port.h"
 #include "shell/complaint.h"
+#include "shell/trace_option.h"
 #include "system/country_info.h"
 #include "system/dos_services.h"
 
