@@ -4,7 +4,6 @@
 
 #include "app/fatal_error_report.h"
 #include "app/main_menu.h"
-#include "app/trace_option.h"
 #include "config/config_file.h"
 #include "controls/menu.h"
 #include "host/command_line.h"
@@ -13,10 +12,12 @@
 #include "host/run_time.h"
 #include "host/seams.h"
 #include "screen/colour_scheme.h"
+#include "screen/message_box.h"
 #include "screen/sound.h"
 #include "screen/video.h"
 #include "serial/serial_port.h"
 #include "shell/complaint.h"
+#include "shell/trace_option.h"
 #include "system/country_info.h"
 #include "system/dos_services.h"
 
@@ -72,7 +73,7 @@ void StartUp() {
   SnowCheck = OptionGiven("/C") && !IsMonoScreen();
   ShowBanner();
   BuildMainMenu();
-  LoadConfiguration();
+  LoadConfiguration(MessageBox);
 }
 
 void ShutDown() {

@@ -12,6 +12,8 @@ constexpr char kVersionText[] = "Kavella 1.10\n";
 static_assert(std::string_view(kVersionText).starts_with(kProgramVersion));
 
 constexpr char kUsageText[] = R"(Usage: kavella [/S] [/B] [/C] [--port DEVICE] [--trace FILE]
+       kavella upload [OPTIONS] FILE
+       kavella download [OPTIONS] FILE
        kavella info [--json] FILE...
        kavella diff [--all] A B
        kavella --help | --version
@@ -34,15 +36,30 @@ Options; the slash options in any case, anywhere on the command line:
   --help, -h      this text
   --version       the version
 
-Commands that look into dump files, without the full screen:
+Commands, without the full screen (messages and progress on standard error):
+  upload FILE     store the register's program and data in a new dump file
+  download FILE   send a dump file's records back into the register
   info FILE...    each file's header (model, serial number, date, notes,
                   version), record count, size and what is wrong with it;
-                  --json: one JSON object a line. Exit status 0 all sound,
-                  1 one or more damaged, 2 bad command line or unreadable file
+                  --json: one JSON object a line
   diff A B        the records of B that differ from those of A, with the
                   changed bytes (20 a record, all with --all), the records
-                  only in one, the headers apart. Exit status 0 the same
-                  records, 1 they differ, 2 bad command line or trouble
+                  only in one, the headers apart
+Options of upload and download (also --name=VALUE):
+  --port DEVICE|COMn   the port's device for this run, as above
+  --baud 9600|4800|2400|1200|600, --parity none|odd|even, --bits 7|8,
+  --stop 1|2      the line for this run, over the configuration; never saved
+  --trace FILE    append the transfer's wire trace to FILE
+  --wait SECONDS  wait this long for the register to begin (default 120)
+  --quiet         no instruction and no progress, only the outcome
+  --force         upload: overwrite an existing FILE
+  --model TEXT, --serial TEXT, --date TEXT, --note TEXT (twice)
+                  upload: the header's fields; else Setup's defaults and today
+Exit status of upload and download: 0 success, 2 bad command line, 3 file
+trouble, 4 port trouble, 5 timed out, 6 too many retries or errors,
+7 cancelled (Ctrl-C, SIGTERM, SIGHUP). Of info: 0 all sound, 1 one or more
+damaged, 2 bad command line or an unreadable file. Of diff: 0 the same
+records, 1 they differ, 2 bad command line or trouble.
 
 Serial ports: COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3. The variables
 KAVELLA_COM1 to KAVELLA_COM4 name another device for a port, for instance

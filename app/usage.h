@@ -4,10 +4,9 @@
 
 #include <string_view>
 
+#include "shell/program_version.h"
+
 // When an argument is --help, -h or --version, prints the answer to standard output and
 // gives true with the exit code (0; 1 when standard output cannot be written). The terminal
 // is not touched. False for every other command line: the program runs as usual.
 bool AnswerUsageOption(int argc, char** argv, int& exitCode);
-
-// The program's name and version, as --version and the wire trace give them.
-inline constexpr char kProgramVersion[] = "Kavella 1.10";

@@ -5,7 +5,6 @@
 #include "host/config_home.h"
 #include "host/files.h"
 #include "host/utf8.h"
-#include "screen/message_box.h"
 #include "text/text.h"
 
 namespace {
@@ -52,21 +51,21 @@ std::string ConfigDirectory() {
 
 std::string ConfigFileName() { return ConfigFileIn(ConfigDirectory()); }
 
-void LoadConfiguration() {
+void LoadConfiguration(const ConfigTell& tell) {
   ConfigRecord record;
   bool missing = false;
   if (!ReadRecord(ConfigFileName(), record, missing)) {
-    if (!missing) MessageBox("Error loading configuration from disk");
+    if (!missing) tell("Error loading configuration from disk");
     return;
   }
   if (RecordCheckByte(record) != record.checkByte) {
-    MessageBox("Configuration file is corrupted");
+    tell("Configuration file is corrupted");
     return;
   }
   Configuration() = record;
 }
 
-void SaveConfiguration() {
+void SaveConfiguration(const ConfigTell& tell) {
   const std::string directory = ConfigDirectory();
   const std::string name = ConfigFileIn(directory);
   ConfigRecord& record = Configuration();
@@ -74,10 +73,10 @@ void SaveConfiguration() {
   // The user's configuration folder may not be there yet; the program's directory always is.
   const bool placed = directory == host::ProgramDirectory() || host::MakeDirectories(directory);
   if (!placed || !WriteRecord(name, record)) {
-    MessageBox("Error saving configuration to disk");
+    tell("Error saving configuration to disk");
     return;
   }
   // The directory is shown as it is: on this host an upper-cased path would name another one.
-  MessageBox("Configuration saved to " + ShortenText(host::NameForScreen(directory), 26) +
-             "KAVELLA" + ".CFG");
+  tell("Configuration saved to " + ShortenText(host::NameForScreen(directory), 26) + "KAVELLA" +
+       ".CFG");
 }

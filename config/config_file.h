@@ -12,15 +12,22 @@
 //    directory stays the home.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "text/text.h"
+
+// Where the configuration file's messages go: a message box on the full screen, standard
+// error from the shell.
+using ConfigTell = std::function<void(const ShortString& message)>;
 
 // The home's directory (above) followed by "KAVELLA.CFG".
 std::string ConfigFileName();
 
 // Replaces the configuration from the file when it is there and sound; a damaged or
-// unreadable file is reported in a message box and the built-in defaults stay.
-void LoadConfiguration();
+// unreadable file is reported through tell and the built-in defaults stay.
+void LoadConfiguration(const ConfigTell& tell);
 
-// Writes the configuration to the file and tells the user the outcome in a message box.
+// Writes the configuration to the file and tells the user the outcome through tell.
 // The file is replaced whole or not at all: a failed save leaves the previous file as it was.
-void SaveConfiguration();
+void SaveConfiguration(const ConfigTell& tell);

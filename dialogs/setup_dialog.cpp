@@ -227,7 +227,7 @@ void RunSections(SetupControls& controls) {
   RunDialogSections(sections, 0, EnterKey::RunsAgain, [&controls] {
     // The new values are in force from here on, whether or not they reach the file.
     Configuration() = RecordFrom(controls);
-    if (AskYesNo("Save the new setup configuration to disk")) SaveConfiguration();
+    if (AskYesNo("Save the new setup configuration to disk")) SaveConfiguration(MessageBox);
     return DialogAction::Close;
   });
 }

@@ -17,6 +17,7 @@
 #include "fuzz/fuzz_machine.h"
 #include "host/files.h"
 #include "host/key_codes.h"
+#include "screen/message_box.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream file(ConfigFileName(), std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  LoadConfiguration();
+  LoadConfiguration(MessageBox);
 
   ConfigRecord fromFile{};
   std::memcpy(&fromFile, data, std::min(size, sizeof fromFile));

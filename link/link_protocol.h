@@ -1,7 +1,7 @@
 // The two exchanges with the cash register over the configured, already opened serial port:
 // receiving a dump (upload: the register sends, the PC checks and acknowledges each block) and
-// sending one (download: the PC sends, the register acknowledges). The screens that run them
-// plug in what they show and where the records go to or come from.
+// sending one (download: the PC sends, the register acknowledges). The screens and the shell
+// commands that run them plug in what they show and where the records go to or come from.
 #pragma once
 
 #include <cstdint>

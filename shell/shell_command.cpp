@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "shell/diff_command.h"
+#include "shell/download_command.h"
 #include "shell/info_command.h"
+#include "shell/upload_command.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ struct Command {
 };
 
 constexpr std::array kCommands{
+    Command{"upload", RunUpload},
+    Command{"download", RunDownload},
     Command{"info", RunInfo},
     Command{"diff", RunDiff},
 };

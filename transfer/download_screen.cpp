@@ -1,9 +1,10 @@
 #include "transfer/download_screen.h"
 
+#include "link/transfer_port.h"
+#include "screen/message_box.h"
 #include "screen/windows.h"
 #include "serial/serial_port.h"
 #include "transfer/download_transfer.h"
-#include "transfer/transfer_port.h"
 #include "transfer/transfer_window.h"
 
 using namespace host::key_codes;
@@ -22,9 +23,9 @@ constexpr TransferWindowTexts kDownloadTexts = {
 }  // namespace
 
 void DownloadScreen(const DownloadJob& job) {
-  if (!DetectConfiguredPort()) return;
+  if (!DetectConfiguredPort(MessageBox)) return;
   OpenTransferWindow(kDownloadTexts, job.path);
-  if (OpenConfiguredPort("download")) {
+  if (OpenConfiguredPort("download", MessageBox)) {
     if (BeginOrCancel(kDownloadHelp) == kKeyF10) DownloadTransfer(job);
     ClosePort(ConfiguredPort());
   }

@@ -10,12 +10,12 @@
 #include "link/link_outcome.h"
 #include "link/link_protocol.h"
 #include "link/record_source.h"
+#include "link/transfer_port.h"
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
 #include "transfer/cancel_check.h"
 #include "transfer/outcome_messages.h"
-#include "transfer/transfer_port.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
   if (outcome == LinkOutcome::Completed && partialRecord) {
     MessageBox("The partial record at the end of the dump file was not sent");
   }
-  ReportLostDevice(port, outcome);
+  ReportLostDevice(port, outcome, MessageBox);
   ReportLineError(port);
 }
 

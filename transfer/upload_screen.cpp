@@ -1,10 +1,10 @@
 #include "transfer/upload_screen.h"
 
+#include "link/incomplete_dump_file.h"
+#include "link/transfer_port.h"
 #include "screen/message_box.h"
 #include "screen/windows.h"
 #include "serial/serial_port.h"
-#include "transfer/incomplete_dump_file.h"
-#include "transfer/transfer_port.h"
 #include "transfer/transfer_window.h"
 #include "transfer/upload_transfer.h"
 
@@ -24,9 +24,9 @@ constexpr TransferWindowTexts kUploadTexts = {
 }  // namespace
 
 void UploadScreen(const UploadJob& job) {
-  if (!DetectConfiguredPort()) return;
+  if (!DetectConfiguredPort(MessageBox)) return;
   OpenTransferWindow(kUploadTexts, job.path);
-  if (OpenConfiguredPort("upload")) {
+  if (OpenConfiguredPort("upload", MessageBox)) {
     // The header-only file that Esc deletes goes too if the program is ended meanwhile.
     IncompleteDumpFile incomplete(job.path);
     if (BeginOrCancel(kStartUploadHelp) == kKeyF10) {

@@ -8,12 +8,12 @@
 #include "host/utf8.h"
 #include "link/link_protocol.h"
 #include "link/record_store.h"
+#include "link/transfer_port.h"
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
 #include "transfer/cancel_check.h"
 #include "transfer/outcome_messages.h"
-#include "transfer/transfer_port.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
   const LinkOutcome outcome = ReceiveDump(port, operations);
   if (outcome == LinkOutcome::Completed) incomplete.Keep();
   ShowLinkOutcome(outcome, LinkDirection::Upload);
-  ReportLostDevice(port, outcome);
+  ReportLostDevice(port, outcome, MessageBox);
   ReportLineError(port);
   KeepOrDelete(file, name, outcome, incomplete);
 }

@@ -3,7 +3,7 @@
 // the outcome, and offers to delete a file that did not come in whole.
 #pragma once
 
-#include "transfer/incomplete_dump_file.h"
+#include "link/incomplete_dump_file.h"
 #include "transfer/transfer_job.h"
 
 // Runs on the configured port, which the upload screen has opened and set up, and on the

@@ -15,6 +15,7 @@
 #include "host/config_home.h"
 #include "host/files.h"
 #include "screen/colour_scheme.h"
+#include "screen/message_box.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST(StripTrailingBackslashes, RemovesEverySeparatorAtTheEnd) {
 }
 
 TEST_F(ConfigFileTest, NoFileKeepsTheDefaultsSilently) {
-  LoadConfiguration();
+  LoadConfiguration(MessageBox);
   EXPECT_EQ(terminal.shows(), 0);
   EXPECT_TRUE(ConfigurationIs(DefaultImage()));
 }
@@ -127,7 +128,7 @@ TEST_F(ConfigFileTest, DamagedFilesAreReportedAndTheDefaultsStay) {
     SCOPED_TRACE(row.name);
     WriteFile(row.bytes);
     Configuration() = DefaultConfigRecord();
-    LoadConfiguration();
+    LoadConfiguration(MessageBox);
     EXPECT_EQ(ShownMessage(), row.message);
     EXPECT_TRUE(ConfigurationIs(DefaultImage()));
   }
@@ -135,7 +136,7 @@ TEST_F(ConfigFileTest, DamagedFilesAreReportedAndTheDefaultsStay) {
 
 TEST_F(ConfigFileTest, ADirectoryInPlaceOfTheFileIsALoadError) {
   fs::create_directory(File());
-  LoadConfiguration();
+  LoadConfiguration(MessageBox);
   EXPECT_EQ(ShownMessage(), "Error loading configuration from disk");
   EXPECT_TRUE(ConfigurationIs(DefaultImage()));
 }
@@ -150,7 +151,7 @@ TEST_F(ConfigFileTest, SoundFilesAreTakenUnchanged) {
   for (const auto& image : {longer, foreign}) {
     WriteFile(image);
     Configuration() = DefaultConfigRecord();
-    LoadConfiguration();
+    LoadConfiguration(MessageBox);
     EXPECT_EQ(terminal.shows(), 0);
     EXPECT_TRUE(ConfigurationIs(std::vector<std::uint8_t>(image.begin(), image.begin() + 150)));
   }
@@ -180,7 +181,7 @@ TEST_F(ConfigFileTest, StoredTextsEndAtTheirFirstNul) {
   std::memcpy(&sealed, image.data(), kConfigRecordSize);
   image[149] = RecordCheckByte(sealed);
   WriteFile(image);
-  LoadConfiguration();
+  LoadConfiguration(MessageBox);
   EXPECT_EQ(terminal.shows(), 0);
   EXPECT_TRUE(ConfigurationIs(image)) << "the bytes are taken unchanged";
   EXPECT_EQ(Configuration().dumpPath.Get(), "/srv/dumps");
@@ -192,7 +193,7 @@ TEST_F(ConfigFileTest, StoredTextsEndAtTheirFirstNul) {
 TEST_F(ConfigFileTest, SavedFileSumsToZeroAndLoadsBack) {
   Configuration().serialPort = 2;
   Configuration().defaultSerialNumber.Set("12345");
-  SaveConfiguration();
+  SaveConfiguration(MessageBox);
   EXPECT_EQ(ShownMessage().substr(0, 23), "Configuration saved to ");
   const std::vector<std::uint8_t> saved = ReadFile();
   ASSERT_EQ(saved.size(), 150u);
@@ -200,7 +201,7 @@ TEST_F(ConfigFileTest, SavedFileSumsToZeroAndLoadsBack) {
   for (std::uint8_t byte : saved) sum = static_cast<std::uint8_t>(sum + byte);
   EXPECT_EQ(sum, 0);
   Configuration() = DefaultConfigRecord();
-  LoadConfiguration();
+  LoadConfiguration(MessageBox);
   EXPECT_EQ(Configuration().serialPort, 2);
   EXPECT_EQ(Configuration().defaultSerialNumber.Get(), "12345");
   EXPECT_FALSE(fs::exists(File().string() + ".NEW"));
@@ -211,7 +212,7 @@ TEST_F(ConfigFileTest, AFailedSaveIsReportedAndKeepsThePreviousFile) {
   // The replacement cannot be written: its place beside the file is taken by a directory.
   fs::create_directory(File().string() + ".NEW");
   Configuration().serialPort = 4;
-  SaveConfiguration();
+  SaveConfiguration(MessageBox);
   EXPECT_EQ(ShownMessage(), "Error saving configuration to disk");
   EXPECT_EQ(ReadFile(), SoundImage());
   EXPECT_EQ(Configuration().serialPort, 4);
@@ -333,11 +334,11 @@ TEST_F(ConfigHomeTest, TheFileIsReadAndSavedInTheHomeTheRulesChoose) {
     const std::vector<std::uint8_t> folderBefore = Read(folder / "KAVELLA.CFG");
 
     Configuration() = DefaultConfigRecord();
-    LoadConfiguration();
+    LoadConfiguration(MessageBox);
     EXPECT_EQ(Configuration().serialPort, row.portLoaded);
 
     Configuration().serialPort = 2;
-    SaveConfiguration();
+    SaveConfiguration(MessageBox);
     const fs::path home = row.savedIn == Home::Program ? program : folder;
     const fs::path other = row.savedIn == Home::Program ? folder : program;
     EXPECT_EQ(ShownMessage(),
@@ -403,7 +404,7 @@ TEST_F(ConfigHomeTest, AFailedSaveInTheFolderIsReportedAndKeepsThePreviousFile) 
   // The folder cannot be made: a file stands where its parent would be.
   Write(directory_ / "blocked", {});
   SetVariable("XDG_CONFIG_HOME", (directory_ / "blocked").string());
-  SaveConfiguration();
+  SaveConfiguration(MessageBox);
   EXPECT_EQ(ShownMessage(), "Error saving configuration to disk");
   EXPECT_FALSE(fs::exists(File()));
 
@@ -413,7 +414,7 @@ TEST_F(ConfigHomeTest, AFailedSaveInTheFolderIsReportedAndKeepsThePreviousFile) 
   Write(folder / "KAVELLA.CFG", ImageWithPort(4));
   fs::create_directory(folder / "KAVELLA.CFG.NEW");
   Configuration().serialPort = 2;
-  SaveConfiguration();
+  SaveConfiguration(MessageBox);
   EXPECT_EQ(ShownMessage(), "Error saving configuration to disk");
   EXPECT_EQ(Read(folder / "KAVELLA.CFG"), ImageWithPort(4));
   EXPECT_EQ(Configuration().serialPort, 2);
@@ -425,7 +426,7 @@ TEST_F(ConfigHomeTest, AnythingNamedKavellaCfgBesideTheProgramKeepsTheHomeThere)
   SetVariable("XDG_CONFIG_HOME", (directory_ / "config").string());
   Write(directory_ / "config" / "kavella" / "KAVELLA.CFG", ImageWithPort(4));
   fs::create_directory(File());
-  LoadConfiguration();
+  LoadConfiguration(MessageBox);
   EXPECT_EQ(ShownMessage(), "Error loading configuration from disk");
   EXPECT_TRUE(ConfigurationIs(DefaultImage()));
 }

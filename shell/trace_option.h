@@ -4,5 +4,6 @@
 
 // Opens the file of the command line in force (or, without --trace, the variable's) for
 // appending. False after one line on standard error that names the file and the cause; the
-// program then ends with 1 before it takes the screen. True when none was asked for.
+// full screen then ends with 1 before it takes the screen, a shell command with its status for
+// file trouble. True when none was asked for.
 [[nodiscard]] bool OpenRequestedTrace();

@@ -1,4 +1,4 @@
-#include "transfer/incomplete_dump_file.h"
+#include "link/incomplete_dump_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,8 +1,8 @@
 // The dump file of an upload that is not yet whole: from the header-only file that waits for
 // the user to begin until the data is complete or the user chose to keep what came. Its end
 // removes the file unless it was kept, so that every way out of the upload (Esc, No, an error,
-// the program ended from outside, which unwinds) takes one path. The register still holds
-// its data.
+// a cancel from the shell, the program ended from outside, which unwinds) takes one path. The
+// register still holds its data.
 #pragma once
 
 #include "text/text.h"

@@ -1,6 +1,6 @@
 // The message that follows a port's own error: it names the device and the cause, and tells
 // what to do, all within the 66 characters of a message box, however long the device's name.
-#include "transfer/transfer_port.h"
+#include "link/transfer_port.h"
 
 #include <gtest/gtest.h>
 

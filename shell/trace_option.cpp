@@ -1,12 +1,12 @@
-#include "app/trace_option.h"
+#include "shell/trace_option.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "app/usage.h"
 #include "host/command_line.h"
 #include "host/wire_trace.h"
 #include "shell/complaint.h"
+#include "shell/program_version.h"
 
 bool OpenRequestedTrace() {
   // The command line comes before the variable.

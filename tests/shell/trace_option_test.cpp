@@ -1,6 +1,6 @@
 // The trace option taken out of the command line before the slash options are looked for,
 // the file it names (or the variable's) opened for appending, and the refusals.
-#include "app/trace_option.h"
+#include "shell/trace_option.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "transfer/transfer_port.h"
+#include "link/transfer_port.h"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,6 @@
 #include "config/line_settings.h"
 #include "host/command_line.h"
 #include "host/serial_device.h"
-#include "screen/message_box.h"
 #include "serial/serial_port.h"
 
 namespace {
@@ -56,15 +55,15 @@ DeviceNaming NamingInForce() {
   return host::CommandLinePort().empty() ? DeviceNaming::PortVariable : DeviceNaming::CommandLine;
 }
 
-// Shows the message for the port's trouble, if it had any the user can act on; for a device
+// Tells the message for the port's trouble, if it had any the user can act on; for a device
 // that is not there or has no serial port behind it, also the devices that are.
-void ReportPortTrouble(std::uint8_t port) {
+void ReportPortTrouble(std::uint8_t port, const PortTell& tell) {
   const host::PortTrouble trouble = LastPortTrouble(port);
   const ShortString text = PortTroubleText(trouble, port, PortDeviceName(port), NamingInForce());
   if (text.empty()) return;
-  MessageBox(text);
+  tell(text);
   if (trouble == host::PortTrouble::Missing || trouble == host::PortTrouble::NoSerialPort) {
-    MessageBox(SerialDevicesText(host::TheSerialPorts().PresentDevices()));
+    tell(SerialDevicesText(host::TheSerialPorts().PresentDevices()));
   }
 }
 
@@ -72,19 +71,19 @@ void ReportPortTrouble(std::uint8_t port) {
 
 std::uint8_t ConfiguredPort() { return TranslateLineSettings(Configuration()).port; }
 
-bool DetectConfiguredPort() {
+bool DetectConfiguredPort(const PortTell& tell) {
   const std::uint8_t port = ConfiguredPort();
   if (DetectUart(port)) return true;
-  MessageBox(ShortString("Error in Setup, port COM") + PortDigit(port) + " has not been detected");
-  ReportPortTrouble(port);
+  tell(ShortString("Error in Setup, port COM") + PortDigit(port) + " has not been detected");
+  ReportPortTrouble(port, tell);
   return false;
 }
 
-bool OpenConfiguredPort(const std::string& job) {
+bool OpenConfiguredPort(const std::string& job, const PortTell& tell) {
   const ConfiguredLine line = TranslateLineSettings(Configuration());
   if (!OpenPort(line.port, kRingSize, kRingSize)) {
-    MessageBox(ShortString("Error initialising port COM") + PortDigit(line.port));
-    ReportPortTrouble(line.port);
+    tell(ShortString("Error initialising port COM") + PortDigit(line.port));
+    ReportPortTrouble(line.port, tell);
     return false;
   }
   SetLineParams(line.port, line.line);
@@ -92,10 +91,10 @@ bool OpenConfiguredPort(const std::string& job) {
   return true;
 }
 
-void ReportLostDevice(std::uint8_t port, LinkOutcome outcome) {
+void ReportLostDevice(std::uint8_t port, LinkOutcome outcome, const PortTell& tell) {
   if (outcome == LinkOutcome::Completed || !DeviceGone(port)) return;
-  MessageBox(PortTroubleText(host::PortTrouble::Disconnected, port, PortDeviceName(port),
-                             NamingInForce()));
+  tell(PortTroubleText(host::PortTrouble::Disconnected, port, PortDeviceName(port),
+                       NamingInForce()));
 }
 
 ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const ShortString& device,

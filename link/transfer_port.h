@@ -1,10 +1,12 @@
-// The configured serial port as both transfer screens take it into use: the test that a UART
-// answers there, and opening it with its rings and the line the configuration asks for. Each
-// step tells the user itself when it fails, and then names the device and the cause (and, for
-// a device that is not there, the serial devices that are).
+// The configured serial port as every transfer takes it into use, on the full screen or from
+// the shell: the test that a UART answers there, and opening it with its rings and the line
+// the configuration asks for. Each step tells the user itself, through the caller's tell, when
+// it fails, and then names the device and the cause (and, for a device that is not there, the
+// serial devices that are).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/port_trouble.h"
@@ -12,19 +14,22 @@
 #include "link/link_outcome.h"
 #include "text/text.h"
 
+// Where a step's messages go: one call for each, in order.
+using PortTell = std::function<void(const ShortString& message)>;
+
 // The port of the configuration, 1 to 4 (COM1 when the record holds something else).
 std::uint8_t ConfiguredPort();
 // True when a UART answers at the configured port; otherwise shows "Error in Setup, port COMn
 // has not been detected" and the port's trouble.
-[[nodiscard]] bool DetectConfiguredPort();
+[[nodiscard]] bool DetectConfiguredPort(const PortTell& tell);
 // Opens the configured port with 256-byte rings, sets its line from the configuration and
 // starts the wire trace of job ("upload", "download") when the program keeps one; otherwise
 // shows "Error initialising port COMn" and the port's trouble, and gives false.
-[[nodiscard]] bool OpenConfiguredPort(const std::string& job);
+[[nodiscard]] bool OpenConfiguredPort(const std::string& job, const PortTell& tell);
 // After an exchange that did not complete: shows that the port's device was disconnected, when
 // it went away. A device that goes once the transfer has completed (a register switched off
 // after its EOT, a peer that closes its end) lost nothing.
-void ReportLostDevice(std::uint8_t port, LinkOutcome outcome);
+void ReportLostDevice(std::uint8_t port, LinkOutcome outcome, const PortTell& tell);
 
 // Who named the port's device: its variable KAVELLA_COMn (or, unset, the port's own device),
 // or --port on the command line, which the advice then points at instead.

@@ -1,0 +1,17 @@
+// The words the upload and the download give for each ending of the exchange, and for the
+// line errors the port saw: the full screen shows them in message boxes, the shell prints them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "link/link_outcome.h"
+#include "text/text.h"
+
+// The messages for an outcome, in the order they are shown; none for a cancel and for the
+// failures whose own operation has already told the user (the record store and source).
+std::vector<ShortString> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection direction);
+
+// The port's last line error (overrun, parity or framing); empty when there is none, or when
+// more than one of them is set.
+ShortString LineErrorText(std::uint8_t port);

@@ -1,0 +1,111 @@
+#include "shell/download_command.h"
+
+#include <memory>
+#include <string>
+
+#include "host/allocation.h"
+#include "host/files.h"
+#include "host/run_time.h"
+#include "host/seams.h"
+#include "host/standard_error.h"
+#include "link/dump_file.h"
+#include "link/link_protocol.h"
+#include "link/record_source.h"
+#include "shell/complaint.h"
+#include "shell/transfer_session.h"
+
+namespace {
+
+// The download dialog's check of the header; false after telling what is wrong.
+bool HeaderPasses(host::File& file, const ShortString& name) {
+  DumpHeader header{};
+  if (!ReadDumpHeaderBytes(file, header)) {
+    Complain("Error reading dump file information header");
+    return false;
+  }
+  switch (CheckDumpHeader(header)) {
+    case DumpHeaderCheck::Corrupted:
+      Complain(name + " is corrupted");
+      return false;
+    case DumpHeaderCheck::IncorrectVersion:
+      Complain(name + " is incorrect version");
+      return false;
+    case DumpHeaderCheck::Valid:
+      break;
+  }
+  return true;
+}
+
+// A body that is not a whole number of records: the bytes after the last whole record are
+// not sent.
+bool EndsInPartialRecord(long long size) {
+  return size > static_cast<long long>(kDumpHeaderSize) &&
+         (static_cast<std::uint64_t>(size) - kDumpHeaderSize) % kDumpRecordSize != 0;
+}
+
+// Sends the records of file, which stands after its header; Cancelled when a stop signal came.
+LinkOutcome Send(std::uint8_t port, const TransferOptions& options, host::File& file,
+                 RecordGroup& buffer, TransferProgress& progress) {
+  const std::uint64_t deadline =
+      host::TheClock().NowMs() + std::uint64_t{options.waitSeconds} * 1000;
+  try {
+    RecordSource source(file, buffer, options.file, TellOnStandardError);
+    const SendOperations operations{
+        .ShowLinkEstablished = [&progress] { progress.Start(); },
+        .ShowByteCount = [&progress](std::uint32_t total) { progress.Count(total); },
+        .NextRecord = [&source] { return source.NextRecord(); },
+        .CheckCancel = host::EndRequested,
+        .Waiting = [&progress] { WaitForRegister(progress); },
+        // In place of the screen's question: the enquiry goes again until --wait has passed.
+        .RetryEnquiry = [deadline] { return host::TheClock().NowMs() < deadline; },
+    };
+    return SendDump(port, operations);
+  } catch (const host::EndOfProgram&) {
+    return LinkOutcome::Cancelled;
+  }
+}
+
+}  // namespace
+
+int RunDownload(CommandArguments arguments) {
+  TransferOptions options;
+  if (std::string problem;
+      !ReadTransferOptions(arguments, LinkDirection::Download, options, problem)) {
+    Complain(problem);
+    return ExitCode(ExitStatus::BadCommandLine);
+  }
+  const ShortString& name = options.file;
+  const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
+  if (!buffer) {
+    Complain("Not enough memory to complete operation");
+    return ExitCode(ExitStatus::FileTrouble);
+  }
+  host::File file = host::File::OpenRead(name);
+  if (!file.IsOpen()) {
+    Complain("Error opening " + name);
+    return ExitCode(ExitStatus::FileTrouble);
+  }
+  // Nothing goes to the register for a file that fails the check.
+  if (!HeaderPasses(file, name)) return ExitCode(ExitStatus::FileTrouble);
+  const long long size = file.Size();
+  const std::uint64_t total = RecordCountOfSize(size < 0 ? 0 : static_cast<std::uint64_t>(size));
+
+  if (const auto failed = PrepareTransfer(options, "download")) return ExitCode(*failed);
+  const OpenTransferPort port;
+  if (!options.quiet) {
+    SayOnStandardError("Key in 998 . (X) TTL on the cash register; waiting " +
+                       std::to_string(options.waitSeconds) + " s for it");
+  }
+  TransferProgress progress(LinkDirection::Download, total, options.quiet,
+                            host::StandardErrorIsTerminal());
+  const LinkOutcome outcome = Send(port.Number(), options, file, *buffer, progress);
+  progress.Finish();
+  const ExitStatus status = ReportLinkOutcome(port.Number(), outcome, LinkDirection::Download);
+  if (outcome == LinkOutcome::Completed && EndsInPartialRecord(size)) {
+    SayOnStandardError("The partial record at the end of the dump file was not sent");
+  }
+  SayOnStandardError(name + ": " + std::to_string(progress.Records()) + " of " +
+                     std::to_string(total) + " records sent");
+  static_cast<void>(file.Close());
+  return ExitCode(status);
+}

@@ -1,0 +1,126 @@
+#include "shell/transfer_session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/config_record.h"
+#include "host/command_line.h"
+#include "host/real_clock.h"
+#include "host/run_time.h"
+#include "host/seams.h"
+#include "host/wire_trace.h"
+#include "link/outcome_messages.h"
+#include "link/transfer_port.h"
+#include "serial/serial_port.h"
+#include "shell/complaint.h"
+#include "shell/trace_option.h"
+#include "system/country_info.h"
+
+namespace {
+
+// The longest stretch of the first wait between two looks at the stop signals.
+constexpr unsigned kSliceMs = 100;
+
+// The options' line over the configuration's; nothing of it is saved.
+void ApplyLineOptions(const TransferOptions& options, ConfigRecord& config) {
+  if (options.baudRateIndex) config.baudRateIndex = *options.baudRateIndex;
+  if (options.parityIndex) config.parityIndex = *options.parityIndex;
+  if (options.wordLengthIndex) config.wordLengthIndex = *options.wordLengthIndex;
+  if (options.stopBits) config.stopBits = *options.stopBits;
+}
+
+// --port and --trace go to the host's command line, where the port steps and the trace look.
+void SetHostCommandLine(const TransferOptions& options) {
+  std::vector<std::string> words = {"kavella"};
+  words.insert(words.end(), options.hostArguments.begin(), options.hostArguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  host::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+}  // namespace
+
+// The wire trace notes the messages as the full screen's message boxes note theirs.
+void TellOnStandardError(const ShortString& text) {
+  host::TraceMessage(text);
+  Complain(text);
+}
+
+void SayOnStandardError(const std::string& text) {
+  host::TraceMessage(text);
+  const std::string line = text + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+std::optional<ExitStatus> PrepareTransfer(const TransferOptions& options, const std::string& job) {
+  static host::RealClock clock;
+  host::UseClock(clock);
+  host::InstallFaultHandlers();
+  ResetSerialPorts();
+  CreateCountryInfo();
+  LoadConfiguration(TellOnStandardError);
+  ApplyLineOptions(options, Configuration());
+  SetHostCommandLine(options);
+  if (!OpenRequestedTrace()) return ExitStatus::FileTrouble;
+  if (!DetectConfiguredPort(TellOnStandardError)) return ExitStatus::PortTrouble;
+  if (!OpenConfiguredPort(job, TellOnStandardError)) return ExitStatus::PortTrouble;
+  return std::nullopt;
+}
+
+OpenTransferPort::OpenTransferPort() : port_(ConfiguredPort()) {}
+
+OpenTransferPort::~OpenTransferPort() { ClosePort(port_); }
+
+void WaitForRegister(TransferProgress& progress) {
+  if (host::EndRequested()) throw host::EndOfProgram{};
+  progress.Tick();
+}
+
+bool AwaitFirstByte(std::uint8_t port, unsigned seconds) {
+  const std::uint64_t deadline = host::TheClock().NowMs() + std::uint64_t{seconds} * 1000;
+  for (;;) {
+    if (host::EndRequested()) throw host::EndOfProgram{};
+    if (BytesInBuffer(port, 'I') > 0) return true;
+    const std::uint64_t now = host::TheClock().NowMs();
+    if (now >= deadline || DeviceGone(port)) return false;
+    const auto slice = static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, kSliceMs));
+    if (AwaitBytes(port, 1, slice)) return true;
+  }
+}
+
+ExitStatus StatusOfOutcome(LinkOutcome outcome, bool deviceGone) {
+  if (outcome != LinkOutcome::Completed && deviceGone) return ExitStatus::PortTrouble;
+  switch (outcome) {
+    case LinkOutcome::Completed:
+      return ExitStatus::Success;
+    case LinkOutcome::HeaderTimeout:
+    case LinkOutcome::BlockStartTimeout:
+    case LinkOutcome::BlockTimeout:
+    case LinkOutcome::RetryTimeout:
+    case LinkOutcome::EnquiryFailed:
+    case LinkOutcome::AckTimeout:
+      return ExitStatus::TimedOut;
+    case LinkOutcome::TooManyRetries:
+    case LinkOutcome::TooManyErrors:
+      return ExitStatus::TooManyErrors;
+    case LinkOutcome::StoreFailed:
+    case LinkOutcome::ReadFailed:
+      return ExitStatus::FileTrouble;
+    case LinkOutcome::Cancelled:
+      return ExitStatus::Cancelled;
+  }
+  return ExitStatus::FileTrouble;
+}
+
+ExitStatus ReportLinkOutcome(std::uint8_t port, LinkOutcome outcome, LinkDirection direction) {
+  for (const ShortString& text : LinkOutcomeMessages(outcome, direction)) SayOnStandardError(text);
+  if (outcome == LinkOutcome::Cancelled) {
+    SayOnStandardError(direction == LinkDirection::Upload ? "Upload cancelled"
+                                                          : "Download cancelled");
+  }
+  ReportLostDevice(port, outcome, TellOnStandardError);
+  if (const ShortString text = LineErrorText(port); !text.empty()) SayOnStandardError(text);
+  return StatusOfOutcome(outcome, DeviceGone(port));
+}

@@ -1,0 +1,58 @@
+// What "kavella upload" and "kavella download" share around the link: the options put in force
+// for this run (configuration, line, port, trace), the port taken into use, the waits that a
+// stop signal ends, and the report of the outcome with its exit status. Every message goes to
+// standard error: the steps' own words as "kavella: ..." lines, the outcome's as plain lines.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "link/link_outcome.h"
+#include "shell/exit_status.h"
+#include "shell/transfer_options.h"
+#include "shell/transfer_progress.h"
+#include "text/text.h"
+
+// The words of a step that failed, on standard error ("kavella: " and the text).
+void TellOnStandardError(const ShortString& text);
+// An outcome's line, or the closing line with the file's name, on standard error as it is.
+void SayOnStandardError(const std::string& text);
+
+// Puts the options in force for this run only (the configuration file's values, then the
+// options' line, port and trace over them), has the stop signals noted, and detects and opens
+// the configured port for job ("upload", "download"). Nothing when the port is open;
+// otherwise the status, after the failing step has told why.
+[[nodiscard]] std::optional<ExitStatus> PrepareTransfer(const TransferOptions& options,
+                                                        const std::string& job);
+
+// The configured port while the command runs; closed again on every way out.
+class OpenTransferPort {
+ public:
+  OpenTransferPort();
+  ~OpenTransferPort();
+  OpenTransferPort(const OpenTransferPort&) = delete;
+  OpenTransferPort& operator=(const OpenTransferPort&) = delete;
+  std::uint8_t Number() const { return port_; }
+
+ private:
+  std::uint8_t port_;
+};
+
+// The link's Waiting operation: redraws the progress when due, and ends the wait at once when
+// a stop signal has come (the one thing that unwinds, host::EndOfProgram, caught by the
+// command, which takes it for a cancel).
+void WaitForRegister(TransferProgress& progress);
+
+// The first wait of an upload: up to seconds for the register's first byte after the user
+// has keyed in the job. Stops early for a stop signal (throwing as WaitForRegister does) or a
+// device that has gone; true when a byte came.
+[[nodiscard]] bool AwaitFirstByte(std::uint8_t port, unsigned seconds);
+
+// Tells how the exchange ended, in the full screen's words, then the device lost and the line
+// error if any; gives the outcome's exit status (a device that went away counts as the port's
+// trouble).
+ExitStatus ReportLinkOutcome(std::uint8_t port, LinkOutcome outcome, LinkDirection direction);
+
+// The exit status of an outcome.
+ExitStatus StatusOfOutcome(LinkOutcome outcome, bool deviceGone);

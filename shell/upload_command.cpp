@@ -1,0 +1,117 @@
+#include "shell/upload_command.h"
+
+#include <memory>
+#include <string>
+
+#include "config/config_record.h"
+#include "host/allocation.h"
+#include "host/files.h"
+#include "host/run_time.h"
+#include "host/standard_error.h"
+#include "link/dump_file.h"
+#include "link/incomplete_dump_file.h"
+#include "link/link_protocol.h"
+#include "link/record_store.h"
+#include "shell/complaint.h"
+#include "shell/transfer_session.h"
+#include "system/country_info.h"
+#include "system/dos_services.h"
+
+namespace {
+
+// The header the upload dialog would make: each field from its option, or else the
+// configuration's default (today for the date).
+DumpHeader HeaderOf(const TransferOptions& options) {
+  const ConfigRecord& config = Configuration();
+  const auto note = [&](std::size_t i) { return i < options.notes.size() ? options.notes[i] : ""; };
+  return MakeDumpHeader(options.model.value_or(config.defaultEcrModel.Get()),
+                        options.serial.value_or(config.defaultSerialNumber.Get()),
+                        options.date.value_or(TodayText()), note(0), note(1));
+}
+
+// Makes the file with its header, as the upload dialog does; false after telling why.
+bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::File& file) {
+  file = host::File::Create(name);
+  if (!file.IsOpen()) {
+    Complain("Error creating file " + name);
+    return false;
+  }
+  if (!WriteDumpHeader(file, header)) {
+    Complain("Error writing information header");
+    static_cast<void>(file.Close());
+    if (host::IsRegularFile(name)) static_cast<void>(host::EraseFile(name));
+    return false;
+  }
+  return true;
+}
+
+// Receives the records into file, which stands after its header; Cancelled when a stop signal
+// came.
+LinkOutcome Receive(std::uint8_t port, const TransferOptions& options, host::File& file,
+                    RecordGroup& buffer, TransferProgress& progress) {
+  try {
+    if (!AwaitFirstByte(port, options.waitSeconds)) return LinkOutcome::HeaderTimeout;
+    RecordStore store(file, buffer, options.file, TellOnStandardError);
+    const ReceiveOperations operations{
+        .ShowLinkEstablished = [&progress] { progress.Start(); },
+        .ShowByteCount = [&progress](std::uint32_t total) { progress.Count(total); },
+        .StoreRecord = [&store](const DumpRecord& record) { return store.Store(record); },
+        .FinishRecords = [&store] { return store.Finish(); },
+        // A cancelled upload leaves the register's last block unacknowledged.
+        .CheckCancel = host::EndRequested,
+        .Waiting = [&progress] { WaitForRegister(progress); },
+    };
+    return ReceiveDump(port, operations);
+  } catch (const host::EndOfProgram&) {
+    return LinkOutcome::Cancelled;
+  }
+}
+
+}  // namespace
+
+int RunUpload(CommandArguments arguments) {
+  TransferOptions options;
+  if (std::string problem;
+      !ReadTransferOptions(arguments, LinkDirection::Upload, options, problem)) {
+    Complain(problem);
+    return ExitCode(ExitStatus::BadCommandLine);
+  }
+  const ShortString& name = options.file;
+  if (!options.force && FileExists(name)) {
+    Complain(name + " exists already; --force overwrites it");
+    return ExitCode(ExitStatus::FileTrouble);
+  }
+  const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
+  if (!buffer) {
+    Complain("Not enough memory to complete operation");
+    return ExitCode(ExitStatus::FileTrouble);
+  }
+  if (const auto failed = PrepareTransfer(options, "upload")) return ExitCode(*failed);
+  const OpenTransferPort port;
+  // The header comes after the configuration has been read, for its defaults.
+  host::File file;
+  if (!CreateDumpFile(name, HeaderOf(options), file)) return ExitCode(ExitStatus::FileTrouble);
+  IncompleteDumpFile incomplete(name);
+
+  if (!options.quiet) {
+    SayOnStandardError("Key in 996 . (X) TTL on the cash register; waiting " +
+                       std::to_string(options.waitSeconds) + " s for it");
+  }
+  TransferProgress progress(LinkDirection::Upload, 0, options.quiet,
+                            host::StandardErrorIsTerminal());
+  const LinkOutcome outcome = Receive(port.Number(), options, file, *buffer, progress);
+  progress.Finish();
+  const ExitStatus status = ReportLinkOutcome(port.Number(), outcome, LinkDirection::Upload);
+  const std::string records = std::to_string(progress.Records()) + " records";
+  // What was written of the records is in the file either way; a close that fails loses none.
+  static_cast<void>(file.Close());
+  if (outcome == LinkOutcome::Completed) {
+    incomplete.Keep();
+    SayOnStandardError(name + ": " + records);
+  } else if (incomplete.Remove()) {
+    SayOnStandardError(name + ": removed, the upload did not complete (" + records + " had come)");
+  } else {
+    Complain("Error deleting incomplete " + name);
+  }
+  return ExitCode(status);
+}

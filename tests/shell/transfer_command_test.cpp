@@ -1,0 +1,323 @@
+// kavella upload and kavella download as a script runs them: the program as a process against
+// the register simulator, its standard error on a pipe or a pseudo-terminal, the dump files
+// compared byte for byte, and the exit status and message of every kind of failure.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_copy.h"
+#include "tests/support/register_simulator.h"
+#include "tests/support/shell_process.h"
+#include "tests/support/transfer_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::ErrorStream;
+
+class ShellTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_.Ready());
+    directory_ = program_.Directory();
+  }
+
+  std::string PathOf(const std::string& name) const { return directory_ + name; }
+
+  // Runs the program's command to its end; its exit status.
+  int Run(const std::vector<std::string>& arguments, ErrorStream stream = ErrorStream::Pipe) {
+    e2e::ShellProcess process;
+    if (!process.Start(program_.Path(), arguments, directory_, stream)) return -1;
+    const int status = process.Finish();
+    output_ = process.Output();
+    return status;
+  }
+
+  e2e::ProgramCopy program_;
+  std::string directory_;
+  std::string output_;
+};
+
+std::string HeaderField(const std::string& file, std::size_t offset) {
+  return file.substr(offset + 1, static_cast<unsigned char>(file[offset]));
+}
+
+TEST_F(ShellTransferTest, UploadStoresTheRecordsAndTheHeaderOfTheOptions) {
+  const std::string source = PathOf("source.DMP");
+  ASSERT_TRUE(e2e::WriteNumberedDumpFile(source, 600));
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --file " + source));
+
+  ASSERT_EQ(Run({"upload", "shop.DMP", "--model", "er-3100", "--serial=4711", "--note", "front",
+                 "--note", "till two", "--date", "2026-12-24"}),
+            0)
+      << output_;
+  EXPECT_NE(output_.find("Key in 996"), std::string::npos) << output_;
+  EXPECT_NE(output_.find("Data upload was successful\nshop.DMP: 600 records\n"), std::string::npos)
+      << output_;
+  const auto stored = e2e::FileBytes(PathOf("shop.DMP"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->substr(e2e::kDumpHeaderBytes), e2e::NumberedBody(600));
+  EXPECT_EQ(stored->substr(0, 27), "\r\nKavella Data Dump File\r\n\x1a");
+  EXPECT_EQ(HeaderField(*stored, 29), "ER-3100");
+  EXPECT_EQ(HeaderField(*stored, 40), "4711");
+  EXPECT_EQ(HeaderField(*stored, 51), "2026-12-24");
+  EXPECT_EQ(HeaderField(*stored, 62), "front");
+  EXPECT_EQ(HeaderField(*stored, 103), "till two");
+}
+
+TEST_F(ShellTransferTest, DownloadSendsEveryRecordOfTheFile) {
+  ASSERT_TRUE(e2e::WriteNumberedDumpFile(PathOf("shop.DMP"), 600));
+  const std::string received = PathOf("received.DMP");
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 998 --out " + received));
+
+  ASSERT_EQ(Run({"download", "shop.DMP"}), 0) << output_;
+  std::string report;
+  EXPECT_EQ(simulator.Finish(report), 0) << report;
+  EXPECT_NE(output_.find("Download was successful\nshop.DMP: 600 of 600 records sent\n"),
+            std::string::npos)
+      << output_;
+  const auto got = e2e::FileBytes(received);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->substr(e2e::kDumpHeaderBytes), e2e::NumberedBody(600));
+}
+
+TEST_F(ShellTransferTest, AnExistingFileIsRefusedWithoutForce) {
+  const std::string existing = "kept whole";
+  ASSERT_TRUE(program_.WriteFile("shop.DMP", existing));
+  EXPECT_EQ(Run({"upload", "shop.DMP"}), 3);
+  EXPECT_EQ(output_, "kavella: shop.DMP exists already; --force overwrites it\n");
+  EXPECT_EQ(e2e::FileBytes(PathOf("shop.DMP")), existing);
+
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
+  ASSERT_EQ(Run({"upload", "--force", "shop.DMP"}), 0) << output_;
+  const auto stored = e2e::FileBytes(PathOf("shop.DMP"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->size(), e2e::kDumpHeaderBytes + 5 * e2e::kRecordBytes);
+}
+
+// The line options stand for the configuration's in this run, as the trace's heading shows
+// the port set up; the option forms "--name VALUE" and "--name=VALUE" and a FILE after "--".
+TEST_F(ShellTransferTest, LineOptionsSetThePortForThisRun) {
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --records 2"));
+  ASSERT_EQ(Run({"upload", "--baud=4800", "--parity", "EVEN", "--bits", "8", "--stop=2", "--trace",
+                 "line.trace", "--", "--odd.DMP"}),
+            0)
+      << output_;
+  EXPECT_TRUE(fs::exists(PathOf("--odd.DMP")));
+  const auto trace = e2e::FileBytes(PathOf("line.trace"));
+  ASSERT_TRUE(trace);
+  EXPECT_NE(trace->find(" upload "), std::string::npos) << *trace;
+  EXPECT_NE(trace->find(" line 4800 8E2 "), std::string::npos) << *trace;
+  EXPECT_NE(trace->find("message: Data upload was successful"), std::string::npos) << *trace;
+}
+
+// A stop signal while the upload waits for a block: the wait ends at once with the cancel (not
+// the time-out that the stalled register would give 10 s later) and no file is left.
+TEST_F(ShellTransferTest, AStopSignalCancelsTheUploadAndRemovesTheFile) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    RegisterSimulator simulator;
+    ASSERT_TRUE(simulator.Start("--job 996 --records 50 --stall-after 20"));
+    e2e::ShellProcess process;
+    ASSERT_TRUE(
+        process.Start(program_.Path(), {"upload", "shop.DMP"}, directory_, ErrorStream::Terminal));
+    ASSERT_TRUE(process.AwaitText("20 records")) << process.Output();
+    ASSERT_TRUE(process.Signal(signal));
+    EXPECT_EQ(process.Finish(), 7) << process.Output();
+    EXPECT_NE(process.Output().find("Upload cancelled"), std::string::npos) << process.Output();
+    EXPECT_EQ(process.Output().find("Timeout"), std::string::npos) << process.Output();
+    EXPECT_FALSE(fs::exists(PathOf("shop.DMP")));
+  }
+}
+
+// The progress line is redrawn in place on a terminal; a pipe gets no control characters.
+TEST_F(ShellTransferTest, ProgressIsALineRedrawnOnATerminalOnly) {
+  {
+    RegisterSimulator simulator;
+    ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
+    ASSERT_EQ(Run({"upload", "tty.DMP"}, ErrorStream::Terminal), 0) << output_;
+    // The terminal turns each line end into CR LF.
+    EXPECT_NE(output_.find("\r5 records, 340 bytes, "), std::string::npos) << output_;
+    EXPECT_NE(output_.find("\x1b[K\r\nData upload was successful"), std::string::npos) << output_;
+  }
+  {
+    RegisterSimulator simulator;
+    ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
+    ASSERT_EQ(Run({"upload", "pipe.DMP"}), 0) << output_;
+    EXPECT_EQ(output_,
+              "Key in 996 . (X) TTL on the cash register; waiting 120 s for it\n"
+              "Data upload was successful\n"
+              "pipe.DMP: 5 records\n");
+  }
+  {
+    RegisterSimulator simulator;
+    ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
+    ASSERT_EQ(Run({"upload", "--quiet", "quiet.DMP"}, ErrorStream::Terminal), 0) << output_;
+    EXPECT_EQ(output_, "Data upload was successful\r\nquiet.DMP: 5 records\r\n");
+  }
+}
+
+struct FailureRow {
+  const char* name;
+  const char* simulator;  // empty: no register
+  std::vector<std::string> arguments;
+  int status;
+  const char* message;
+  const char* dumpFile = nullptr;  // written before the run: "good", "corrupted", ...
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureRow& row) { return out << row.name; }
+
+class ShellTransferFailure : public ShellTransferTest,
+                             public ::testing::WithParamInterface<FailureRow> {};
+
+// A download's file that fails the dialog's check, by its damage.
+void WriteDamagedFile(const std::string& path, const std::string& damage) {
+  ASSERT_TRUE(e2e::WriteNumberedDumpFile(path, 3));
+  auto bytes = *e2e::FileBytes(path);
+  if (damage == "corrupted") bytes[2] = 'k';
+  if (damage == "version") bytes[27] = 0x0B;
+  if (damage == "short") bytes.resize(100);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_P(ShellTransferFailure, EndsWithItsStatusAndMessage) {
+  const FailureRow& row = GetParam();
+  if (row.dumpFile != nullptr) WriteDamagedFile(PathOf("shop.DMP"), row.dumpFile);
+  RegisterSimulator simulator;
+  if (*row.simulator != '\0') {
+    ASSERT_TRUE(simulator.Start(row.simulator));
+  }
+  EXPECT_EQ(Run(row.arguments), row.status) << output_;
+  EXPECT_NE(output_.find(row.message), std::string::npos) << output_;
+  if (row.arguments[0] == "upload") {
+    EXPECT_FALSE(fs::exists(PathOf("shop.DMP")));
+  }
+  if (row.dumpFile != nullptr && std::string(row.dumpFile) != "good") {
+    // Nothing was sent: the register never saw a header.
+    std::string report;
+    simulator.Finish(report);
+    EXPECT_EQ(report.find("blocks received: 1"), std::string::npos) << report;
+  }
+}
+
+const FailureRow kFailures[] = {
+    {"UnknownOption",
+     "",
+     {"upload", "--baud9600", "shop.DMP"},
+     2,
+     "kavella: upload: unknown option --baud9600; kavella --help lists the options\n"},
+    {"BadBaud",
+     "",
+     {"upload", "--baud", "9601", "shop.DMP"},
+     2,
+     "kavella: --baud 9601: the rates are 9600, 4800, 2400, 1200 and 600\n"},
+    {"BadParity",
+     "",
+     {"download", "--parity=mark", "shop.DMP"},
+     2,
+     "kavella: --parity mark: the parities are none, odd and even\n"},
+    {"BadPort",
+     "",
+     {"upload", "--port", "COM7", "shop.DMP"},
+     2,
+     "kavella: --port COM7: the ports are COM1 to COM4\n"},
+    {"BadWait", "", {"upload", "--wait", "soon", "shop.DMP"}, 2, "kavella: --wait soon: "},
+    {"LongModel",
+     "",
+     {"upload", "--model", "ER-3100-EXTRA", "shop.DMP"},
+     2,
+     "kavella: --model ER-3100-EXTRA: at most 10 characters\n"},
+    {"ThirdNote",
+     "",
+     {"upload", "--note", "a", "--note", "b", "--note", "c", "shop.DMP"},
+     2,
+     "kavella: --note is given more than twice\n"},
+    {"HeaderOptionOnDownload",
+     "",
+     {"download", "--force", "shop.DMP"},
+     2,
+     "kavella: download: unknown option --force; kavella --help lists the options\n"},
+    {"NoFile", "", {"upload", "--quiet"}, 2, "kavella: upload takes one FILE\n"},
+    {"MissingDevice",
+     "",
+     {"upload", "--port", "/dev/kavella-none", "shop.DMP"},
+     4,
+     "kavella: /dev/kavella-none does not exist; check the device given to --port\n"},
+    {"TraceFileCannotOpen",
+     "",
+     {"upload", "--trace", "no-such-dir/x.trace", "shop.DMP"},
+     3,
+     "kavella: cannot open the trace file no-such-dir/x.trace: "},
+    {"MissingDownloadFile", "", {"download", "gone.DMP"}, 3, "kavella: Error opening gone.DMP\n"},
+    {"Corrupted",
+     "--job 998",
+     {"download", "shop.DMP"},
+     3,
+     "kavella: shop.DMP is corrupted\n",
+     "corrupted"},
+    {"IncorrectVersion",
+     "--job 998",
+     {"download", "shop.DMP"},
+     3,
+     "kavella: shop.DMP is incorrect version\n",
+     "version"},
+    {"ShortHeader",
+     "--job 998",
+     {"download", "shop.DMP"},
+     3,
+     "kavella: Error reading dump file information header\n",
+     "short"},
+    {"UploadNoEnquiry",
+     "--job 996 --mute",
+     {"upload", "--wait", "1", "shop.DMP"},
+     5,
+     "Timeout receiving header block\nshop.DMP: removed"},
+    {"UploadStall",
+     "--job 996 --records 9 --stall-after 4 --reply-timeout 30 --answer-timeout 30",
+     {"upload", "shop.DMP"},
+     5,
+     "Timeout receiving block start code\nshop.DMP: removed, the upload did not complete (4 "
+     "records had come)\n"},
+    {"UploadRetries",
+     "--job 996 --records 9 --bad-check 3 --bad-check-sends 4",
+     {"upload", "shop.DMP"},
+     6,
+     "Upload cancelled after too many retries\n"},
+    {"UploadPlugPulled",
+     "--job 996 --records 9 --hangup-after 3",
+     {"upload", "shop.DMP"},
+     4,
+     " was disconnected\n"},
+    {"DownloadNoAnswer",
+     "--job 998 --mute --answer-timeout 30",
+     {"download", "--wait", "0", "shop.DMP"},
+     5,
+     "Timeout transmitting header block\nshop.DMP: 0 of 3 records sent\n",
+     "good"},
+    {"DownloadNoAck",
+     "--job 998 --stall-after 1 --reply-timeout 30 --answer-timeout 30",
+     {"download", "shop.DMP"},
+     5,
+     "Timeout waiting for acknowledge\nTimeout transmitting data block\n",
+     "good"},
+    {"DownloadErrors",
+     "--job 998 --nak 2 --nak-times 4",
+     {"download", "shop.DMP"},
+     6,
+     "Transmission cancelled, too many errors\nshop.DMP: 1 of 3 records sent\n",
+     "good"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, ShellTransferFailure, ::testing::ValuesIn(kFailures),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
