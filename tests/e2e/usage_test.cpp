@@ -1,74 +1,18 @@
 // The questions a command line may ask without the screen being taken: --help, -h and
 // --version answer on standard output, with standard input and output not a terminal at
 // all; any other argument leaves the program to run as usual.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/finished_command.h"
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/vterm_harness.h"
 
 namespace e2e {
 namespace {
-
-struct Finished {
-  int status = -1;  // as waitpid gives it
-  std::string out;
-  std::string error;
-};
-
-std::string ReadAll(int descriptor) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(descriptor, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(descriptor);
-  return text;
-}
-
-// Runs the built program with standard input from /dev/null and both outputs into pipes:
-// a program that tried to take the terminal would refuse it and exit with 1.
-Finished RunWithoutTerminal(const std::vector<std::string>& arguments) {
-  Finished finished;
-  int out[2];
-  int error[2];
-  if (pipe(out) != 0) return finished;
-  if (pipe(error) != 0) {
-    close(out[0]);
-    close(out[1]);
-    return finished;
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    const int nothing = open("/dev/null", O_RDONLY);
-    dup2(nothing, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(error[1], STDERR_FILENO);
-    for (int descriptor : {nothing, out[0], out[1], error[0], error[1]}) close(descriptor);
-    std::vector<std::string> words = {KAVELLA_BUILD_DIR "/kavella"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(error[1]);
-  finished.out = ReadAll(out[0]);
-  finished.error = ReadAll(error[0]);
-  if (child > 0) waitpid(child, &finished.status, 0);
-  return finished;
-}
 
 // Plain text: lines of printable ASCII, no escape sequence or other control character.
 bool PlainText(const std::string& text) {
@@ -108,9 +52,8 @@ TEST(UsageOptions, AnswerOnStandardOutputAndExitZero) {
     std::string name;
     for (const std::string& argument : row.arguments) name += " " + argument;
     SCOPED_TRACE("kavella" + name);
-    const Finished finished = RunWithoutTerminal(row.arguments);
-    ASSERT_TRUE(WIFEXITED(finished.status)) << finished.status;
-    EXPECT_EQ(WEXITSTATUS(finished.status), 0) << finished.error;
+    const FinishedCommand finished = RunToEnd(row.arguments);
+    EXPECT_EQ(finished.status, 0) << finished.error;
     EXPECT_EQ(finished.error, "");
     EXPECT_TRUE(finished.out.starts_with(row.begins)) << finished.out;
     if (row.whole) {
@@ -124,7 +67,7 @@ TEST(UsageOptions, AnswerOnStandardOutputAndExitZero) {
 // The usage names what a user needs to find: the options, the port variables, where the
 // configuration is read and the manual page.
 TEST(UsageOptions, HelpNamesOptionsPortsConfigurationAndManual) {
-  const Finished finished = RunWithoutTerminal({"--help"});
+  const FinishedCommand finished = RunToEnd({"--help"});
   for (const char* needed :
        {"/S", "/B", "/C", "--version", "/dev/ttyS0", "KAVELLA_COM1", "KAVELLA_COM4", "dialout",
         "--port DEVICE", "--port=DEVICE", "--port COM2", "/dev/serial/by-id", "KAVELLA.CFG",
@@ -153,14 +96,13 @@ TEST(UsageOptions, APortWithoutItsDeviceIsRefusedBeforeTheScreen) {
   };
   for (const Refusal& row : cases) {
     SCOPED_TRACE(row.error);
-    const Finished finished = RunWithoutTerminal(row.arguments);
-    ASSERT_TRUE(WIFEXITED(finished.status)) << finished.status;
-    EXPECT_EQ(WEXITSTATUS(finished.status), 1);
+    const FinishedCommand finished = RunToEnd(row.arguments);
+    EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(finished.error, row.error);
     EXPECT_EQ(finished.out, "");
   }
   // The questions are still answered.
-  const Finished help = RunWithoutTerminal({"--port", "--help"});
+  const FinishedCommand help = RunToEnd({"--port", "--help"});
   EXPECT_TRUE(help.out.starts_with("Usage: kavella")) << help.out << help.error;
 }
 

@@ -1,30 +1,15 @@
 // info and diff as a user runs them: the built program as a process, without a terminal, its
 // exit status and what it writes on standard output and error.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/shell/dump_files.h"
+#include "tests/support/finished_command.h"
 
 namespace shell_test {
 namespace {
-
-struct Finished {
-  int status = -1;  // the exit status, or -1 when the program did not exit
-  std::string out;
-  std::string error;
-};
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream file(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 class FileCommands : public DumpFiles {
  protected:
@@ -40,35 +25,10 @@ class FileCommands : public DumpFiles {
     missing_ = PathOf("MISSING.DMP");
   }
 
-  // Runs the built program in the temporary directory, with standard input from /dev/null and
-  // the outputs into files (standard output into `out` when it is given).
-  Finished Run(const std::vector<std::string>& arguments, const std::string& out = "") {
-    const std::string outName = out.empty() ? PathOf("out.txt") : out;
-    const std::string errorName = PathOf("error.txt");
-    const pid_t child = fork();
-    if (child == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int output = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int error = open(errorName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || output < 0 || error < 0 || chdir(directory_.c_str()) != 0) _exit(126);
-      dup2(in, STDIN_FILENO);
-      dup2(output, STDOUT_FILENO);
-      dup2(error, STDERR_FILENO);
-      std::vector<std::string> words = {KAVELLA_BUILD_DIR "/kavella"};
-      words.insert(words.end(), arguments.begin(), arguments.end());
-      std::vector<char*> argv;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    Finished finished;
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return finished;
-    if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
-    if (out.empty()) finished.out = ReadFile(outName);
-    finished.error = ReadFile(errorName);
-    return finished;
+  // Runs the built program in the temporary directory (standard output into `out` when it is
+  // given).
+  e2e::FinishedCommand Run(const std::vector<std::string>& arguments, const std::string& out = "") {
+    return e2e::RunToEnd(arguments, directory_, out);
   }
 
   std::string good_;
@@ -119,7 +79,7 @@ TEST_F(FileCommands, ExitStatusesAndTheirMessages) {
     std::string line = "kavella";
     for (const std::string& argument : row.arguments) line += " " + argument;
     SCOPED_TRACE(line);
-    const Finished finished = Run(row.arguments);
+    const e2e::FinishedCommand finished = Run(row.arguments);
     EXPECT_EQ(finished.status, row.status);
     EXPECT_EQ(finished.error, row.error);
     if (row.outBegins.empty()) {
@@ -131,11 +91,11 @@ TEST_F(FileCommands, ExitStatusesAndTheirMessages) {
 }
 
 TEST_F(FileCommands, ReportsOfSeveralFilesStandApart) {
-  const Finished text = Run({"info", good_, corrupted_});
+  const e2e::FinishedCommand text = Run({"info", good_, corrupted_});
   EXPECT_NE(text.out.find("  problems: none\n\n" + corrupted_ + ":\n"), std::string::npos)
       << text.out;
   EXPECT_TRUE(text.out.ends_with("  problem: " + corrupted_ + " is corrupted\n")) << text.out;
-  const Finished json = Run({"info", "--json", good_, corrupted_});
+  const e2e::FinishedCommand json = Run({"info", "--json", good_, corrupted_});
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
   EXPECT_NE(json.out.find("}\n{\"file\":"), std::string::npos) << json.out;
 }
@@ -144,7 +104,7 @@ TEST_F(FileCommands, ReportsOfSeveralFilesStandApart) {
 // record is told on standard error and does not make the records differ.
 TEST_F(FileCommands, DashesEndOptionsAndAPartialRecordIsOnlyTold) {
   Write("-odd.DMP", HeaderBytes() + Records(3) + "xy");
-  const Finished finished = Run({"diff", "--", "-odd.DMP", good_});
+  const e2e::FinishedCommand finished = Run({"diff", "--", "-odd.DMP", good_});
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(finished.out, "");
   EXPECT_EQ(finished.error,
@@ -155,7 +115,7 @@ TEST_F(FileCommands, AnOutputThatCannotBeWrittenIsTrouble) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"info", good_}, {"diff", good_, changed_}}) {
     SCOPED_TRACE(arguments.front());
-    const Finished finished = Run(arguments, "/dev/full");
+    const e2e::FinishedCommand finished = Run(arguments, "/dev/full");
     EXPECT_EQ(finished.status, 2);
     EXPECT_EQ(finished.error, "kavella: cannot write to standard output\n");
   }
