@@ -3,6 +3,7 @@
 # simulator paced at BAUD on a pseudo-terminal, and `kavella download` sends them back. Prints,
 # for each direction, the command's whole run (from its start to its exit) against the line's
 # own time for the bytes, and that share. Target: at least 0.99 of the line's rate each way.
+# Then the info and diff benchmark (bench/dump_tools_benchmark.sh) on two 20,000-record files.
 # The simulator starts its header at once (--start-delay 0): the command waits for the
 # register, and that wait is the user's walk to the register, not the link's time.
 #
@@ -65,3 +66,6 @@ finish_sim
 
 cmp -s <(tail -c +145 "$work/bench.DMP") <(tail -c +145 "$work/received.DMP") ||
   { echo "the register did not get back the records it sent" >&2; exit 1; }
+
+# And the commands that look into dump files, on files of their own size.
+RECORDS=20000 bench/dump_tools_benchmark.sh "$build"
