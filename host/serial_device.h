@@ -66,6 +66,10 @@ class SerialDevice {
   // so that a wait for a whole block is not woken for every byte. A device that cannot count
   // them reports the first byte.
   virtual void SetReceiveThreshold(std::size_t) {}
+  // True when the device may keep bytes that have come in off the line for a while before it
+  // hands them on (a USB adapter's latency timer, a UART's receive FIFO time-out); false for one
+  // that hands on each byte as it comes, as a pseudo-terminal does.
+  virtual bool HoldsBytesBack() const { return true; }
   // Lets the device's queued output go out for no longer than it needs at the line's speed
   // plus a margin, discards the rest, drops DTR and RTS and gives the device back.
   virtual void Close() = 0;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -355,6 +356,35 @@ TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
   AwaitAsPlugIsPulled(20ms, 3);
   EXPECT_EQ(Take(2), "de");
   ClosePort(1);
+}
+
+// The link waits for a block in slices and looks at the ring between them, which takes in what
+// the device holds. A wait that finds the pump still armed for its count must still end as its
+// last byte comes, not once the pump's idle wait (a second) runs out.
+TEST_F(PtySerialTest, ASlicedWaitEndsForItsLastByteAfterALookBetweenTheSlices) {
+  OpenOnLine();
+  EXPECT_FALSE(AwaitBytes(1, 2, 5));
+  WriteMaster("a");
+  for (int look = 0; look < 1000 && BytesInBuffer(1, 'I') == 0; ++look) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(BytesInBuffer(1, 'I'), 1);
+  const int master = master_;
+  std::thread peer = Later(20ms, [master] { (void)write(master, "b", 1); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(AwaitBytes(1, 2, 5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  peer.join();
+  EXPECT_EQ(Take(2), "ab");
+  ClosePort(1);
+}
+
+// A pseudo-terminal hands on each byte as it is written; a real serial device may keep some.
+TEST_F(PtySerialTest, APseudoTerminalHoldsNoBytesBack) {
+  std::unique_ptr<host::SerialDevice> device = host::SystemSerialPorts().Open(1);
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(device->HoldsBytesBack());
+  device->Close();
 }
 
 // On a slow line a wait for a long block sleeps through most of the block's time on the line;
