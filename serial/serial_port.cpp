@@ -148,11 +148,13 @@ std::size_t Service(Port& p) {
 
 // Before a caller looks at the receive ring: a device without a pump is serviced whole; with
 // a pump, what has arrived is taken in at once, so the pump can rest while bytes stream in.
-void CatchUp(Port& p) {
-  if (HasPump(p)) {
-    TakeArrived(p);
-  } else {
+// A pump that waits on the device for the next byte takes each one in as it comes, so a
+// look then reads nothing, unless the caller throws away what came (`all`).
+void CatchUp(Port& p, bool all = false) {
+  if (!HasPump(p)) {
     Service(p);
+  } else if (all || p.armedFor != kAnyCount) {
+    TakeArrived(p);
   }
 }
 
@@ -194,9 +196,10 @@ Steady::duration AwaitRest(const Port& p, std::uint16_t missing) {
 
 // After a sleep: a device that handed over more bytes than its line carries in that time (a
 // pseudo-terminal written all at once, an adapter that holds bytes back longer) would have
-// each sleep make its bytes late, so the pump does not sleep on it any more.
+// each sleep make its bytes late, so the pump does not sleep on it any more. Bytes that the
+// far end sent late in a burst, or a device held back, are allowed for on every device.
 void NotePace(Port& p, Steady::time_point restedSince, std::size_t received) {
-  const Steady::duration carried = host::SteadyNow() - restedSince + p.heldBack;
+  const Steady::duration carried = host::SteadyNow() - restedSince + kHeldBackByDevice;
   if (received > static_cast<std::size_t>(carried / LineTime(p.line, 1)) + 1) {
     p.keepsPace = false;
   }
@@ -466,7 +469,7 @@ void FlushBuffers(std::uint8_t port, char selector) {
   if (p == nullptr) return;
   const char which = Upper(selector);
   std::lock_guard<std::mutex> held(p->lock);
-  CatchUp(*p);
+  CatchUp(*p, true);
   if (which == 'I' || which == 'B') EmptyRing(ReceiveRing(p->record));
   if (which == 'O' || which == 'B') EmptyRing(TransmitRing(p->record));
 }
