@@ -28,8 +28,9 @@ long CharacterBits(const LineSettings& line);
 // How the driver moves a device's bytes between it and the rings, and how a wait for input
 // lets its time pass.
 enum class Pumping {
-  // A background pump of the driver moves them; a wait sleeps until the pump has stored enough
-  // or the time is up. A real line.
+  // A background pump of the driver moves them (the callers hand over what they queue and take
+  // in what has come when they look, as far as the device takes or has it at once); a wait
+  // sleeps until the pump has stored enough or the time is up. A real line.
   Background,
   // No thread: the driver moves them whenever it is called, and a wait passes its time in the
   // device's Wait, which runs virtual time on to the device's next event (or in 1 ms delays

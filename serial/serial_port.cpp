@@ -35,6 +35,9 @@ constexpr double kAwaitRestShare = 0.9;
 // it hands them on: a USB adapter's latency timer (16 ms by default), a UART's receive FIFO
 // time-out.
 constexpr auto kHeldBackByDevice = std::chrono::milliseconds(20);
+// How much sooner than its line's pace the far end may hand over bytes now and then (a sender
+// catching up after a delay).
+constexpr auto kFarEndSlack = std::chrono::milliseconds(5);
 // The pump's device wait ends at the next byte, whatever count is awaited.
 constexpr std::uint16_t kAnyCount = 0xFFFF;
 constexpr auto kShortestAwaitRest = std::chrono::milliseconds(2);
@@ -196,10 +199,11 @@ Steady::duration AwaitRest(const Port& p, std::uint16_t missing) {
 
 // After a sleep: a device that handed over more bytes than its line carries in that time (a
 // pseudo-terminal written all at once, an adapter that holds bytes back longer) would have
-// each sleep make its bytes late, so the pump does not sleep on it any more. Bytes that the
-// far end sent late in a burst, or a device held back, are allowed for on every device.
+// each sleep make its bytes late, so the pump does not sleep on it any more. What the device
+// may hold back is allowed for, and on one that holds nothing back the far end's own bursts.
 void NotePace(Port& p, Steady::time_point restedSince, std::size_t received) {
-  const Steady::duration carried = host::SteadyNow() - restedSince + kHeldBackByDevice;
+  const Steady::duration carried =
+      host::SteadyNow() - restedSince + std::max<Steady::duration>(p.heldBack, kFarEndSlack);
   if (received > static_cast<std::size_t>(carried / LineTime(p.line, 1)) + 1) {
     p.keepsPace = false;
   }

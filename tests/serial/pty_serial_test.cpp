@@ -399,23 +399,36 @@ TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
 }
 
 // A device that hands bytes over faster than its line carries them (a pseudo-terminal written
-// all at once) would find each block late by the pump's sleep; after the first such block the
-// pump waits on the device instead. Ten blocks take about one sleep, not ten.
+// all at once, here a block's first bytes and then the rest) would find each block late by the
+// pump's sleep; after the first such block the pump waits on the device instead. Ten blocks
+// take about one sleep, not ten: on a slow line, where the sleep is cut short by the longest
+// rest, and on the link's line, where it is most of the block's own time.
 TEST_F(PtySerialTest, ADeviceFasterThanItsLineIsNotSleptOn) {
-  ASSERT_TRUE(OpenPort(1, 256, 256));
-  SetLineParams(1, 300, 8, 'N', 1);
-  const std::string block(200, 'x');
-  const int master = master_;
-  const auto start = std::chrono::steady_clock::now();
-  for (int round = 0; round < 10; ++round) {
-    std::thread peer =
-        Later(20ms, [master, &block] { (void)write(master, block.data(), block.size()); });
-    EXPECT_TRUE(AwaitBytes(1, 200, 5000));
-    peer.join();
-    EXPECT_EQ(Take(200), block);
+  struct Line {
+    long baud;
+    std::size_t blockSize;
+  };
+  for (const Line line : {Line{300, 200}, Line{9600, 100}}) {
+    SCOPED_TRACE(line.baud);
+    ASSERT_TRUE(OpenPort(1, 256, 256));
+    SetLineParams(1, line.baud, 8, 'N', 1);
+    const std::string block(line.blockSize, 'x');
+    const auto count = static_cast<std::uint16_t>(line.blockSize);
+    const int master = master_;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 10; ++round) {
+      std::thread peer = Later(20ms, [master, &block] {
+        (void)write(master, block.data(), 10);
+        std::this_thread::sleep_for(2ms);
+        (void)write(master, block.data() + 10, block.size() - 10);
+      });
+      EXPECT_TRUE(AwaitBytes(1, count, 5000));
+      peer.join();
+      EXPECT_EQ(Take(count), block);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms);
+    ClosePort(1);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms);
-  ClosePort(1);
 }
 
 }  // namespace
