@@ -225,6 +225,9 @@ void Pump(Port& p) {
   for (;;) {
     const std::size_t received = Service(p);
     if (restedSince) NotePace(p, *restedSince, received);
+    // A rest that brought nothing is not taken again: the line is quiet, and the pump waits on
+    // the device for the first byte that comes before it sleeps through a block's time again.
+    const bool quiet = restedSince && received == 0;
     restedSince.reset();
     const bool queued = (p.record.RingStatus & TxEmpty) == 0;
     if (p.awaited != 0 && (p.gone || HeldBytes(ReceiveRing(p.record)) >= p.awaited)) {
@@ -247,7 +250,8 @@ void Pump(Port& p) {
     }
     const std::uint16_t ringHolds = HeldBytes(ReceiveRing(p.record));
     const std::uint16_t missing = p.awaited > ringHolds ? p.awaited - ringHolds : 0;
-    const Steady::duration rest = queued ? Steady::duration::zero() : AwaitRest(p, missing);
+    const Steady::duration rest =
+        queued || quiet ? Steady::duration::zero() : AwaitRest(p, missing);
     if (rest > Steady::duration::zero()) {
       // Something to send, another wait, closing and stopping all end the rest early;
       // whatever ends it, the loop takes in what has come and reckons again.
@@ -258,8 +262,9 @@ void Pump(Port& p) {
     }
     host::SerialDevice& device = *p.device;
     // While a caller awaits bytes, the device wakes the pump only once the last of them is in.
-    device.SetReceiveThreshold(missing > 0 ? missing : 1u);
-    p.armedFor = missing > 1 ? p.awaited : kAnyCount;
+    const std::uint16_t threshold = missing > 0 && !quiet ? missing : 1u;
+    device.SetReceiveThreshold(threshold);
+    p.armedFor = threshold > 1 ? p.awaited : kAnyCount;
     held.unlock();
     device.Wait(queued, timeoutMs);
     held.lock();

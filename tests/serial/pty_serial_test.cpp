@@ -358,6 +358,28 @@ TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
   ClosePort(1);
 }
 
+// A wait for a few bytes on a line that has gone quiet after a first one sleeps on the device:
+// the pump does not wake every few milliseconds to look for bytes that are not on their way.
+TEST_F(PtySerialTest, AWaitOnAQuietLineLetsThePumpSleep) {
+  OpenOnLine();
+  WriteMaster("a");
+  for (int look = 0; look < 1000 && BytesInBuffer(1, 'I') == 0; ++look) {
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto switches = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+  };
+  const long before = switches();
+  EXPECT_FALSE(AwaitBytes(1, 6, 1000));
+  EXPECT_LT(switches() - before, 50);
+  WriteMaster("bcdef");
+  EXPECT_TRUE(AwaitBytes(1, 6, 5000));
+  EXPECT_EQ(Take(6), "abcdef");
+  ClosePort(1);
+}
+
 // The link waits for a block in slices and looks at the ring between them, which takes in what
 // the device holds. A wait that finds the pump still armed for its count must still end as its
 // last byte comes, not once the pump's idle wait (a second) runs out.
