@@ -66,6 +66,7 @@ class LoggedDevice : public host::SerialDevice {
   void Wait(bool wantWrite, int timeoutMs) override { inner_->Wait(wantWrite, timeoutMs); }
   void Wake() override { inner_->Wake(); }
   void SetReceiveThreshold(std::size_t bytes) override { inner_->SetReceiveThreshold(bytes); }
+  bool HoldsBytesBack() const override { return inner_->HoldsBytesBack(); }
   void Close() override { inner_->Close(); }
 
  private:

@@ -4,12 +4,18 @@
 # at 80x25 as a user would drive it. Prints, for each direction, the time from the F10 that
 # starts the transfer to its success message against the line's own time for the bytes, the
 # program's processor share over that time, and its peak resident memory. Targets: at least
-# 0.99 of the line's rate, under 1% CPU, under 8 MB.
+# 0.99 of the line's rate, under 1% CPU, under 8 MB. In the same run two reference peers do each
+# transfer against the same simulator: a receiver in one thread that sleeps through the line
+# time of the bytes still awaited (the rule of the serial driver's pump) and a sender that
+# writes each block in one call and blocks for its ACK; the program's processor share is printed
+# as a multiple of theirs. Targets: the upload within 1.3 times, the download within 2 times.
 # With TRACE=FILE both transfers run twice, first as they are, then with the program writing
 # its wire trace to FILE (--trace), and both figures are printed: the trace must not slow the
-# link.
+# link. With SYSCALLS=1 the program runs under strace -c -f instead, which slows it: the system
+# calls of each transfer are printed per block, and its other figures do not count.
 #
-#   [RECORDS=N] [BAUD=B] [TRACE=FILE] bench/program_benchmark.sh [BUILD_DIR]   (default: build)
+#   [RECORDS=N] [BAUD=B] [TRACE=FILE] [SYSCALLS=1] bench/program_benchmark.sh [BUILD_DIR]
+#   (default: build)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -20,7 +26,7 @@ trace="${TRACE:+$(realpath -m "$TRACE")}"
 
 # shellcheck source=bench/bench_steps.sh
 source bench/bench_steps.sh
-prepare kavella kavella-sim
+prepare kavella kavella-sim kavella-bench-receiver kavella-bench-sender
 session="kavella-bench-$$"
 
 # Processor time of every thread of the program, in nanoseconds.
@@ -46,6 +52,11 @@ measure() {
   wait_for "F10 OK" 10
   key F10
   wait_for "$screen_title" 10
+  local strace_pid=""
+  if [[ -n "${SYSCALLS:-}" ]]; then
+    strace -c -f -q -p "$program_pid" -o "$work/syscalls" &
+    strace_pid=$!
+  fi
   sleep 0.5
   local cpu_start start end cpu_end
   cpu_start=$(cpu_ns "$program_pid")
@@ -61,9 +72,40 @@ measure() {
       elapsed = (end - start) / 1e9
       printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.2f%% CPU, peak %d kB\n",
         name, elapsed, line, line / elapsed, cpu / 1e9 / elapsed * 100, peak
-    }' 
+    }'
+  share=$(awk -v start="$start" -v end="$end" -v cpu="$((cpu_end - cpu_start))" \
+    'BEGIN { print cpu / (end - start) }')
+  if [[ -n "$strace_pid" ]]; then
+    kill -INT "$strace_pid"
+    wait "$strace_pid" || true
+    # The header block and one block per record.
+    awk -v blocks=$((records + 1)) -v name="$name" '
+      $NF == "total" { printf "%s: %.1f system calls per block\n", name, $4 / blocks }
+      $NF != "total" && $4 ~ /^[0-9]+$/ && $4 / blocks >= 0.5 {
+        printf "  %-16s %6.1f\n", $NF, $4 / blocks
+      }' "$work/syscalls"
+  fi
   key Enter
   sleep 0.3
+}
+
+# Runs a reference peer (the command after the first three arguments) and prints its figures,
+# the program's processor share `program_share` over the transfer `name` as a multiple of its
+# own.
+reference() {
+  local name=$1 program_share=$2 line_bytes=$3
+  shift 3
+  local figures
+  figures=$("$@")
+  awk -v name="$name" -v program="$program_share" -v line="$(line_seconds "$line_bytes")" \
+    -v figures="$figures" 'BEGIN {
+      split(figures, f, " ")
+      elapsed = f[1] / 1e9
+      share = f[2] / f[1]
+      printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.3f%% CPU (reference)\n",
+        name, elapsed, line, line / elapsed, share * 100
+      printf "%s CPU: %.2f times the reference\n", name, program / share
+    }'
 }
 
 mkdir -p "$work/program"
@@ -86,14 +128,24 @@ run_both() {
   start_program "$work/dumps" "$@"
   measure "upload$label" u " Upload from Cash Register " "Data upload was successful" \
     "$upload_bytes"
+  local upload_share=$share
   tmux kill-session -t "$session"
+  finish_sim
+  start_sim --job 996 --records "$records" --baud "$baud"
+  reference "upload$label" "$upload_share" "$upload_bytes" \
+    "$build/kavella-bench-receiver" "$device" "$baud"
   finish_sim
 
   start_sim --job 998 --out "$work/down.dmp" --baud "$baud"
   start_program "$work/dumps" "$@"
   measure "download$label" d " Download to Cash Register " "Download was successful" \
     "$download_bytes"
+  local download_share=$share
   tmux kill-session -t "$session"
+  finish_sim
+  start_sim --job 998 --out "$work/reference.dmp" --baud "$baud"
+  reference "download$label" "$download_share" "$download_bytes" \
+    "$build/kavella-bench-sender" "$device" "$baud" "$work/dumps/KAVELLA.DMP"
   finish_sim
 
   if ! cmp -s <(tail -c +145 "$work/dumps/KAVELLA.DMP") <(tail -c +145 "$work/down.dmp"); then

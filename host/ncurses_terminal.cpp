@@ -36,12 +36,14 @@ constexpr int kOutputFd = STDOUT_FILENO;
 constexpr int kMostReadsAfterKeys = 16;
 
 // SIGWINCH wakes the wait through this pipe, so that a resize is never missed between a check
-// and the poll that follows it.
+// and the poll that follows it; the flag lets a showing see it without reading the pipe.
 int resizePipe[2] = {-1, -1};
 struct sigaction previousWindowChange {};
+std::atomic<bool> resizeSignalled{false};
 
 void OnWindowChange(int) {
   const int saved = errno;
+  resizeSignalled = true;
   const char byte = 1;
   ssize_t ignored = write(resizePipe[1], &byte, 1);
   (void)ignored;
@@ -49,6 +51,7 @@ void OnWindowChange(int) {
 }
 
 bool TakeResizeSignal() {
+  resizeSignalled = false;
   char buffer[64];
   bool taken = false;
   while (resizePipe[0] >= 0 && read(resizePipe[0], buffer, sizeof buffer) > 0) taken = true;
@@ -312,9 +315,16 @@ void NcursesTerminal::TakeResize() {
 }
 
 void NcursesTerminal::Show(const TextMemory& memory) {
+  // The waits show the screen many times a second; one that has not changed since it was drawn
+  // costs nothing.
+  const bool changed = memory != memory_;
   memory_ = memory;
   if (!entered_ || gone_) return;
-  if (TakeResizeSignal()) TakeResize();
+  if (resizeSignalled && TakeResizeSignal()) {
+    TakeResize();
+  } else if (!changed && !redrawAll_) {
+    return;
+  }
   Draw();
 }
 

@@ -28,8 +28,9 @@ long CharacterBits(const LineSettings& line);
 // How the driver moves a device's bytes between it and the rings, and how a wait for input
 // lets its time pass.
 enum class Pumping {
-  // A background pump of the driver moves them; a wait sleeps until the pump has stored enough
-  // or the time is up. A real line.
+  // A background pump of the driver moves them (the callers hand over what they queue and take
+  // in what has come when they look, as far as the device takes or has it at once); a wait
+  // sleeps until the pump has stored enough or the time is up. A real line.
   Background,
   // No thread: the driver moves them whenever it is called, and a wait passes its time in the
   // device's Wait, which runs virtual time on to the device's next event (or in 1 ms delays
@@ -66,6 +67,10 @@ class SerialDevice {
   // so that a wait for a whole block is not woken for every byte. A device that cannot count
   // them reports the first byte.
   virtual void SetReceiveThreshold(std::size_t) {}
+  // True when the device may keep bytes that have come in off the line for a while before it
+  // hands them on (a USB adapter's latency timer, a UART's receive FIFO time-out); false for one
+  // that hands on each byte as it comes, as a pseudo-terminal does.
+  virtual bool HoldsBytesBack() const { return true; }
   // Lets the device's queued output go out for no longer than it needs at the line's speed
   // plus a margin, discards the rest, drops DTR and RTS and gives the device back.
   virtual void Close() = 0;

@@ -6,6 +6,8 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -121,6 +123,17 @@ PortTrouble TroubleOf(int error) {
   }
 }
 
+// The major numbers of the pseudo-terminals' subsidiary sides.
+constexpr unsigned kFirstPtyMajor = 136;
+constexpr unsigned kLastPtyMajor = 143;
+
+bool IsPseudoTerminal(int fd) {
+  struct stat node {};
+  if (fstat(fd, &node) != 0 || !S_ISCHR(node.st_mode)) return false;
+  const unsigned kind = major(node.st_rdev);
+  return kind >= kFirstPtyMajor && kind <= kLastPtyMajor;
+}
+
 bool HungUp(int fd) {
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -177,7 +190,7 @@ void ForgetOpenLine(int fd) {
 
 class TermiosDevice : public SerialDevice {
  public:
-  TermiosDevice(int fd, int wakeFd) : fd_(fd), wake_(wakeFd) {
+  TermiosDevice(int fd, int wakeFd) : fd_(fd), wake_(wakeFd), holdsBack_(!IsPseudoTerminal(fd)) {
 #ifdef TIOCGICOUNT
     hasCounters_ = ioctl(fd_, TIOCGICOUNT, &seen_) == 0;
 #endif
@@ -213,6 +226,7 @@ class TermiosDevice : public SerialDevice {
     tcsetattr(fd_, TCSANOW, &t);
     NoteOpenLine(fd_, t);
     threshold_ = 1;
+    thresholdSettingsRead_ = false;
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd_, TIOCMBIS, &lines);  // a pseudo-terminal has no modem lines
     tcflush(fd_, TCIOFLUSH);
@@ -294,15 +308,18 @@ class TermiosDevice : public SerialDevice {
   }
 
   // In raw mode the line discipline reports input to poll only once VMIN bytes are there; a
-  // non-blocking read still takes whatever has come.
+  // non-blocking read still takes whatever has come. The settings are read once after each
+  // Configure (which leaves the threshold at 1), not for every change.
   void SetReceiveThreshold(std::size_t bytes) override {
     const cc_t wanted = static_cast<cc_t>(std::clamp<std::size_t>(bytes, 1, kLargestThreshold));
     if (gone_ || wanted == threshold_) return;
-    termios t{};
-    if (tcgetattr(fd_, &t) != 0) return;
-    t.c_cc[VMIN] = wanted;
-    if (tcsetattr(fd_, TCSANOW, &t) == 0) threshold_ = wanted;
+    if (!thresholdSettingsRead_ && tcgetattr(fd_, &thresholdSettings_) != 0) return;
+    thresholdSettingsRead_ = true;
+    thresholdSettings_.c_cc[VMIN] = wanted;
+    if (tcsetattr(fd_, TCSANOW, &thresholdSettings_) == 0) threshold_ = wanted;
   }
+
+  bool HoldsBytesBack() const override { return holdsBack_; }
 
   void Close() override {
     if (fd_ < 0) return;
@@ -348,6 +365,9 @@ class TermiosDevice : public SerialDevice {
   std::atomic<bool> gone_{false};
   LineSettings line_{};
   cc_t threshold_ = 1;
+  termios thresholdSettings_{};  // the settings SetReceiveThreshold changes VMIN in
+  bool thresholdSettingsRead_ = false;
+  bool holdsBack_;
 #ifdef TIOCGICOUNT
   bool hasCounters_ = false;
   serial_icounter_struct seen_{};

@@ -28,6 +28,7 @@ struct TextMemory {
   int cursorColumn = 0;
   int cursorRow = 0;
   CursorShape cursorShape = CursorShape::Underline;
+  bool operator==(const TextMemory&) const = default;
 };
 
 // The program's one text memory.

@@ -31,9 +31,15 @@ constexpr auto kPumpRest = std::chrono::milliseconds(10);
 // need on the line before it waits on the device for the rest; a sleep shorter than the
 // shortest rest is not worth it.
 constexpr double kAwaitRestShare = 0.9;
-// How long a device may keep bytes that have come in off the line before it hands them on: a
-// USB adapter's latency timer (16 ms by default), a UART's receive FIFO time-out.
+// How long a device that holds bytes back may keep those that have come in off the line before
+// it hands them on: a USB adapter's latency timer (16 ms by default), a UART's receive FIFO
+// time-out.
 constexpr auto kHeldBackByDevice = std::chrono::milliseconds(20);
+// How much sooner than its line's pace the far end may hand over bytes now and then (a sender
+// catching up after a delay).
+constexpr auto kFarEndSlack = std::chrono::milliseconds(5);
+// The pump's device wait ends at the next byte, whatever count is awaited.
+constexpr std::uint16_t kAnyCount = 0xFFFF;
 constexpr auto kShortestAwaitRest = std::chrono::milliseconds(2);
 // The longest rest, so that a hang-up or a line error is seen soon at any speed.
 constexpr auto kLongestAwaitRest = std::chrono::milliseconds(100);
@@ -66,6 +72,12 @@ struct Port {
   // No more bytes have come in at once than the line carries in that time, so the pump may
   // sleep while awaited bytes cannot all be in yet.
   bool keepsPace = true;
+  // How long its device may keep bytes back: kHeldBackByDevice, or none.
+  Steady::duration heldBack = kHeldBackByDevice;
+  // The ring count at which the pump's present rest or device wait ends (or sooner), so that a
+  // wait for that count need not restart it: kAnyCount when it ends at the next byte, 0 when
+  // it is not for bytes at all.
+  std::uint16_t armedFor = 0;
 };
 
 bool HasPump(const Port& p) { return p.pumping != Pumping::ByCaller; }
@@ -97,14 +109,14 @@ std::size_t TakeArrived(Port& p) {
     received += n;
     if (n < sizeof chunk) break;
   }
+  // The pump's device wait counted on these bytes still being in the device.
+  if (received > 0) p.armedFor = 0;
   return received;
 }
 
-// Moves bytes between the device and the rings: everything that has arrived, then as much of
-// the transmit ring as the device takes; then looks at the line. Gives how many bytes arrived.
-std::size_t Service(Port& p) {
-  const std::size_t received = TakeArrived(p);
-  if (p.gone || !p.device) return received;
+// Hands the device as much of the transmit ring as it takes.
+void SendQueued(Port& p) {
+  if (p.gone || !p.device) return;
   host::SerialDevice& device = *p.device;
   const SerialRing tx = TransmitRing(p.record);
   while ((p.record.RingStatus & TxEmpty) == 0) {
@@ -121,6 +133,16 @@ std::size_t Service(Port& p) {
     for (std::size_t i = 0; i < sent; ++i) TakeByte(tx, ignored);
     if (sent < run) break;
   }
+  if (device.Gone()) p.gone = true;
+}
+
+// Moves bytes between the device and the rings: everything that has arrived, then as much of
+// the transmit ring as the device takes; then looks at the line. Gives how many bytes arrived.
+std::size_t Service(Port& p) {
+  const std::size_t received = TakeArrived(p);
+  SendQueued(p);
+  if (p.gone || !p.device) return received;
+  host::SerialDevice& device = *p.device;
   const std::uint8_t errors = device.LineErrors();
   if (errors != 0) p.record.LineStatus = errors;
   if (device.Gone()) p.gone = true;
@@ -129,11 +151,13 @@ std::size_t Service(Port& p) {
 
 // Before a caller looks at the receive ring: a device without a pump is serviced whole; with
 // a pump, what has arrived is taken in at once, so the pump can rest while bytes stream in.
-void CatchUp(Port& p) {
-  if (HasPump(p)) {
-    TakeArrived(p);
-  } else {
+// A pump that waits on the device for the next byte takes each one in as it comes, so a
+// look then reads nothing, unless the caller throws away what came (`all`).
+void CatchUp(Port& p, bool all = false) {
+  if (!HasPump(p)) {
     Service(p);
+  } else if (all || p.armedFor != kAnyCount) {
+    TakeArrived(p);
   }
 }
 
@@ -168,16 +192,18 @@ void TakeRound(Port& p, std::unique_lock<std::mutex>& held) {
 Steady::duration AwaitRest(const Port& p, std::uint16_t missing) {
   if (!p.record.IsOpen || !p.keepsPace || missing == 0) return Steady::duration::zero();
   const auto rest = std::chrono::duration_cast<Steady::duration>(
-      (LineTime(p.line, missing - 1u) - kHeldBackByDevice) * kAwaitRestShare);
+      (LineTime(p.line, missing - 1u) - p.heldBack) * kAwaitRestShare);
   if (rest < kShortestAwaitRest) return Steady::duration::zero();
   return std::min<Steady::duration>(rest, kLongestAwaitRest);
 }
 
 // After a sleep: a device that handed over more bytes than its line carries in that time (a
 // pseudo-terminal written all at once, an adapter that holds bytes back longer) would have
-// each sleep make its bytes late, so the pump does not sleep on it any more.
+// each sleep make its bytes late, so the pump does not sleep on it any more. What the device
+// may hold back is allowed for, and on one that holds nothing back the far end's own bursts.
 void NotePace(Port& p, Steady::time_point restedSince, std::size_t received) {
-  const Steady::duration carried = host::SteadyNow() - restedSince + kHeldBackByDevice;
+  const Steady::duration carried =
+      host::SteadyNow() - restedSince + std::max<Steady::duration>(p.heldBack, kFarEndSlack);
   if (received > static_cast<std::size_t>(carried / LineTime(p.line, 1)) + 1) {
     p.keepsPace = false;
   }
@@ -199,6 +225,9 @@ void Pump(Port& p) {
   for (;;) {
     const std::size_t received = Service(p);
     if (restedSince) NotePace(p, *restedSince, received);
+    // A rest that brought nothing is not taken again: the line is quiet, and the pump waits on
+    // the device for the first byte that comes before it sleeps through a block's time again.
+    const bool quiet = restedSince && received == 0;
     restedSince.reset();
     const bool queued = (p.record.RingStatus & TxEmpty) == 0;
     if (p.awaited != 0 && (p.gone || HeldBytes(ReceiveRing(p.record)) >= p.awaited)) {
@@ -212,6 +241,7 @@ void Pump(Port& p) {
       timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     } else if (received > 0 && !queued && p.awaited == 0) {
       // The rest ends for something to send, a caller awaiting bytes, closing or stopping.
+      p.armedFor = 0;
       p.kick.wait_for(held, kPumpRest, [&] {
         return (p.record.RingStatus & TxEmpty) == 0 || p.awaited != 0 || !p.record.IsOpen ||
                p.stopping;
@@ -220,17 +250,21 @@ void Pump(Port& p) {
     }
     const std::uint16_t ringHolds = HeldBytes(ReceiveRing(p.record));
     const std::uint16_t missing = p.awaited > ringHolds ? p.awaited - ringHolds : 0;
-    const Steady::duration rest = queued ? Steady::duration::zero() : AwaitRest(p, missing);
+    const Steady::duration rest =
+        queued || quiet ? Steady::duration::zero() : AwaitRest(p, missing);
     if (rest > Steady::duration::zero()) {
       // Something to send, another wait, closing and stopping all end the rest early;
       // whatever ends it, the loop takes in what has come and reckons again.
       restedSince = host::SteadyNow();
+      p.armedFor = p.awaited;
       p.kick.wait_for(held, rest);
       continue;
     }
     host::SerialDevice& device = *p.device;
     // While a caller awaits bytes, the device wakes the pump only once the last of them is in.
-    device.SetReceiveThreshold(missing > 0 ? missing : 1u);
+    const std::uint16_t threshold = missing > 0 && !quiet ? missing : 1u;
+    device.SetReceiveThreshold(threshold);
+    p.armedFor = threshold > 1 ? p.awaited : kAnyCount;
     held.unlock();
     device.Wait(queued, timeoutMs);
     held.lock();
@@ -255,6 +289,32 @@ void Release(Port& p) {
     p.pump.join();
   }
   p.device.reset();
+}
+
+// Queues the bytes under one hold of the lock. With a pump of its own the caller hands them to
+// the device itself, all in one go where the ring holds them in one run; the pump is woken
+// only for what the device could not take yet.
+void Queue(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) {
+  Port* p = OpenPortNumbered(port);
+  if (p == nullptr || count == 0) return;
+  bool wake = false;
+  {
+    std::unique_lock<std::mutex> held(p->lock);
+    const SerialRing tx = TransmitRing(p->record);
+    if ((p->record.RingStatus & TxEmpty) != 0) EmptyRing(tx);
+    for (std::size_t i = 0; i < count; ++i) {
+      StoreByte(tx, bytes[i]);
+      // On virtual time each byte goes out at once, as time stands still until the caller
+      // moves it.
+      if (p->pumping == Pumping::ByCaller) Service(*p);
+      if (p->pumping == Pumping::BackgroundInRounds) TakeRound(*p, held);
+    }
+    if (p->pumping != Pumping::Background) return;
+    SendQueued(*p);
+    // The pump waits for output room only while something is queued.
+    wake = (p->record.RingStatus & TxEmpty) == 0;
+  }
+  if (wake) KickPump(*p);
 }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -304,6 +364,8 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     p.opened = host::SteadyNow();
     p.traced = false;
     p.keepsPace = true;
+    p.heldBack = device->HoldsBytesBack() ? kHeldBackByDevice : Steady::duration::zero();
+    p.armedFor = 0;
     p.roundWanted = false;
     p.pumping = device->PumpingMode();
     p.device = std::move(device);
@@ -382,25 +444,10 @@ std::uint8_t GetByte(std::uint8_t port) {
   return value;
 }
 
-void PutByte(std::uint8_t port, std::uint8_t value) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr) return;
-  bool wake = false;
-  {
-    std::unique_lock<std::mutex> held(p->lock);
-    wake = (p->record.RingStatus & TxEmpty) != 0;
-    StoreByte(TransmitRing(p->record), value);
-    // On virtual time the byte goes out at once, as time stands still until the caller moves it.
-    if (p->pumping == Pumping::ByCaller) Service(*p);
-    if (p->pumping == Pumping::BackgroundInRounds) TakeRound(*p, held);
-    if (p->pumping != Pumping::Background) return;
-  }
-  // The pump waits for output room only while something is queued.
-  if (wake) KickPump(*p);
-}
+void PutByte(std::uint8_t port, std::uint8_t value) { Queue(port, &value, 1); }
 
 void PutString(std::uint8_t port, const ShortString& text) {
-  for (char c : text) PutByte(port, static_cast<std::uint8_t>(c));
+  Queue(port, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 std::uint16_t BytesInBuffer(std::uint8_t port, char selector) {
@@ -423,7 +470,7 @@ void FlushBuffers(std::uint8_t port, char selector) {
   if (p == nullptr) return;
   const char which = Upper(selector);
   std::lock_guard<std::mutex> held(p->lock);
-  CatchUp(*p);
+  CatchUp(*p, true);
   if (which == 'I' || which == 'B') EmptyRing(ReceiveRing(p->record));
   if (which == 'O' || which == 'B') EmptyRing(TransmitRing(p->record));
 }
@@ -462,12 +509,17 @@ bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
   const auto done = [&] { return p->gone || HeldBytes(rx) >= count; };
   if (!done()) {
     p->awaited = count;
-    // The pump's device wait starts again, for what is missing now.
-    p->kick.notify_one();
-    p->device->Wake();
+    // The pump's device wait starts again, for what is missing now, unless it waits for this
+    // count already (as it does in the next slice of the same wait).
+    if (p->armedFor != count && p->armedFor != kAnyCount) {
+      p->kick.notify_one();
+      p->device->Wake();
+    }
+    // A wait that ends by its time leaves its count with the pump, so that the next slice of
+    // the same wait finds the pump still at work on it.
     p->arrived.wait_until(held, deadline, done);
-    p->awaited = 0;
   }
+  if (done()) p->awaited = 0;
   return HeldBytes(rx) >= count;
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -357,6 +358,57 @@ TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
   ClosePort(1);
 }
 
+// A wait for a few bytes on a line that has gone quiet after a first one sleeps on the device:
+// the pump does not wake every few milliseconds to look for bytes that are not on their way.
+TEST_F(PtySerialTest, AWaitOnAQuietLineLetsThePumpSleep) {
+  OpenOnLine();
+  WriteMaster("a");
+  for (int look = 0; look < 1000 && BytesInBuffer(1, 'I') == 0; ++look) {
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto switches = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+  };
+  const long before = switches();
+  EXPECT_FALSE(AwaitBytes(1, 6, 1000));
+  EXPECT_LT(switches() - before, 50);
+  WriteMaster("bcdef");
+  EXPECT_TRUE(AwaitBytes(1, 6, 5000));
+  EXPECT_EQ(Take(6), "abcdef");
+  ClosePort(1);
+}
+
+// The link waits for a block in slices and looks at the ring between them, which takes in what
+// the device holds. A wait that finds the pump still armed for its count must still end as its
+// last byte comes, not once the pump's idle wait (a second) runs out.
+TEST_F(PtySerialTest, ASlicedWaitEndsForItsLastByteAfterALookBetweenTheSlices) {
+  OpenOnLine();
+  EXPECT_FALSE(AwaitBytes(1, 2, 5));
+  WriteMaster("a");
+  for (int look = 0; look < 1000 && BytesInBuffer(1, 'I') == 0; ++look) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(BytesInBuffer(1, 'I'), 1);
+  const int master = master_;
+  std::thread peer = Later(20ms, [master] { (void)write(master, "b", 1); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(AwaitBytes(1, 2, 5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  peer.join();
+  EXPECT_EQ(Take(2), "ab");
+  ClosePort(1);
+}
+
+// A pseudo-terminal hands on each byte as it is written; a real serial device may keep some.
+TEST_F(PtySerialTest, APseudoTerminalHoldsNoBytesBack) {
+  std::unique_ptr<host::SerialDevice> device = host::SystemSerialPorts().Open(1);
+  ASSERT_NE(device, nullptr);
+  EXPECT_FALSE(device->HoldsBytesBack());
+  device->Close();
+}
+
 // On a slow line a wait for a long block sleeps through most of the block's time on the line;
 // a pulled plug still ends it at once, not at its time limit.
 TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
@@ -369,23 +421,36 @@ TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
 }
 
 // A device that hands bytes over faster than its line carries them (a pseudo-terminal written
-// all at once) would find each block late by the pump's sleep; after the first such block the
-// pump waits on the device instead. Ten blocks take about one sleep, not ten.
+// all at once, here a block's first bytes and then the rest) would find each block late by the
+// pump's sleep; after the first such block the pump waits on the device instead. Ten blocks
+// take about one sleep, not ten: on a slow line, where the sleep is cut short by the longest
+// rest, and on the link's line, where it is most of the block's own time.
 TEST_F(PtySerialTest, ADeviceFasterThanItsLineIsNotSleptOn) {
-  ASSERT_TRUE(OpenPort(1, 256, 256));
-  SetLineParams(1, 300, 8, 'N', 1);
-  const std::string block(200, 'x');
-  const int master = master_;
-  const auto start = std::chrono::steady_clock::now();
-  for (int round = 0; round < 10; ++round) {
-    std::thread peer =
-        Later(20ms, [master, &block] { (void)write(master, block.data(), block.size()); });
-    EXPECT_TRUE(AwaitBytes(1, 200, 5000));
-    peer.join();
-    EXPECT_EQ(Take(200), block);
+  struct Line {
+    long baud;
+    std::size_t blockSize;
+  };
+  for (const Line line : {Line{300, 200}, Line{9600, 100}}) {
+    SCOPED_TRACE(line.baud);
+    ASSERT_TRUE(OpenPort(1, 256, 256));
+    SetLineParams(1, line.baud, 8, 'N', 1);
+    const std::string block(line.blockSize, 'x');
+    const auto count = static_cast<std::uint16_t>(line.blockSize);
+    const int master = master_;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 10; ++round) {
+      std::thread peer = Later(20ms, [master, &block] {
+        (void)write(master, block.data(), 10);
+        std::this_thread::sleep_for(2ms);
+        (void)write(master, block.data() + 10, block.size() - 10);
+      });
+      EXPECT_TRUE(AwaitBytes(1, count, 5000));
+      peer.join();
+      EXPECT_EQ(Take(count), block);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms);
+    ClosePort(1);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms);
-  ClosePort(1);
 }
 
 }  // namespace
