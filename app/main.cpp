@@ -3,7 +3,8 @@
 #include "shell/shell_command.h"
 
 int main(int argc, char** argv) {
-  if (const auto status = RunShellCommand(argc, argv)) return *status;
+  // The usage first: "kavella upload --help" asks for it too.
   if (int code = 0; AnswerUsageOption(argc, argv, code)) return code;
+  if (const auto status = RunShellCommand(argc, argv)) return *status;
   RunProgram(argc, argv);
 }

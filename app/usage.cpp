@@ -87,6 +87,8 @@ bool Print(const char* text) {
 bool AnswerUsageOption(int argc, char** argv, int& exitCode) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
+    // After "--" the commands take every word as a file name.
+    if (argument == "--") break;
     const char* answer = nullptr;
     if (argument == "--help" || argument == "-h") answer = kUsageText;
     if (argument == "--version") answer = kVersionText;

@@ -6,7 +6,8 @@
 
 #include "shell/program_version.h"
 
-// When an argument is --help, -h or --version, prints the answer to standard output and
+// When an argument before any "--" is --help, -h or --version, also after a command's name,
+// prints the answer to standard output and
 // gives true with the exit code (0; 1 when standard output cannot be written). The terminal
 // is not touched. False for every other command line: the program runs as usual.
 bool AnswerUsageOption(int argc, char** argv, int& exitCode);

@@ -47,6 +47,9 @@ TEST(UsageOptions, AnswerOnStandardOutputAndExitZero) {
       {.arguments = {"/s", "--help"}, .begins = "Usage: kavella", .whole = false},
       {.arguments = {"--version"}, .begins = "Kavella 1.10\n", .whole = true},
       {.arguments = {"/B", "--version", "--help"}, .begins = "Kavella 1.10\n", .whole = true},
+      {.arguments = {"upload", "--help"}, .begins = "Usage: kavella", .whole = false},
+      {.arguments = {"diff", "A.DMP", "-h"}, .begins = "Usage: kavella", .whole = false},
+      {.arguments = {"info", "--version"}, .begins = "Kavella 1.10\n", .whole = true},
   };
   for (const UsageCase& row : cases) {
     std::string name;

@@ -58,6 +58,8 @@ TEST_F(FileCommands, ExitStatusesAndTheirMessages) {
        "kavella: Error opening file " + missing_ + "\n"},
       {{"info", "--jsn", good_}, 2, "", "kavella: info: unknown option --jsn\n"},
       {{"info"}, 2, "", "kavella: info: no dump file named (kavella info [--json] FILE...)\n"},
+      // After "--" a word is a file's name, not the question for the usage.
+      {{"info", "--", "--help"}, 2, "", "kavella: Error opening file --help\n"},
       {{"diff", good_, good_}, 0, "", ""},
       {{"diff", good_, changed_},
        1,
