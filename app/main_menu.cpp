@@ -74,7 +74,8 @@ void AddItems(const std::array<MenuEntry, Count>& entries) {
 
 void ShowBanner() {
   FillScreen('\xB0', Scheme.Desktop);
-  OpenWindow(false, 6, 10, 75, 14, Scheme.BannerWindow, 7, Scheme.BannerWindow);
+  OpenWindow({6, 10, 75, 14},
+             {.fillAttr = Scheme.BannerWindow, .frameSet = 7, .frameAttr = Scheme.BannerWindow});
   WriteAt(kBannerTitle, 22, 11, Scheme.TitleText);
   WriteAt(FirstNoticeLine(), 10, 13, Scheme.NoticeText);
   WaitKeyOrTime(kBannerMs);
@@ -112,7 +113,8 @@ void MainLoop() {
 
 void QuitMenu(KeyCode& key) {
   CreateMainScreenMenu(MenuKind::Box, 8);
-  OpenWindow(false, 67, 3, 76, 6, Scheme.MenuText, 2, Scheme.MenuText);
+  OpenWindow({67, 3, 76, 6},
+             {.fillAttr = Scheme.MenuText, .frameSet = 2, .frameAttr = Scheme.MenuText});
   WriteAt("\xC3" + Replicate('\xC4', 10) + "\xB4", 66, 5, Scheme.MenuText);
   AddItems(kQuitMenu);
   DrawMenu();

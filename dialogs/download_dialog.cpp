@@ -212,7 +212,8 @@ host::KeyCode FileListStep(DownloadSelection& selection) {
 void DownloadDialog() { DownloadDialogWith(DownloadScreen); }
 
 void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download) {
-  OpenWindow(false, 10, 2, 71, 21, Scheme.DialogWindow, 1, Scheme.DialogWindow);
+  OpenWindow({10, 2, 71, 21},
+             {.fillAttr = Scheme.DialogWindow, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
   WriteAt(" Download ", 27, 1, Scheme.DialogTitle);
   ConfigRecord& config = Configuration();
   if (config.dumpPath.Get().empty()) config.dumpPath.Set(CurrentDumpPath());

@@ -236,7 +236,8 @@ void RunSections(SetupControls& controls) {
 
 void SetupDialog() {
   const ConfigRecord copy = WorkingCopy();
-  OpenWindow(false, 10, 2, 71, 20, Scheme.DialogWindow, 1, Scheme.DialogWindow);
+  OpenWindow({10, 2, 71, 20},
+             {.fillAttr = Scheme.DialogWindow, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
   WriteAt(" Setup ", 50, 1, Scheme.DialogTitle);
   WriteHot("         ~F10~ Update configuration          ~Esc~ Cancel         ", 10, 20,
            Scheme.DialogKeysText, '~', Scheme.DialogKeysHotKey);

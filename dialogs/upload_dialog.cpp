@@ -122,7 +122,8 @@ void UploadDialog() { UploadDialogWith(UploadScreen); }
 void UploadDialogWith(const std::function<void(const UploadJob&)>& upload) {
   ConfigRecord& config = Configuration();
 
-  OpenWindow(false, 4, 2, 51, 19, Scheme.DialogLabel, 1, Scheme.DialogWindow);
+  OpenWindow({4, 2, 51, 19},
+             {.fillAttr = Scheme.DialogLabel, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
   WriteAt(" Upload ", 6, 1, Scheme.DialogTitle);
   if (config.dumpPath.Get().empty()) config.dumpPath.Set(CurrentDumpPath());
   {

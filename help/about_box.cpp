@@ -29,7 +29,8 @@ void ShowAbout() {
   SoundKeyClick();
   SaveCells(1, 1, host::kCells);
   SoundWindowOpen();
-  ExplodeFrame(1, 1, 80, 25, 1, Scheme.BannerWindow, Scheme.BannerWindow, false);
+  ExplodeFrame({1, 1, 80, 25},
+               {.frameSet = 1, .frameAttr = Scheme.BannerWindow, .fillAttr = Scheme.BannerWindow});
   WriteAt(kTitle, 18, 4, Scheme.TitleText);
   for (std::size_t i = 0; i < kDisclaimer.size(); ++i) {
     WriteAt(kDisclaimer[i], 5, static_cast<std::uint16_t>(7 + 2 * i), Scheme.AboutText);

@@ -32,7 +32,7 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   WriteAt("left over", 1, 1, 0x1F);
   SaveCells(1, 1, 10);
   SaveRect(1, 1, 4, 4);
-  OpenWindow(false, 10, 5, 20, 8, 0x1F, 1, 0x1F);
+  OpenWindow({10, 5, 20, 8}, {.fillAttr = 0x1F, .frameSet = 1, .frameAttr = 0x1F});
   Scheme = kMonochromeScheme;
   SoundEffects = true;
   SnowCheck = true;
