@@ -57,9 +57,17 @@ constexpr HelpContext kMainMenuHelp = 1;
 constexpr HelpContext kQuitMenuHelp = 3;
 
 // Both menus show their descriptions from column 10 of the status line, 71 wide.
-void CreateMainScreenMenu(MenuKind kind, std::uint16_t itemWidth) {
-  CreateMenu(kind, itemWidth, 71, 10, 25, Scheme.MenuText, Scheme.MenuHotKey, Scheme.MenuSelected,
-             Scheme.MenuSelectedHotKey, Scheme.HintText, nullptr);
+void CreateMainScreenMenu(MenuKind kind, int itemWidth) {
+  CreateMenu({.kind = kind,
+              .itemWidth = itemWidth,
+              .descriptionWidth = 71,
+              .descriptionColumn = 10,
+              .descriptionRow = 25,
+              .colours = {.normal = Scheme.MenuText,
+                          .hot = Scheme.MenuHotKey,
+                          .selected = Scheme.MenuSelected,
+                          .selectedHot = Scheme.MenuSelectedHotKey,
+                          .description = Scheme.HintText}});
 }
 
 template <std::size_t Count>

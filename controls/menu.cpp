@@ -24,6 +24,11 @@ void Store(const ShortString& text, std::uint8_t& length, std::array<char, Capac
   std::copy_n(text.begin(), length, chars.begin());
 }
 
+// Blanks after text up to width characters; a longer text stays as it is.
+void PadTo(ShortString& text, int width) {
+  if (static_cast<int>(text.size()) < width) text.resize(static_cast<std::size_t>(width), ' ');
+}
+
 ShortString Text(const MenuItem& item) { return ShortString(item.text.data(), item.textLength); }
 
 ShortString Description(const MenuItem& item) {
@@ -52,16 +57,16 @@ void ColourItem(const MenuItem& item, std::uint8_t attr, std::uint8_t hotAttr) {
 void ShowDescription(const MenuItem& item) {
   const Menu& menu = *CurrentMenu;
   if (menu.descriptionColumn == 0) return;
-  WriteAt(Description(item), menu.descriptionColumn, menu.descriptionRow, menu.descriptionAttr);
+  WriteAt(Description(item), menu.descriptionColumn, menu.descriptionRow, menu.colours.description);
 }
 
 void Highlight(const MenuItem& item, bool withDescription = true) {
-  ColourItem(item, CurrentMenu->selectedAttr, CurrentMenu->selectedHotAttr);
+  ColourItem(item, CurrentMenu->colours.selected, CurrentMenu->colours.selectedHot);
   if (withDescription) ShowDescription(item);
 }
 
 void RemoveHighlight(const MenuItem& item) {
-  ColourItem(item, CurrentMenu->normalAttr, CurrentMenu->hotAttr);
+  ColourItem(item, CurrentMenu->colours.normal, CurrentMenu->colours.hot);
 }
 
 void MoveHighlight(std::size_t to, bool withDescription = true) {
@@ -144,25 +149,18 @@ bool HandleExtendedKey(host::KeyCode& key) {
 
 }  // namespace
 
-void CreateMenu(MenuKind kind, std::uint16_t itemWidth, std::uint16_t descriptionWidth,
-                std::uint16_t descriptionColumn, std::uint16_t descriptionRow,
-                std::uint8_t normalAttr, std::uint8_t hotAttr, std::uint8_t selectedAttr,
-                std::uint8_t selectedHotAttr, std::uint8_t descriptionAttr, IdleProc idle) {
+void CreateMenu(const MenuOptions& options) {
   Menu* menu = host::NewOrNull<Menu>();
   if (menu == nullptr) host::FatalStop(kMenuMemoryError);
   *menu = Menu{.items = {},
                .currentItem = 0,
-               .kind = kind,
-               .itemWidth = itemWidth,
-               .descriptionWidth = descriptionWidth,
-               .descriptionColumn = descriptionColumn,
-               .descriptionRow = descriptionRow,
-               .normalAttr = normalAttr,
-               .hotAttr = hotAttr,
-               .selectedAttr = selectedAttr,
-               .selectedHotAttr = selectedHotAttr,
-               .descriptionAttr = descriptionAttr,
-               .idle = idle,
+               .kind = options.kind,
+               .itemWidth = options.itemWidth,
+               .descriptionWidth = options.descriptionWidth,
+               .descriptionColumn = options.descriptionColumn,
+               .descriptionRow = options.descriptionRow,
+               .colours = options.colours,
+               .idle = options.idle,
                .enclosingMenu = CurrentMenu};
   CurrentMenu = menu;
 }
@@ -176,12 +174,12 @@ void AddMenuItem(const ShortString& label, const ShortString& description,
   ShortString text = " " + label.substr(0, 40);
   if (menu.itemWidth == 0) {
     text += " ";
-  } else if (text.size() < menu.itemWidth + 2u) {
-    text.resize(menu.itemWidth + 2u, ' ');
+  } else {
+    PadTo(text, menu.itemWidth + 2);
   }
   Store(text, item.textLength, item.text);
   ShortString shown = description.substr(0, 80) + ".";
-  if (shown.size() < menu.descriptionWidth) shown.resize(menu.descriptionWidth, ' ');
+  PadTo(shown, menu.descriptionWidth);
   Store(shown, item.descriptionLength, item.description);
 
   item.hotPosition = hotPosition;
@@ -199,8 +197,8 @@ void DrawMenu() {
   for (MenuItem& item : menu.items) {
     if (const auto up = ItemNumbered(item.upItemNumber)) item.upItem = *up;
     if (const auto down = ItemNumbered(item.downItemNumber)) item.downItem = *down;
-    WriteAt(Text(item), item.column, item.row, menu.normalAttr);
-    FillAttr(item.column + item.hotPosition, item.row, 1, menu.hotAttr);
+    WriteAt(Text(item), item.column, item.row, menu.colours.normal);
+    FillAttr(item.column + item.hotPosition, item.row, 1, menu.colours.hot);
   }
   Highlight(menu.items[menu.currentItem]);
 }

@@ -36,8 +36,12 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   Scheme = kMonochromeScheme;
   SoundEffects = true;
   SnowCheck = true;
-  CreateMenu(MenuKind::Bar, 0, 0, 0, 0, 1, 2, 3, 4, 5, nullptr);
-  CreateMenu(MenuKind::Box, 0, 0, 0, 0, 1, 2, 3, 4, 5, nullptr);
+  CreateMenu(
+      {.kind = MenuKind::Bar,
+       .colours = {.normal = 1, .hot = 2, .selected = 3, .selectedHot = 4, .description = 5}});
+  CreateMenu(
+      {.kind = MenuKind::Box,
+       .colours = {.normal = 1, .hot = 2, .selected = 3, .selectedHot = 4, .description = 5}});
   PendingMenuKey = 205;
   Configuration().serialPort = 4;
 
