@@ -221,8 +221,13 @@ void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download)
   const ShortString dumpPath = config.dumpPath.Get();
   {
     // Paths keep their case: the file system tells case apart.
-    InputLine pathField(dumpPath, 14, 4, 79, 54, PathChars(), false, false, Scheme.FieldText,
-                        Scheme.FieldArrow);
+    InputLine pathField(dumpPath, {.column = 14,
+                                   .row = 4,
+                                   .maxLength = 79,
+                                   .width = 54,
+                                   .allowedChars = PathChars(),
+                                   .textAttr = Scheme.FieldText,
+                                   .arrowAttr = Scheme.FieldArrow});
     DumpFileList list(DumpMask(dumpPath), true, ListLayout());
     DownloadSelection selection{
         .pathField = pathField, .list = list, .current = {}, .named = {}, .header = {}};

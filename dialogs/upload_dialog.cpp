@@ -50,8 +50,15 @@ struct FieldLayout {
 };
 
 InputLine MakeField(const ShortString& text, const FieldLayout& layout) {
-  return InputLine(text, layout.column, layout.row, layout.maxLength, layout.width, layout.allowed,
-                   true, layout.upperCase, Scheme.FieldText, Scheme.FieldArrow);
+  return InputLine(text, {.column = layout.column,
+                          .row = layout.row,
+                          .maxLength = layout.maxLength,
+                          .width = layout.width,
+                          .allowedChars = layout.allowed,
+                          .autoExit = true,
+                          .upperCase = layout.upperCase,
+                          .textAttr = Scheme.FieldText,
+                          .arrowAttr = Scheme.FieldArrow});
 }
 
 void WriteLabels() {
