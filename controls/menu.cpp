@@ -165,9 +165,8 @@ void CreateMenu(const MenuOptions& options) {
   CurrentMenu = menu;
 }
 
-void AddMenuItem(const ShortString& label, const ShortString& description,
-                 std::uint16_t hotPosition, std::uint16_t column, std::uint16_t row,
-                 std::uint16_t upItem, std::uint16_t downItem) {
+void AddMenuItem(const ShortString& label, const ShortString& description, int hotPosition,
+                 int column, int row, std::uint16_t upItem, std::uint16_t downItem) {
   if (CurrentMenu == nullptr) return;
   Menu& menu = *CurrentMenu;
   MenuItem item{};

@@ -28,9 +28,9 @@ struct MenuItem {
   // (at most 80 characters).
   std::uint8_t descriptionLength;
   std::array<char, 80> description;
-  std::uint16_t hotPosition;  // of the hot character within the label, from 1
-  std::uint16_t column;
-  std::uint16_t row;
+  int hotPosition;  // of the hot character within the label, from 1
+  int column;
+  int row;
   // The items Up and Down move to, by number; 0 or a number past the last item means "stay".
   std::uint16_t upItemNumber;
   std::uint16_t downItemNumber;
@@ -85,9 +85,8 @@ struct MenuOptions {
 void CreateMenu(const MenuOptions& options);
 // Appends an item whose first cell (the leading blank) is (column, row). The label is cut to
 // 40 characters, the description to 80.
-void AddMenuItem(const ShortString& label, const ShortString& description,
-                 std::uint16_t hotPosition, std::uint16_t column, std::uint16_t row,
-                 std::uint16_t upItem, std::uint16_t downItem);
+void AddMenuItem(const ShortString& label, const ShortString& description, int hotPosition,
+                 int column, int row, std::uint16_t upItem, std::uint16_t downItem);
 // Resolves the up and down links, writes every item and highlights the current one.
 void DrawMenu();
 // Runs the menu until Enter (an item chosen, also by its hot character), Esc, or an extended

@@ -70,15 +70,14 @@ void PickList::WritePage(std::size_t from) {
   const std::size_t end = std::min(from + layout_.lines, entries_.size());
   for (std::size_t entry = from; entry < end; ++entry) {
     WriteAt(FormatEntry(entries_[entry]), layout_.column,
-            static_cast<std::uint16_t>(layout_.row + entry - from), layout_.normalAttr);
+            layout_.row + static_cast<int>(entry - from), layout_.normalAttr);
   }
 }
 
 void PickList::PaintBar(std::uint8_t attr) {
   if (entries_.empty()) return;
-  const std::size_t row = layout_.row + currentEntry_ - topEntry_;
-  FillAttr(static_cast<std::uint16_t>(layout_.column - 1), static_cast<std::uint16_t>(row),
-           layout_.barWidth, attr);
+  const int row = layout_.row + static_cast<int>(currentEntry_ - topEntry_);
+  FillAttr(layout_.column - 1, row, layout_.barWidth, attr);
 }
 
 bool PickList::MoveCandidates(host::KeyCode key, std::size_t& current, std::size_t& top) const {

@@ -33,10 +33,10 @@ struct PickEntry {
 // Where the list stands and how it looks. The pick bar starts one column left of the entry
 // text.
 struct PickListLayout {
-  std::uint8_t column;  // of each entry's text
-  std::uint8_t row;     // of the first line
+  int column;  // of each entry's text
+  int row;     // of the first line
   std::uint8_t lines;
-  std::uint8_t barWidth;
+  int barWidth;
   std::uint8_t normalAttr;
   std::uint8_t barAttr;
 };

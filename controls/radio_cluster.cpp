@@ -49,14 +49,16 @@ RadioCluster::RadioCluster(std::uint16_t selected, const ClusterPlace& place,
                            const ClusterColours& colours, const DescriptionLine& descriptionLine)
     : place_(place), colours_(colours), descriptionLine_(descriptionLine), selected_(selected) {}
 
-void RadioCluster::AddButton(const ShortString& label, std::uint8_t hotPosition,
+void RadioCluster::AddButton(const ShortString& label, int hotPosition,
                              const ShortString& description) {
   ClusterButton button{};
   ShortString text = " " + label.substr(0, 40);
   if (text.size() < place_.labelWidth + 2u) text.resize(place_.labelWidth + 2u, ' ');
   Store(text, button.textLength, button.text);
   ShortString shown = description.substr(0, 80) + ".";
-  if (shown.size() < descriptionLine_.width) shown.resize(descriptionLine_.width, ' ');
+  if (static_cast<int>(shown.size()) < descriptionLine_.width) {
+    shown.resize(static_cast<std::size_t>(descriptionLine_.width), ' ');
+  }
   Store(shown, button.descriptionLength, button.description);
   button.hotPosition = hotPosition;
   button.number = static_cast<std::uint8_t>(buttons_.size() + 1);
@@ -113,13 +115,9 @@ void RadioCluster::Run(host::KeyCode& key) {
   RemoveHighlight(buttons_[focusedButton_]);
 }
 
-std::uint16_t RadioCluster::RowOf(std::uint16_t number) const {
-  return static_cast<std::uint16_t>(place_.firstRow + number - 1);
-}
+int RadioCluster::RowOf(int number) const { return place_.firstRow + number - 1; }
 
-std::uint16_t RadioCluster::MarkColumn() const {
-  return static_cast<std::uint16_t>(place_.markColumn + 2);
-}
+int RadioCluster::MarkColumn() const { return place_.markColumn + 2; }
 
 void RadioCluster::Highlight(const ClusterButton& button) {
   FillAttr(place_.labelColumn, RowOf(button.number), place_.labelWidth + 2u, colours_.focus);
