@@ -26,9 +26,9 @@ constexpr std::uint16_t kBannerMs = 10000;
 struct MenuEntry {
   const char* label;
   const char* description;
-  std::uint16_t hotPosition;
-  std::uint16_t column;
-  std::uint16_t row;
+  int hotPosition;
+  int column;
+  int row;
   std::uint16_t upItem;
   std::uint16_t downItem;
 };

@@ -30,8 +30,8 @@ constexpr HelpContext kClusterHelp = 7;
 
 struct Label {
   const char* text;
-  std::uint16_t column;
-  std::uint16_t row;
+  int column;
+  int row;
 };
 
 constexpr std::array<Label, 9> kLabels = {{
@@ -48,7 +48,7 @@ constexpr std::array<Label, 9> kLabels = {{
 
 struct Button {
   const char* label;
-  std::uint8_t hotPosition;
+  int hotPosition;
   const char* description;
 };
 

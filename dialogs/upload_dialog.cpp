@@ -41,10 +41,10 @@ constexpr HelpContext kLabelHelp = 8;
 
 // The field's place and rules; every field takes FieldText with FieldArrow.
 struct FieldLayout {
-  std::uint8_t column;
-  std::uint8_t row;
-  std::uint8_t maxLength;
-  std::uint8_t width;
+  int column;
+  int row;
+  int maxLength;
+  int width;
   const CharSet& allowed;
   bool upperCase;
 };

@@ -51,7 +51,7 @@ HelpContext DrawPage(HelpContext page) {
   return help.next;
 }
 
-void WriteKeys(const ShortString& keys, std::uint16_t column) {
+void WriteKeys(const ShortString& keys, int column) {
   WriteHot(keys, column, 22, Scheme.HelpKeysText, '~', Scheme.HelpKeysHotKey);
 }
 

@@ -20,8 +20,8 @@ using WindowsTest = ScreenTest;
 void FillPattern() {
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      PutCell(static_cast<char>('A' + (col + row) % 26), static_cast<std::uint16_t>(col),
-              static_cast<std::uint16_t>(row), static_cast<std::uint8_t>(0x10 + row));
+      PutCell(static_cast<char>('A' + (col + row) % 26), col, row,
+              static_cast<std::uint8_t>(0x10 + row));
     }
   }
 }
