@@ -2,6 +2,6 @@
 #include "app/usage.h"
 
 int main(int argc, char** argv) {
-  if (int code = 0; AnswerUsageOption(argc, argv, code)) return code;
+  if (const std::optional<int> code = AnswerUsageOption(argc, argv)) return *code;
   RunProgram(argc, argv);
 }

@@ -58,16 +58,13 @@ void Complain(std::string_view text) {
   std::fputs(line.c_str(), stderr);
 }
 
-bool AnswerUsageOption(int argc, char** argv, int& exitCode) {
+std::optional<int> AnswerUsageOption(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
     const char* answer = nullptr;
     if (argument == "--help" || argument == "-h") answer = kUsageText;
     if (argument == "--version") answer = kVersionText;
-    if (answer != nullptr) {
-      exitCode = Print(answer) ? 0 : 1;
-      return true;
-    }
+    if (answer != nullptr) return Print(answer) ? 0 : 1;
   }
-  return false;
+  return std::nullopt;
 }

@@ -3,12 +3,13 @@
 // the one line on standard error that names what keeps the program from starting.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 // When an argument is --help, -h or --version, prints the answer to standard output and
-// gives true with the exit code (0; 1 when standard output cannot be written). The terminal
-// is not touched. False for every other command line: the program runs as usual.
-bool AnswerUsageOption(int argc, char** argv, int& exitCode);
+// gives the exit code (0; 1 when standard output cannot be written). The terminal is not
+// touched. None for every other command line: the program runs as usual.
+std::optional<int> AnswerUsageOption(int argc, char** argv);
 
 // The program's name and version, as --version and the wire trace give them.
 inline constexpr char kProgramVersion[] = "Kavella 1.10";
