@@ -1,6 +1,7 @@
 #include "dialogs/upload_dialog.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,10 +92,9 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
 void ShowSpaceLeft(const InputLine& pathField) {
   const ShortString path = pathField.GetText();
   // No drive letters here: the file system that holds the path stands for the drive.
-  DiskSpace space;
   ShortString line;
-  if (DiskSpaceOf(path, space)) {
-    line = SpaceLeftText(space.mountPoint, space.freeBytes);
+  if (const std::optional<DiskSpace> space = DiskSpaceOf(path)) {
+    line = SpaceLeftText(space->mountPoint, space->freeBytes);
   } else {
     MessageBox("Error reading space available on " +
                (path.empty() ? ShortString("the current directory") : ShortenText(path, 33)));
