@@ -91,16 +91,15 @@ bool ReadDumpHeader(DownloadSelection& selection) {
     MessageBox("Error opening file " + ShortenText(host::NameForScreen(name), 38));
     return false;
   }
-  // A short read leaves the buffer as it was.
-  DumpHeader header{};
-  if (!ReadDumpHeaderBytes(file, header)) {
+  const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
+  if (!header) {
     MessageBox("Error reading dump file information header");
     static_cast<void>(file.Close());  // the read's error is the one to tell
     return false;
   }
   if (!file.Close()) return false;
-  selection.header = header;
-  switch (CheckDumpHeader(header)) {
+  selection.header = *header;
+  switch (CheckDumpHeader(*header)) {
     case DumpHeaderCheck::Corrupted:
       selection.header = DumpHeader{};
       MessageBox(ShortenText(host::NameForScreen(name), 50) + " is corrupted");

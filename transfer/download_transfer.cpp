@@ -77,10 +77,10 @@ void DownloadTransfer(const DownloadJob& job) {
     return;
   }
   // The file is read again: it may have changed since the dialog showed it.
-  DumpHeader header{};
-  if (!ReadDumpHeaderBytes(file, header)) {
+  const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
+  if (!header) {
     MessageBox("Error reading " + ShortenText(host::NameForScreen(name), 46));
-  } else if (!HasDumpSignature(header)) {
+  } else if (!HasDumpSignature(*header)) {
     // The version is not looked at here: a file of another version is still sent.
     MessageBox(ShortenText(host::NameForScreen(name), 48) + " is corrupted");
   } else {
