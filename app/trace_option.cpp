@@ -1,6 +1,7 @@
 #include "app/trace_option.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/usage.h"
@@ -15,8 +16,8 @@ bool OpenRequestedTrace() {
     if (variable == nullptr || *variable == '\0') return true;
     path = variable;
   }
-  std::string cause;
-  if (host::OpenWireTrace(path, kProgramVersion, cause)) return true;
-  Complain("cannot open the trace file " + path + ": " + cause);
+  const std::optional<std::string> cause = host::OpenWireTrace(path, kProgramVersion);
+  if (!cause) return true;
+  Complain("cannot open the trace file " + path + ": " + *cause);
   return false;
 }
