@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/directory_search.h"
@@ -82,8 +83,13 @@ class PickList {
   std::size_t LastEntry() const { return entries_.size() - 1; }
   void WritePage(std::size_t from);
   void PaintBar(std::uint8_t attr);
-  // Handles an extended key on the candidates; false when it ends the run.
-  bool MoveCandidates(host::KeyCode key, std::size_t& current, std::size_t& top) const;
+  // The places of the entry under the bar and of the one on the first line.
+  struct View {
+    std::size_t current;
+    std::size_t top;
+  };
+  // Where an extended key moves the bar and the page; none when the key ends the run.
+  std::optional<View> MoveCandidates(host::KeyCode key) const;
 
   // In the order of the search, entry number n at n - 1; the bar stops at both ends.
   std::vector<PickEntry> entries_;
