@@ -18,10 +18,12 @@ namespace {
 
 constexpr int kMenuMemoryError = 231;
 
+// Copies as much of text as chars holds; the length copied.
 template <std::size_t Capacity>
-void Store(const ShortString& text, std::uint8_t& length, std::array<char, Capacity>& chars) {
-  length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
+std::uint8_t Store(const ShortString& text, std::array<char, Capacity>& chars) {
+  const auto length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
   std::copy_n(text.begin(), length, chars.begin());
+  return length;
 }
 
 // Blanks after text up to width characters; a longer text stays as it is.
@@ -95,12 +97,12 @@ std::optional<std::size_t> ItemWithHotCharacter(char key) {
   return std::nullopt;
 }
 
-// Handles an extended key; true when it ends the menu (key is then what the caller gets).
-bool HandleExtendedKey(host::KeyCode& key) {
+// Handles an extended key: the key the menu ends with, or none when it goes on.
+std::optional<host::KeyCode> HandleExtendedKey(host::KeyCode key) {
   Menu& menu = *CurrentMenu;
   const std::size_t current = menu.currentItem;
   std::size_t candidate = current;
-  bool done = false;
+  std::optional<host::KeyCode> ending;
   bool withDescription = true;
   switch (key) {
     case kKeyHome:
@@ -125,26 +127,24 @@ bool HandleExtendedKey(host::KeyCode& key) {
         // pull-down will write its description.
         if (PendingMenuKey == key) {
           PendingMenuKey = 0;
-          key = kKeyEnter;
-          done = true;
+          ending = kKeyEnter;
           withDescription = false;
         }
       } else if (menu.kind == MenuKind::PullDown) {
         PendingMenuKey = key;
-        key = kKeyEsc;
-        done = true;
+        ending = kKeyEsc;
       } else {
         PendingMenuKey = 0;
       }
       break;
     default:
-      return true;
+      return key;
   }
   if (candidate != current) {
     SoundKeyClick();
     MoveHighlight(candidate, withDescription);
   }
-  return done;
+  return ending;
 }
 
 }  // namespace
@@ -176,10 +176,10 @@ void AddMenuItem(const ShortString& label, const ShortString& description, int h
   } else {
     PadTo(text, menu.itemWidth + 2);
   }
-  Store(text, item.textLength, item.text);
+  item.textLength = Store(text, item.text);
   ShortString shown = description.substr(0, 80) + ".";
   PadTo(shown, menu.descriptionWidth);
-  Store(shown, item.descriptionLength, item.description);
+  item.descriptionLength = Store(shown, item.description);
 
   item.hotPosition = hotPosition;
   item.column = column;
@@ -207,29 +207,30 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
   key = 0;
   if (!HasItems()) return;
   Menu& menu = *CurrentMenu;
-  bool done = false;
-  while (!done) {
+  std::optional<host::KeyCode> ending;
+  while (!ending) {
     if (PendingMenuKey == kKeyLeft || PendingMenuKey == kKeyRight) {
-      key = PendingMenuKey;
-      done = HandleExtendedKey(key);
+      ending = HandleExtendedKey(PendingMenuKey);
       continue;
     }
     // The caller may have written over the description line while it handled a key.
     ShowDescription(menu.items[menu.currentItem]);
     const ControlKey read = ReadControlKey(menu.idle);
-    key = read.extended ? read.code : static_cast<host::KeyCode>(UpperCaseKey(read.code));
     if (read.extended) {
-      done = HandleExtendedKey(key);
-    } else if (key == kKeyEnter || key == kKeyEsc) {
+      ending = HandleExtendedKey(read.code);
+      continue;
+    }
+    const auto typed = static_cast<host::KeyCode>(UpperCaseKey(read.code));
+    if (typed == kKeyEnter || typed == kKeyEsc) {
       SoundKeyClick();
-      done = true;
-    } else if (const auto hit = ItemWithHotCharacter(static_cast<char>(key))) {
+      ending = typed;
+    } else if (const auto hit = ItemWithHotCharacter(static_cast<char>(typed))) {
       SoundKeyClick();
       if (*hit != menu.currentItem) MoveHighlight(*hit);
-      key = kKeyEnter;
-      done = true;
+      ending = kKeyEnter;
     }
   }
+  key = *ending;
   itemNumber = static_cast<std::uint16_t>(menu.currentItem + 1);
 }
 

@@ -19,10 +19,12 @@ constexpr int kClusterMemoryError = 238;
 // The selection mark: a small bullet in the screen's character set.
 constexpr char kMark = '\x07';
 
+// Copies as much of text as chars holds; the length copied.
 template <std::size_t Capacity>
-void Store(const ShortString& text, std::uint8_t& length, std::array<char, Capacity>& chars) {
-  length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
+std::uint8_t Store(const ShortString& text, std::array<char, Capacity>& chars) {
+  const auto length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
   std::copy_n(text.begin(), length, chars.begin());
+  return length;
 }
 
 ShortString Text(const ClusterButton& button) {
@@ -54,12 +56,12 @@ void RadioCluster::AddButton(const ShortString& label, int hotPosition,
   ClusterButton button{};
   ShortString text = " " + label.substr(0, 40);
   if (text.size() < place_.labelWidth + 2u) text.resize(place_.labelWidth + 2u, ' ');
-  Store(text, button.textLength, button.text);
+  button.textLength = Store(text, button.text);
   ShortString shown = description.substr(0, 80) + ".";
   if (static_cast<int>(shown.size()) < descriptionLine_.width) {
     shown.resize(static_cast<std::size_t>(descriptionLine_.width), ' ');
   }
-  Store(shown, button.descriptionLength, button.description);
+  button.descriptionLength = Store(shown, button.description);
   button.hotPosition = hotPosition;
   button.number = static_cast<std::uint8_t>(buttons_.size() + 1);
   if (!host::Grew([&] { buttons_.push_back(button); })) host::FatalStop(kClusterMemoryError);
