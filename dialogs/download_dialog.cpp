@@ -29,13 +29,13 @@ constexpr HelpContext kListHelp = 18;
 constexpr const char* kPathHint = "The pathname to where the dump files are located";
 constexpr const char* kListHint = "Select the required dump file for downloading";
 
-constexpr std::uint8_t kInfoRow = 7;
-constexpr std::uint16_t kDateColumn = 14;
-constexpr std::uint16_t kModelColumn = 37;
-constexpr std::uint16_t kSerialColumn = 58;
-constexpr std::uint16_t kNotesColumn = 21;
-constexpr std::uint8_t kCountColumn = 39;
-constexpr std::uint8_t kCountRow = 13;
+constexpr int kInfoRow = 7;
+constexpr int kDateColumn = 14;
+constexpr int kModelColumn = 37;
+constexpr int kSerialColumn = 58;
+constexpr int kNotesColumn = 21;
+constexpr int kCountColumn = 39;
+constexpr int kCountRow = 13;
 constexpr std::uint8_t kCountWidth = 24;
 
 // The dialog's own state: the path field, the list, the file under the bar as GetCurrent
@@ -68,12 +68,12 @@ PickListLayout ListLayout() {
 }
 
 void ClearDumpInfo() {
-  for (std::uint16_t column : {kDateColumn, kModelColumn, kSerialColumn}) {
+  for (int column : {kDateColumn, kModelColumn, kSerialColumn}) {
     WriteAt(Spaces(10), column, kInfoRow, Scheme.FieldText);
   }
   WriteAt(Spaces(40), kNotesColumn, 10, Scheme.FieldText);
   WriteAt(Spaces(40), kNotesColumn, 11, Scheme.FieldText);
-  for (std::uint16_t row = 14; row <= 19; ++row) WriteAt(Spaces(45), 18, row, Scheme.PickListText);
+  for (int row = 14; row <= 19; ++row) WriteAt(Spaces(45), 18, row, Scheme.PickListText);
 }
 
 void WriteNoFilesNotice() {

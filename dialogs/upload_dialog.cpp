@@ -33,8 +33,8 @@ constexpr char kDumpExtension[] = ".DMP";
 static_assert(kPathLength + 1 + kFilenameLength + sizeof kDumpExtension - 1 <=
               kDumpFileNameCapacity);
 
-constexpr std::uint8_t kSpaceLineColumn = 8;
-constexpr std::uint8_t kSpaceLineRow = 6;
+constexpr int kSpaceLineColumn = 8;
+constexpr int kSpaceLineRow = 6;
 constexpr std::size_t kSpaceLineWidth = 40;
 
 constexpr HelpContext kPathHelp = 4;
