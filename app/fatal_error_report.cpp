@@ -47,7 +47,7 @@ void FatalErrorReport() {
   // stays after the program has ended.
   host::TheTerminal().Leave();
   host::Video().cells.fill(host::Cell{' ', 0x07});
-  DrawFrame(4, kReportTop, 76, 25, 5, 0x0F, 0x07, false);
+  DrawFrame({4, kReportTop, 76, 25}, {.frameSet = 5, .frameAttr = 0x0F, .fillAttr = 0x07});
   WriteAt(FatalErrorAddressLine(termination.errorSegment, termination.errorOffset), 10, 21, 0x0F);
   WriteAt(FatalErrorMessage(termination.exitCode), 10, 23, 0x0F);
   const auto& cells = host::Video().cells;

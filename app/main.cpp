@@ -4,7 +4,7 @@
 
 int main(int argc, char** argv) {
   // The usage first: "kavella upload --help" asks for it too.
-  if (int code = 0; AnswerUsageOption(argc, argv, code)) return code;
+  if (const std::optional<int> code = AnswerUsageOption(argc, argv)) return *code;
   if (const auto status = RunShellCommand(argc, argv)) return *status;
   RunProgram(argc, argv);
 }

@@ -26,9 +26,9 @@ constexpr std::uint16_t kBannerMs = 10000;
 struct MenuEntry {
   const char* label;
   const char* description;
-  std::uint16_t hotPosition;
-  std::uint16_t column;
-  std::uint16_t row;
+  int hotPosition;
+  int column;
+  int row;
   std::uint16_t upItem;
   std::uint16_t downItem;
 };
@@ -57,9 +57,17 @@ constexpr HelpContext kMainMenuHelp = 1;
 constexpr HelpContext kQuitMenuHelp = 3;
 
 // Both menus show their descriptions from column 10 of the status line, 71 wide.
-void CreateMainScreenMenu(MenuKind kind, std::uint16_t itemWidth) {
-  CreateMenu(kind, itemWidth, 71, 10, 25, Scheme.MenuText, Scheme.MenuHotKey, Scheme.MenuSelected,
-             Scheme.MenuSelectedHotKey, Scheme.HintText, nullptr);
+void CreateMainScreenMenu(MenuKind kind, int itemWidth) {
+  CreateMenu({.kind = kind,
+              .itemWidth = itemWidth,
+              .descriptionWidth = 71,
+              .descriptionColumn = 10,
+              .descriptionRow = 25,
+              .colours = {.normal = Scheme.MenuText,
+                          .hot = Scheme.MenuHotKey,
+                          .selected = Scheme.MenuSelected,
+                          .selectedHot = Scheme.MenuSelectedHotKey,
+                          .description = Scheme.HintText}});
 }
 
 template <std::size_t Count>
@@ -74,7 +82,8 @@ void AddItems(const std::array<MenuEntry, Count>& entries) {
 
 void ShowBanner() {
   FillScreen('\xB0', Scheme.Desktop);
-  OpenWindow(false, 6, 10, 75, 14, Scheme.BannerWindow, 7, Scheme.BannerWindow);
+  OpenWindow({6, 10, 75, 14},
+             {.fillAttr = Scheme.BannerWindow, .frameSet = 7, .frameAttr = Scheme.BannerWindow});
   WriteAt(kBannerTitle, 22, 11, Scheme.TitleText);
   WriteAt(FirstNoticeLine(), 10, 13, Scheme.NoticeText);
   WaitKeyOrTime(kBannerMs);
@@ -112,7 +121,8 @@ void MainLoop() {
 
 void QuitMenu(KeyCode& key) {
   CreateMainScreenMenu(MenuKind::Box, 8);
-  OpenWindow(false, 67, 3, 76, 6, Scheme.MenuText, 2, Scheme.MenuText);
+  OpenWindow({67, 3, 76, 6},
+             {.fillAttr = Scheme.MenuText, .frameSet = 2, .frameAttr = Scheme.MenuText});
   WriteAt("\xC3" + Replicate('\xC4', 10) + "\xB4", 66, 5, Scheme.MenuText);
   AddItems(kQuitMenu);
   DrawMenu();

@@ -84,7 +84,7 @@ bool Print(const char* text) {
 
 }  // namespace
 
-bool AnswerUsageOption(int argc, char** argv, int& exitCode) {
+std::optional<int> AnswerUsageOption(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
     // After "--" the commands take every word as a file name.
@@ -92,10 +92,7 @@ bool AnswerUsageOption(int argc, char** argv, int& exitCode) {
     const char* answer = nullptr;
     if (argument == "--help" || argument == "-h") answer = kUsageText;
     if (argument == "--version") answer = kVersionText;
-    if (answer != nullptr) {
-      exitCode = Print(answer) ? 0 : 1;
-      return true;
-    }
+    if (answer != nullptr) return Print(answer) ? 0 : 1;
   }
-  return false;
+  return std::nullopt;
 }

@@ -109,8 +109,7 @@ const char* OutcomeName(LinkOutcome outcome) {
 std::vector<DumpRecord> ReadRecords(const std::string& name, bool& ok) {
   std::vector<DumpRecord> records;
   host::File file = host::File::OpenRead(name);
-  DumpHeader header{};
-  ok = file.IsOpen() && ReadDumpHeaderBytes(file, header);
+  ok = file.IsOpen() && ReadDumpHeaderBytes(file).has_value();
   auto group = std::make_unique<RecordGroup>();
   for (int n = ok ? -1 : 0; n != 0;) {
     n = ReadRecordGroup(file, *group);

@@ -1,5 +1,7 @@
 #include "config/config_file.h"
 
+#include <optional>
+
 #include "config/config_record.h"
 #include "config/config_state.h"
 #include "host/config_home.h"
@@ -9,14 +11,23 @@
 
 namespace {
 
-bool ReadRecord(const std::string& name, ConfigRecord& record, bool& missing) {
+// The record the file holds; none when it cannot be read, and then missing tells whether
+// there is no file at all, which is no error to report.
+struct ReadRecordResult {
+  std::optional<ConfigRecord> record;
+  bool missing = false;
+};
+
+ReadRecordResult ReadRecord(const std::string& name) {
   host::OpenError error = host::OpenError::None;
   host::File file = host::File::OpenRead(name, &error);
-  missing = error == host::OpenError::NotFound;
-  if (!file.IsOpen()) return false;
+  if (!file.IsOpen())
+    return {.record = std::nullopt, .missing = error == host::OpenError::NotFound};
+  ConfigRecord record;
   const long long got = file.Read(&record, sizeof record);
   const bool closed = file.Close();
-  return got == static_cast<long long>(sizeof record) && closed;
+  if (got != static_cast<long long>(sizeof record) || !closed) return {};
+  return {.record = record};
 }
 
 bool WriteRecord(const std::string& name, const ConfigRecord& record) {
@@ -52,17 +63,16 @@ std::string ConfigDirectory() {
 std::string ConfigFileName() { return ConfigFileIn(ConfigDirectory()); }
 
 void LoadConfiguration(const ConfigTell& tell) {
-  ConfigRecord record;
-  bool missing = false;
-  if (!ReadRecord(ConfigFileName(), record, missing)) {
-    if (!missing) tell("Error loading configuration from disk");
+  const ReadRecordResult read = ReadRecord(ConfigFileName());
+  if (!read.record) {
+    if (!read.missing) tell("Error loading configuration from disk");
     return;
   }
-  if (RecordCheckByte(record) != record.checkByte) {
+  if (RecordCheckByte(*read.record) != read.record->checkByte) {
     tell("Configuration file is corrupted");
     return;
   }
-  Configuration() = record;
+  Configuration() = *read.record;
 }
 
 void SaveConfiguration(const ConfigTell& tell) {

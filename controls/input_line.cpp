@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kLeftArrow = '\x11';
 constexpr char kRightArrow = '\x10';
+constexpr int kLongestText = static_cast<int>(kShortStringCapacity);
 
 ShortString CutTo(const ShortString& text, std::size_t length) {
   return text.substr(0, std::min(length, text.size()));
@@ -23,33 +24,29 @@ char UpperCaseLetter(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<ch
 
 }  // namespace
 
-InputLine::InputLine(const ShortString& text, std::uint8_t col, std::uint8_t row,
-                     std::uint8_t maxLength, std::uint8_t width, const CharSet& allowedChars,
-                     bool autoExit, bool upperCase, std::uint8_t textAttr, std::uint8_t arrowAttr)
+InputLine::InputLine(const ShortString& text, const InputLineOptions& options)
     : text_(CutTo(text, kShortStringCapacity)),
-      column_(col),
-      row_(row),
-      maxLength_(std::max(maxLength, width)),
-      width_(width),
-      allowedChars_(allowedChars),
-      autoExit_(autoExit),
-      upperCase_(upperCase),
-      textAttr_(textAttr),
-      arrowAttr_(arrowAttr) {
+      column_(options.column),
+      row_(options.row),
+      width_(std::clamp(options.width, 0, kLongestText)),
+      maxLength_(std::clamp(options.maxLength, width_, kLongestText)),
+      allowedChars_(options.allowedChars),
+      autoExit_(options.autoExit),
+      upperCase_(options.upperCase),
+      textAttr_(options.textAttr),
+      arrowAttr_(options.arrowAttr) {
   text_ = CutTo(text_, maxLength_);
   BlockCursor();
   if (Scrolls()) {
-    leftEdge_ = GetCell(static_cast<std::uint16_t>(column_ - 1), row_);
-    rightEdge_ = GetCell(static_cast<std::uint16_t>(column_ + width_), row_);
+    leftEdge_ = GetCell(column_ - 1, row_);
+    rightEdge_ = GetCell(column_ + width_, row_);
   }
 }
 
 InputLine::~InputLine() {
   if (Scrolls()) {
-    PutCell(static_cast<char>(leftEdge_.ch), static_cast<std::uint16_t>(column_ - 1), row_,
-            leftEdge_.attr);
-    PutCell(static_cast<char>(rightEdge_.ch), static_cast<std::uint16_t>(column_ + width_), row_,
-            rightEdge_.attr);
+    PutCell(static_cast<char>(leftEdge_.ch), column_ - 1, row_, leftEdge_.attr);
+    PutCell(static_cast<char>(rightEdge_.ch), column_ + width_, row_, rightEdge_.attr);
   }
   ParkCursor();
 }
@@ -61,15 +58,15 @@ void InputLine::Draw() {
     firstVisible_ = cursorPosition_;
   } else if (cursorPosition_ > firstVisible_ + width_ - 1) {
     // Behind a full field the cursor is shown on the last character, one cell further left.
-    firstVisible_ = static_cast<std::uint16_t>(cursorPosition_ - width_ +
-                                               (cursorPosition_ <= maxLength_ ? 1 : 0));
+    firstVisible_ = cursorPosition_ - width_ + (cursorPosition_ <= maxLength_ ? 1 : 0);
   }
-  ShortString shown = CopyText(text_, static_cast<std::int16_t>(firstVisible_), width_);
+  ShortString shown =
+      CopyText(text_, static_cast<std::int16_t>(firstVisible_), static_cast<std::int16_t>(width_));
   shown += Spaces(static_cast<std::uint8_t>(width_ - shown.size()));
   WriteAt(shown, column_, row_, textAttr_);
   if (Scrolls()) {
-    const std::uint16_t left = static_cast<std::uint16_t>(column_ - 1);
-    const std::uint16_t right = static_cast<std::uint16_t>(column_ + width_);
+    const int left = column_ - 1;
+    const int right = column_ + width_;
     if (firstVisible_ > 1) {
       PutCell(kLeftArrow, left, row_, arrowAttr_);
     } else {
@@ -149,14 +146,12 @@ void InputLine::ShowModeCursor() const {
 
 void InputLine::PlaceFieldCursor() const {
   const int behindFullField = cursorPosition_ == maxLength_ + 1 ? 1 : 0;
-  PlaceCursor(
-      static_cast<std::uint16_t>(column_ + cursorPosition_ - firstVisible_ - behindFullField),
-      row_);
+  PlaceCursor(column_ + cursorPosition_ - firstVisible_ - behindFullField, row_);
 }
 
 bool InputLine::HandleExtendedKey(host::KeyCode key) {
-  const std::uint16_t length = static_cast<std::uint16_t>(text_.size());
-  const std::uint16_t behindFullField = static_cast<std::uint16_t>(maxLength_ + 1);
+  const int length = static_cast<int>(text_.size());
+  const int behindFullField = maxLength_ + 1;
   switch (key) {
     case kKeyIns:
       insertMode_ = !insertMode_;
@@ -166,12 +161,12 @@ bool InputLine::HandleExtendedKey(host::KeyCode key) {
       cursorPosition_ = 1;
       break;
     case kKeyEnd:
-      cursorPosition_ = static_cast<std::uint16_t>(length + 1);
+      cursorPosition_ = length + 1;
       break;
     case kKeyLeft:
       if (cursorPosition_ == behindFullField) {
         // Shown on the last character there: two positions are one cell on the screen.
-        cursorPosition_ = static_cast<std::uint16_t>(std::max(cursorPosition_ - 2, 1));
+        cursorPosition_ = std::max(cursorPosition_ - 2, 1);
       } else if (cursorPosition_ > 1) {
         --cursorPosition_;
       }
@@ -203,7 +198,7 @@ bool InputLine::HandleExtendedKey(host::KeyCode key) {
 bool InputLine::Type(char ch) {
   if (upperCase_) ch = UpperCaseLetter(ch);
   const bool behindFullField = cursorPosition_ == maxLength_ + 1;
-  if ((insertMode_ && text_.size() == maxLength_) || behindFullField) {
+  if ((insertMode_ && static_cast<int>(text_.size()) == maxLength_) || behindFullField) {
     if (!insertMode_ && behindFullField) {
       text_[cursorPosition_ - 2u] = ch;
       Draw();
@@ -226,10 +221,10 @@ bool InputLine::Type(char ch) {
 
 // The characters are numbered from 1, as the cursor positions are.
 void InputLine::WordLeft() {
-  const std::size_t length = text_.size();
-  std::size_t p = cursorPosition_;
+  const int length = static_cast<int>(text_.size());
+  int p = cursorPosition_;
   if (length == 0 || p <= 1) return;
-  const auto blank = [this](std::size_t at) { return text_[at - 1] == ' '; };
+  const auto blank = [this](int at) { return text_[at - 1u] == ' '; };
   if (p > length) {
     --p;
   } else if (blank(p - 1)) {
@@ -238,16 +233,16 @@ void InputLine::WordLeft() {
   while (p > 1 && blank(p)) --p;
   while (p > 1 && !blank(p)) --p;
   if (p > 1) ++p;
-  cursorPosition_ = static_cast<std::uint16_t>(p);
+  cursorPosition_ = p;
 }
 
 void InputLine::WordRight() {
-  const std::size_t length = text_.size();
-  std::size_t p = cursorPosition_;
+  const int length = static_cast<int>(text_.size());
+  int p = cursorPosition_;
   if (length == 0 || p > length) return;
-  const auto blank = [this](std::size_t at) { return text_[at - 1] == ' '; };
+  const auto blank = [this](int at) { return text_[at - 1u] == ' '; };
   while (p < length && !blank(p)) ++p;
   while (p < length && blank(p)) ++p;
   if (p == length) ++p;
-  cursorPosition_ = static_cast<std::uint16_t>(p);
+  cursorPosition_ = p;
 }

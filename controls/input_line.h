@@ -14,13 +14,25 @@
 // A set of 8-bit characters: the characters that are typed into a field.
 using CharSet = std::bitset<256>;
 
+// A field's place on the screen, its sizes and its rules. A maximum length below the width
+// becomes the width; neither goes past 255, the longest text.
+struct InputLineOptions {
+  int column = 1;
+  int row = 1;
+  int maxLength = 0;
+  int width = 0;  // the cells shown
+  CharSet allowedChars{};
+  bool autoExit = false;  // typing the last character that fits ends the edit as Enter does
+  bool upperCase = false;
+  std::uint8_t textAttr = 0;
+  std::uint8_t arrowAttr = 0;
+};
+
 class InputLine {
  public:
   // Create the field once its window is on the screen: a scrolling field (width less than its
   // maximum length) saves the cells just left and right of it.
-  InputLine(const ShortString& text, std::uint8_t col, std::uint8_t row, std::uint8_t maxLength,
-            std::uint8_t width, const CharSet& allowedChars, bool autoExit, bool upperCase,
-            std::uint8_t textAttr, std::uint8_t arrowAttr);
+  InputLine(const ShortString& text, const InputLineOptions& options);
   // Done: a scrolling field puts its edge cells back; the cursor is parked.
   virtual ~InputLine();
   InputLine(const InputLine&) = delete;
@@ -49,10 +61,10 @@ class InputLine {
   void WordRight();
 
   ShortString text_;
-  std::uint8_t column_;
-  std::uint8_t row_;
-  std::uint8_t maxLength_;
-  std::uint8_t width_;
+  int column_;
+  int row_;
+  int width_;
+  int maxLength_;
   CharSet allowedChars_;
   bool autoExit_;
   bool upperCase_;
@@ -60,8 +72,8 @@ class InputLine {
   std::uint8_t arrowAttr_;
   bool insertMode_ = true;
   // From 1; maxLength_ + 1 (up to 256) stands behind the last character of a full field.
-  std::uint16_t cursorPosition_ = 1;
-  std::uint16_t firstVisible_ = 1;
+  int cursorPosition_ = 1;
+  int firstVisible_ = 1;
   host::Cell leftEdge_{};
   host::Cell rightEdge_{};
 };

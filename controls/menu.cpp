@@ -18,10 +18,17 @@ namespace {
 
 constexpr int kMenuMemoryError = 231;
 
+// Copies as much of text as chars holds; the length copied.
 template <std::size_t Capacity>
-void Store(const ShortString& text, std::uint8_t& length, std::array<char, Capacity>& chars) {
-  length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
+std::uint8_t Store(const ShortString& text, std::array<char, Capacity>& chars) {
+  const auto length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
   std::copy_n(text.begin(), length, chars.begin());
+  return length;
+}
+
+// Blanks after text up to width characters; a longer text stays as it is.
+void PadTo(ShortString& text, int width) {
+  if (static_cast<int>(text.size()) < width) text.resize(static_cast<std::size_t>(width), ' ');
 }
 
 ShortString Text(const MenuItem& item) { return ShortString(item.text.data(), item.textLength); }
@@ -52,16 +59,16 @@ void ColourItem(const MenuItem& item, std::uint8_t attr, std::uint8_t hotAttr) {
 void ShowDescription(const MenuItem& item) {
   const Menu& menu = *CurrentMenu;
   if (menu.descriptionColumn == 0) return;
-  WriteAt(Description(item), menu.descriptionColumn, menu.descriptionRow, menu.descriptionAttr);
+  WriteAt(Description(item), menu.descriptionColumn, menu.descriptionRow, menu.colours.description);
 }
 
 void Highlight(const MenuItem& item, bool withDescription = true) {
-  ColourItem(item, CurrentMenu->selectedAttr, CurrentMenu->selectedHotAttr);
+  ColourItem(item, CurrentMenu->colours.selected, CurrentMenu->colours.selectedHot);
   if (withDescription) ShowDescription(item);
 }
 
 void RemoveHighlight(const MenuItem& item) {
-  ColourItem(item, CurrentMenu->normalAttr, CurrentMenu->hotAttr);
+  ColourItem(item, CurrentMenu->colours.normal, CurrentMenu->colours.hot);
 }
 
 void MoveHighlight(std::size_t to, bool withDescription = true) {
@@ -90,12 +97,12 @@ std::optional<std::size_t> ItemWithHotCharacter(char key) {
   return std::nullopt;
 }
 
-// Handles an extended key; true when it ends the menu (key is then what the caller gets).
-bool HandleExtendedKey(host::KeyCode& key) {
+// Handles an extended key: the key the menu ends with, or none when it goes on.
+std::optional<host::KeyCode> HandleExtendedKey(host::KeyCode key) {
   Menu& menu = *CurrentMenu;
   const std::size_t current = menu.currentItem;
   std::size_t candidate = current;
-  bool done = false;
+  std::optional<host::KeyCode> ending;
   bool withDescription = true;
   switch (key) {
     case kKeyHome:
@@ -120,69 +127,59 @@ bool HandleExtendedKey(host::KeyCode& key) {
         // pull-down will write its description.
         if (PendingMenuKey == key) {
           PendingMenuKey = 0;
-          key = kKeyEnter;
-          done = true;
+          ending = kKeyEnter;
           withDescription = false;
         }
       } else if (menu.kind == MenuKind::PullDown) {
         PendingMenuKey = key;
-        key = kKeyEsc;
-        done = true;
+        ending = kKeyEsc;
       } else {
         PendingMenuKey = 0;
       }
       break;
     default:
-      return true;
+      return key;
   }
   if (candidate != current) {
     SoundKeyClick();
     MoveHighlight(candidate, withDescription);
   }
-  return done;
+  return ending;
 }
 
 }  // namespace
 
-void CreateMenu(MenuKind kind, std::uint16_t itemWidth, std::uint16_t descriptionWidth,
-                std::uint16_t descriptionColumn, std::uint16_t descriptionRow,
-                std::uint8_t normalAttr, std::uint8_t hotAttr, std::uint8_t selectedAttr,
-                std::uint8_t selectedHotAttr, std::uint8_t descriptionAttr, IdleProc idle) {
+void CreateMenu(const MenuOptions& options) {
   Menu* menu = host::NewOrNull<Menu>();
   if (menu == nullptr) host::FatalStop(kMenuMemoryError);
   *menu = Menu{.items = {},
                .currentItem = 0,
-               .kind = kind,
-               .itemWidth = itemWidth,
-               .descriptionWidth = descriptionWidth,
-               .descriptionColumn = descriptionColumn,
-               .descriptionRow = descriptionRow,
-               .normalAttr = normalAttr,
-               .hotAttr = hotAttr,
-               .selectedAttr = selectedAttr,
-               .selectedHotAttr = selectedHotAttr,
-               .descriptionAttr = descriptionAttr,
-               .idle = idle,
+               .kind = options.kind,
+               .itemWidth = options.itemWidth,
+               .descriptionWidth = options.descriptionWidth,
+               .descriptionColumn = options.descriptionColumn,
+               .descriptionRow = options.descriptionRow,
+               .colours = options.colours,
+               .idle = options.idle,
                .enclosingMenu = CurrentMenu};
   CurrentMenu = menu;
 }
 
-void AddMenuItem(const ShortString& label, const ShortString& description,
-                 std::uint16_t hotPosition, std::uint16_t column, std::uint16_t row,
-                 std::uint16_t upItem, std::uint16_t downItem) {
+void AddMenuItem(const ShortString& label, const ShortString& description, int hotPosition,
+                 int column, int row, std::uint16_t upItem, std::uint16_t downItem) {
   if (CurrentMenu == nullptr) return;
   Menu& menu = *CurrentMenu;
   MenuItem item{};
   ShortString text = " " + label.substr(0, 40);
   if (menu.itemWidth == 0) {
     text += " ";
-  } else if (text.size() < menu.itemWidth + 2u) {
-    text.resize(menu.itemWidth + 2u, ' ');
+  } else {
+    PadTo(text, menu.itemWidth + 2);
   }
-  Store(text, item.textLength, item.text);
+  item.textLength = Store(text, item.text);
   ShortString shown = description.substr(0, 80) + ".";
-  if (shown.size() < menu.descriptionWidth) shown.resize(menu.descriptionWidth, ' ');
-  Store(shown, item.descriptionLength, item.description);
+  PadTo(shown, menu.descriptionWidth);
+  item.descriptionLength = Store(shown, item.description);
 
   item.hotPosition = hotPosition;
   item.column = column;
@@ -199,8 +196,8 @@ void DrawMenu() {
   for (MenuItem& item : menu.items) {
     if (const auto up = ItemNumbered(item.upItemNumber)) item.upItem = *up;
     if (const auto down = ItemNumbered(item.downItemNumber)) item.downItem = *down;
-    WriteAt(Text(item), item.column, item.row, menu.normalAttr);
-    FillAttr(item.column + item.hotPosition, item.row, 1, menu.hotAttr);
+    WriteAt(Text(item), item.column, item.row, menu.colours.normal);
+    FillAttr(item.column + item.hotPosition, item.row, 1, menu.colours.hot);
   }
   Highlight(menu.items[menu.currentItem]);
 }
@@ -210,29 +207,30 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
   key = 0;
   if (!HasItems()) return;
   Menu& menu = *CurrentMenu;
-  bool done = false;
-  while (!done) {
+  std::optional<host::KeyCode> ending;
+  while (!ending) {
     if (PendingMenuKey == kKeyLeft || PendingMenuKey == kKeyRight) {
-      key = PendingMenuKey;
-      done = HandleExtendedKey(key);
+      ending = HandleExtendedKey(PendingMenuKey);
       continue;
     }
     // The caller may have written over the description line while it handled a key.
     ShowDescription(menu.items[menu.currentItem]);
     const ControlKey read = ReadControlKey(menu.idle);
-    key = read.extended ? read.code : static_cast<host::KeyCode>(UpperCaseKey(read.code));
     if (read.extended) {
-      done = HandleExtendedKey(key);
-    } else if (key == kKeyEnter || key == kKeyEsc) {
+      ending = HandleExtendedKey(read.code);
+      continue;
+    }
+    const auto typed = static_cast<host::KeyCode>(UpperCaseKey(read.code));
+    if (typed == kKeyEnter || typed == kKeyEsc) {
       SoundKeyClick();
-      done = true;
-    } else if (const auto hit = ItemWithHotCharacter(static_cast<char>(key))) {
+      ending = typed;
+    } else if (const auto hit = ItemWithHotCharacter(static_cast<char>(typed))) {
       SoundKeyClick();
       if (*hit != menu.currentItem) MoveHighlight(*hit);
-      key = kKeyEnter;
-      done = true;
+      ending = kKeyEnter;
     }
   }
+  key = *ending;
   itemNumber = static_cast<std::uint16_t>(menu.currentItem + 1);
 }
 

@@ -28,9 +28,9 @@ struct MenuItem {
   // (at most 80 characters).
   std::uint8_t descriptionLength;
   std::array<char, 80> description;
-  std::uint16_t hotPosition;  // of the hot character within the label, from 1
-  std::uint16_t column;
-  std::uint16_t row;
+  int hotPosition;  // of the hot character within the label, from 1
+  int column;
+  int row;
   // The items Up and Down move to, by number; 0 or a number past the last item means "stay".
   std::uint16_t upItemNumber;
   std::uint16_t downItemNumber;
@@ -40,21 +40,27 @@ struct MenuItem {
   std::size_t downItem;
 };
 
+// The attributes a menu is written in: an item, its hot character, the highlighted item and its
+// hot character, and the description on the status line.
+struct MenuColours {
+  std::uint8_t normal = 0;
+  std::uint8_t hot = 0;
+  std::uint8_t selected = 0;
+  std::uint8_t selectedHot = 0;
+  std::uint8_t description = 0;
+};
+
 struct Menu {
   // In the order of adding, item number n at n - 1. They form a ring: the last item's next is
   // the first, the first item's previous is the last.
   std::vector<MenuItem> items;
   std::size_t currentItem;  // its place in items
   MenuKind kind;
-  std::uint16_t itemWidth;  // 0: each item as wide as its own label
-  std::uint16_t descriptionWidth;
-  std::uint16_t descriptionColumn;  // 0: no descriptions are shown
-  std::uint16_t descriptionRow;
-  std::uint8_t normalAttr;
-  std::uint8_t hotAttr;
-  std::uint8_t selectedAttr;
-  std::uint8_t selectedHotAttr;
-  std::uint8_t descriptionAttr;
+  int itemWidth;  // 0: each item as wide as its own label
+  int descriptionWidth;
+  int descriptionColumn;  // 0: no descriptions are shown
+  int descriptionRow;
+  MenuColours colours;
   IdleProc idle;
   Menu* enclosingMenu;
 };
@@ -63,17 +69,24 @@ extern Menu*& CurrentMenu;
 // 0, or the Left (203) or Right (205) arrow that a pull-down handed to the bar below it.
 extern host::KeyCode& PendingMenuKey;
 
+// What a new menu is made of; the fields mean what Menu's do.
+struct MenuOptions {
+  MenuKind kind = MenuKind::Bar;
+  int itemWidth = 0;
+  int descriptionWidth = 0;
+  int descriptionColumn = 0;
+  int descriptionRow = 0;
+  MenuColours colours{};
+  IdleProc idle = nullptr;
+};
+
 // Pushes a new, empty menu; it becomes CurrentMenu. Stops the program with error 231 when
 // memory is exhausted, as AddMenuItem does.
-void CreateMenu(MenuKind kind, std::uint16_t itemWidth, std::uint16_t descriptionWidth,
-                std::uint16_t descriptionColumn, std::uint16_t descriptionRow,
-                std::uint8_t normalAttr, std::uint8_t hotAttr, std::uint8_t selectedAttr,
-                std::uint8_t selectedHotAttr, std::uint8_t descriptionAttr, IdleProc idle);
+void CreateMenu(const MenuOptions& options);
 // Appends an item whose first cell (the leading blank) is (column, row). The label is cut to
 // 40 characters, the description to 80.
-void AddMenuItem(const ShortString& label, const ShortString& description,
-                 std::uint16_t hotPosition, std::uint16_t column, std::uint16_t row,
-                 std::uint16_t upItem, std::uint16_t downItem);
+void AddMenuItem(const ShortString& label, const ShortString& description, int hotPosition,
+                 int column, int row, std::uint16_t upItem, std::uint16_t downItem);
 // Resolves the up and down links, writes every item and highlights the current one.
 void DrawMenu();
 // Runs the menu until Enter (an item chosen, also by its hot character), Esc, or an extended

@@ -58,42 +58,43 @@ void PickList::WritePage(std::size_t from) {
   const std::size_t end = std::min(from + layout_.lines, entries_.size());
   for (std::size_t entry = from; entry < end; ++entry) {
     WriteAt(FormatEntry(entries_[entry]), layout_.column,
-            static_cast<std::uint16_t>(layout_.row + entry - from), layout_.normalAttr);
+            layout_.row + static_cast<int>(entry - from), layout_.normalAttr);
   }
 }
 
 void PickList::PaintBar(std::uint8_t attr) {
   if (entries_.empty()) return;
-  const std::size_t row = layout_.row + currentEntry_ - topEntry_;
-  FillAttr(static_cast<std::uint16_t>(layout_.column - 1), static_cast<std::uint16_t>(row),
-           layout_.barWidth, attr);
+  const int row = layout_.row + static_cast<int>(currentEntry_ - topEntry_);
+  FillAttr(layout_.column - 1, row, layout_.barWidth, attr);
 }
 
-bool PickList::MoveCandidates(host::KeyCode key, std::size_t& current, std::size_t& top) const {
+std::optional<PickList::View> PickList::MoveCandidates(host::KeyCode key) const {
+  View view{currentEntry_, topEntry_};
+  auto& [current, top] = view;
   switch (key) {
     case kKeyHome:
     case kKeyPgUp:
       current = top = 0;
-      return true;
+      return view;
     case kKeyEnd:
     case kKeyPgDn:
       current = LastEntry();
       top = current + 1 < layout_.lines ? 0 : current + 1 - std::max<std::size_t>(layout_.lines, 1);
-      return true;
+      return view;
     case kKeyUp:
       if (current != 0) {
         --current;
         if (current < top) --top;
       }
-      return true;
+      return view;
     case kKeyDown:
       if (current != LastEntry()) {
         ++current;
         if (current + 1 > top + layout_.lines) ++top;
       }
-      return true;
+      return view;
     default:
-      return false;
+      return std::nullopt;
   }
 }
 
@@ -103,21 +104,20 @@ void PickList::Run(host::KeyCode& key) {
   ShowBar();
   bool done = false;
   do {
-    std::size_t current = currentEntry_;
-    std::size_t top = topEntry_;
     const ControlKey read = ReadControlKey([this] { Idle(); });
     key = read.code;
     SoundKeyClick();
     if (read.extended) {
-      if (!MoveCandidates(key, current, top)) {
+      const std::optional<View> moved = MoveCandidates(key);
+      if (!moved) {
         done = true;
       } else {
-        if (current != currentEntry_) {
+        if (moved->current != currentEntry_) {
           HideBar();
-          currentEntry_ = current;
+          currentEntry_ = moved->current;
         }
-        if (top != topEntry_) {
-          topEntry_ = top;
+        if (moved->top != topEntry_) {
+          topEntry_ = moved->top;
           WritePage(topEntry_);
         }
         ShowBar();

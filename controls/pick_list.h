@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/directory_search.h"
@@ -21,10 +22,10 @@ struct PickEntry {
 // Where the list stands and how it looks. The pick bar starts one column left of the entry
 // text.
 struct PickListLayout {
-  std::uint8_t column;  // of each entry's text
-  std::uint8_t row;     // of the first line
+  int column;  // of each entry's text
+  int row;     // of the first line
   std::uint8_t lines;
-  std::uint8_t barWidth;
+  int barWidth;
   std::uint8_t normalAttr;
   std::uint8_t barAttr;
 };
@@ -70,8 +71,13 @@ class PickList {
   std::size_t LastEntry() const { return entries_.size() - 1; }
   void WritePage(std::size_t from);
   void PaintBar(std::uint8_t attr);
-  // Handles an extended key on the candidates; false when it ends the run.
-  bool MoveCandidates(host::KeyCode key, std::size_t& current, std::size_t& top) const;
+  // The places of the entry under the bar and of the one on the first line.
+  struct View {
+    std::size_t current;
+    std::size_t top;
+  };
+  // Where an extended key moves the bar and the page; none when the key ends the run.
+  std::optional<View> MoveCandidates(host::KeyCode key) const;
 
   // In the order of the search, entry number n at n - 1; the bar stops at both ends.
   std::vector<PickEntry> entries_;

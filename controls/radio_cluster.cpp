@@ -19,10 +19,12 @@ constexpr int kClusterMemoryError = 238;
 // The selection mark: a small bullet in the screen's character set.
 constexpr char kMark = '\x07';
 
+// Copies as much of text as chars holds; the length copied.
 template <std::size_t Capacity>
-void Store(const ShortString& text, std::uint8_t& length, std::array<char, Capacity>& chars) {
-  length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
+std::uint8_t Store(const ShortString& text, std::array<char, Capacity>& chars) {
+  const auto length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
   std::copy_n(text.begin(), length, chars.begin());
+  return length;
 }
 
 ShortString Text(const ClusterButton& button) {
@@ -49,15 +51,17 @@ RadioCluster::RadioCluster(std::uint16_t selected, const ClusterPlace& place,
                            const ClusterColours& colours, const DescriptionLine& descriptionLine)
     : place_(place), colours_(colours), descriptionLine_(descriptionLine), selected_(selected) {}
 
-void RadioCluster::AddButton(const ShortString& label, std::uint8_t hotPosition,
+void RadioCluster::AddButton(const ShortString& label, int hotPosition,
                              const ShortString& description) {
   ClusterButton button{};
   ShortString text = " " + label.substr(0, 40);
   if (text.size() < place_.labelWidth + 2u) text.resize(place_.labelWidth + 2u, ' ');
-  Store(text, button.textLength, button.text);
+  button.textLength = Store(text, button.text);
   ShortString shown = description.substr(0, 80) + ".";
-  if (shown.size() < descriptionLine_.width) shown.resize(descriptionLine_.width, ' ');
-  Store(shown, button.descriptionLength, button.description);
+  if (static_cast<int>(shown.size()) < descriptionLine_.width) {
+    shown.resize(static_cast<std::size_t>(descriptionLine_.width), ' ');
+  }
+  button.descriptionLength = Store(shown, button.description);
   button.hotPosition = hotPosition;
   button.number = static_cast<std::uint8_t>(buttons_.size() + 1);
   if (!host::Grew([&] { buttons_.push_back(button); })) host::FatalStop(kClusterMemoryError);
@@ -113,13 +117,9 @@ void RadioCluster::Run(host::KeyCode& key) {
   RemoveHighlight(buttons_[focusedButton_]);
 }
 
-std::uint16_t RadioCluster::RowOf(std::uint16_t number) const {
-  return static_cast<std::uint16_t>(place_.firstRow + number - 1);
-}
+int RadioCluster::RowOf(int number) const { return place_.firstRow + number - 1; }
 
-std::uint16_t RadioCluster::MarkColumn() const {
-  return static_cast<std::uint16_t>(place_.markColumn + 2);
-}
+int RadioCluster::MarkColumn() const { return place_.markColumn + 2; }
 
 void RadioCluster::Highlight(const ClusterButton& button) {
   FillAttr(place_.labelColumn, RowOf(button.number), place_.labelWidth + 2u, colours_.focus);

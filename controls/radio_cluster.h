@@ -18,7 +18,7 @@ struct ClusterButton {
   // The label as shown: a blank, the label, blanks to label width + 2 characters.
   std::uint8_t textLength;
   std::array<char, 40> text;
-  std::uint8_t hotPosition;  // of the hot character within the label, from 1
+  int hotPosition;  // of the hot character within the label, from 1
   // The description as shown: the caller's text, a period, blanks to the description width.
   std::uint8_t descriptionLength;
   std::array<char, 80> description;
@@ -29,10 +29,10 @@ struct ClusterButton {
 // right), button n on row firstRow + n - 1, its label text from labelColumn, labelWidth + 2
 // cells wide.
 struct ClusterPlace {
-  std::uint8_t markColumn;
-  std::uint8_t firstRow;
-  std::uint8_t labelColumn;
-  std::uint8_t labelWidth;
+  int markColumn;
+  int firstRow;
+  int labelColumn;
+  int labelWidth;
 };
 
 struct ClusterColours {
@@ -46,9 +46,9 @@ struct ClusterColours {
 
 // Column and row both 0: no description line.
 struct DescriptionLine {
-  std::uint8_t column;
-  std::uint8_t row;
-  std::uint8_t width;
+  int column;
+  int row;
+  int width;
   std::uint8_t attr;
 };
 
@@ -71,8 +71,7 @@ class RadioCluster {
 
   // Appends a button; the label is cut to 40 characters, the description to 80. The first
   // button added gets the focus. Stops the program with error 238 when memory is exhausted.
-  void AddButton(const ShortString& label, std::uint8_t hotPosition,
-                 const ShortString& description);
+  void AddButton(const ShortString& label, int hotPosition, const ShortString& description);
   // Highlights the focused button and takes keys until Tab, Esc or an extended key other than
   // the arrows, Home and End; gives that key (0 at once without buttons). Enter never ends a
   // run. No label is highlighted afterwards; the description line keeps the last one.
@@ -81,8 +80,8 @@ class RadioCluster {
 
  private:
   // The row of button number; the column of the mark, between the brackets.
-  std::uint16_t RowOf(std::uint16_t number) const;
-  std::uint16_t MarkColumn() const;
+  int RowOf(int number) const;
+  int MarkColumn() const;
   void Highlight(const ClusterButton& button);
   void RemoveHighlight(const ClusterButton& button);
   std::size_t LastButton() const { return buttons_.size() - 1; }

@@ -29,13 +29,13 @@ constexpr HelpContext kListHelp = 18;
 constexpr const char* kPathHint = "The pathname to where the dump files are located";
 constexpr const char* kListHint = "Select the required dump file for downloading";
 
-constexpr std::uint8_t kInfoRow = 7;
-constexpr std::uint16_t kDateColumn = 14;
-constexpr std::uint16_t kModelColumn = 37;
-constexpr std::uint16_t kSerialColumn = 58;
-constexpr std::uint16_t kNotesColumn = 21;
-constexpr std::uint8_t kCountColumn = 39;
-constexpr std::uint8_t kCountRow = 13;
+constexpr int kInfoRow = 7;
+constexpr int kDateColumn = 14;
+constexpr int kModelColumn = 37;
+constexpr int kSerialColumn = 58;
+constexpr int kNotesColumn = 21;
+constexpr int kCountColumn = 39;
+constexpr int kCountRow = 13;
 constexpr std::uint8_t kCountWidth = 24;
 
 // The dialog's own state: the path field, the list, the file under the bar as GetCurrent
@@ -68,12 +68,12 @@ PickListLayout ListLayout() {
 }
 
 void ClearDumpInfo() {
-  for (std::uint16_t column : {kDateColumn, kModelColumn, kSerialColumn}) {
+  for (int column : {kDateColumn, kModelColumn, kSerialColumn}) {
     WriteAt(Spaces(10), column, kInfoRow, Scheme.FieldText);
   }
   WriteAt(Spaces(40), kNotesColumn, 10, Scheme.FieldText);
   WriteAt(Spaces(40), kNotesColumn, 11, Scheme.FieldText);
-  for (std::uint16_t row = 14; row <= 19; ++row) WriteAt(Spaces(45), 18, row, Scheme.PickListText);
+  for (int row = 14; row <= 19; ++row) WriteAt(Spaces(45), 18, row, Scheme.PickListText);
 }
 
 void WriteNoFilesNotice() {
@@ -91,16 +91,15 @@ bool ReadDumpHeader(DownloadSelection& selection) {
     MessageBox("Error opening file " + ShortenText(host::NameForScreen(name), 38));
     return false;
   }
-  // A short read leaves the buffer as it was.
-  DumpHeader header{};
-  if (!ReadDumpHeaderBytes(file, header)) {
+  const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
+  if (!header) {
     MessageBox("Error reading dump file information header");
     static_cast<void>(file.Close());  // the read's error is the one to tell
     return false;
   }
   if (!file.Close()) return false;
-  selection.header = header;
-  switch (CheckDumpHeader(header)) {
+  selection.header = *header;
+  switch (CheckDumpHeader(*header)) {
     case DumpHeaderCheck::Corrupted:
       selection.header = DumpHeader{};
       MessageBox(ShortenText(host::NameForScreen(name), 50) + " is corrupted");
@@ -212,7 +211,8 @@ host::KeyCode FileListStep(DownloadSelection& selection) {
 void DownloadDialog() { DownloadDialogWith(DownloadScreen); }
 
 void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download) {
-  OpenWindow(false, 10, 2, 71, 21, Scheme.DialogWindow, 1, Scheme.DialogWindow);
+  OpenWindow({10, 2, 71, 21},
+             {.fillAttr = Scheme.DialogWindow, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
   WriteAt(" Download ", 27, 1, Scheme.DialogTitle);
   ConfigRecord& config = Configuration();
   if (config.dumpPath.Get().empty()) config.dumpPath.Set(CurrentDumpPath());
@@ -220,8 +220,13 @@ void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download)
   const ShortString dumpPath = config.dumpPath.Get();
   {
     // Paths keep their case: the file system tells case apart.
-    InputLine pathField(dumpPath, 14, 4, 79, 54, PathChars(), false, false, Scheme.FieldText,
-                        Scheme.FieldArrow);
+    InputLine pathField(dumpPath, {.column = 14,
+                                   .row = 4,
+                                   .maxLength = 79,
+                                   .width = 54,
+                                   .allowedChars = PathChars(),
+                                   .textAttr = Scheme.FieldText,
+                                   .arrowAttr = Scheme.FieldArrow});
     DumpFileList list(DumpMask(dumpPath), true, ListLayout());
     DownloadSelection selection{
         .pathField = pathField, .list = list, .current = {}, .named = {}, .header = {}};

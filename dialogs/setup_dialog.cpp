@@ -30,8 +30,8 @@ constexpr HelpContext kClusterHelp = 7;
 
 struct Label {
   const char* text;
-  std::uint16_t column;
-  std::uint16_t row;
+  int column;
+  int row;
 };
 
 constexpr std::array<Label, 9> kLabels = {{
@@ -48,7 +48,7 @@ constexpr std::array<Label, 9> kLabels = {{
 
 struct Button {
   const char* label;
-  std::uint8_t hotPosition;
+  int hotPosition;
   const char* description;
 };
 
@@ -141,11 +141,12 @@ struct SetupControls {
   std::unique_ptr<RadioCluster> port, baudRate, parity, wordLength, stopBits;
 };
 
-std::unique_ptr<InputLine> MakeField(const ShortString& text, std::uint8_t row,
-                                     std::uint8_t maxLength, std::uint8_t width,
-                                     const CharSet& allowed, bool autoExit, bool upperCase) {
-  auto field = std::make_unique<InputLine>(text, 14, row, maxLength, width, allowed, autoExit,
-                                           upperCase, Scheme.FieldText, Scheme.FieldArrow);
+// Every field stands at column 14 and takes FieldText with FieldArrow.
+std::unique_ptr<InputLine> MakeField(const ShortString& text, InputLineOptions options) {
+  options.column = 14;
+  options.textAttr = Scheme.FieldText;
+  options.arrowAttr = Scheme.FieldArrow;
+  auto field = std::make_unique<InputLine>(text, options);
   field->Draw();
   return field;
 }
@@ -154,12 +155,22 @@ std::unique_ptr<InputLine> MakeField(const ShortString& text, std::uint8_t row,
 // case, since this host's file names tell case apart.
 SetupControls MakeControls(const ConfigRecord& copy) {
   SetupControls controls;
-  controls.path = MakeField(copy.dumpPath.Get(), 4, 79, 54, PathChars(), false, false);
-  controls.filename =
-      MakeField(copy.defaultDumpFilename.Get(), 8, 8, 8, FileNameChars(), false, true);
-  controls.model = MakeField(copy.defaultEcrModel.Get(), 12, 10, 10, PrintableChars(), false, true);
-  controls.serialNumber =
-      MakeField(copy.defaultSerialNumber.Get(), 16, 10, 10, SerialChars(), true, true);
+  controls.path = MakeField(copy.dumpPath.Get(),
+                            {.row = 4, .maxLength = 79, .width = 54, .allowedChars = PathChars()});
+  controls.filename = MakeField(
+      copy.defaultDumpFilename.Get(),
+      {.row = 8, .maxLength = 8, .width = 8, .allowedChars = FileNameChars(), .upperCase = true});
+  controls.model = MakeField(copy.defaultEcrModel.Get(), {.row = 12,
+                                                          .maxLength = 10,
+                                                          .width = 10,
+                                                          .allowedChars = PrintableChars(),
+                                                          .upperCase = true});
+  controls.serialNumber = MakeField(copy.defaultSerialNumber.Get(), {.row = 16,
+                                                                     .maxLength = 10,
+                                                                     .width = 10,
+                                                                     .allowedChars = SerialChars(),
+                                                                     .autoExit = true,
+                                                                     .upperCase = true});
   controls.port = MakeCluster(kSerialPorts, copy.serialPort, true);
   controls.baudRate = MakeCluster(kBaudRates, copy.baudRateIndex, false);
   controls.parity = MakeCluster(kParities, copy.parityIndex, false);
@@ -236,7 +247,8 @@ void RunSections(SetupControls& controls) {
 
 void SetupDialog() {
   const ConfigRecord copy = WorkingCopy();
-  OpenWindow(false, 10, 2, 71, 20, Scheme.DialogWindow, 1, Scheme.DialogWindow);
+  OpenWindow({10, 2, 71, 20},
+             {.fillAttr = Scheme.DialogWindow, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
   WriteAt(" Setup ", 50, 1, Scheme.DialogTitle);
   WriteHot("         ~F10~ Update configuration          ~Esc~ Cancel         ", 10, 20,
            Scheme.DialogKeysText, '~', Scheme.DialogKeysHotKey);

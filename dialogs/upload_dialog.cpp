@@ -1,6 +1,7 @@
 #include "dialogs/upload_dialog.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +33,8 @@ constexpr char kDumpExtension[] = ".DMP";
 static_assert(kPathLength + 1 + kFilenameLength + sizeof kDumpExtension - 1 <=
               kDumpFileNameCapacity);
 
-constexpr std::uint8_t kSpaceLineColumn = 8;
-constexpr std::uint8_t kSpaceLineRow = 6;
+constexpr int kSpaceLineColumn = 8;
+constexpr int kSpaceLineRow = 6;
 constexpr std::size_t kSpaceLineWidth = 40;
 
 constexpr HelpContext kPathHelp = 4;
@@ -41,17 +42,24 @@ constexpr HelpContext kLabelHelp = 8;
 
 // The field's place and rules; every field takes FieldText with FieldArrow.
 struct FieldLayout {
-  std::uint8_t column;
-  std::uint8_t row;
-  std::uint8_t maxLength;
-  std::uint8_t width;
+  int column;
+  int row;
+  int maxLength;
+  int width;
   const CharSet& allowed;
   bool upperCase;
 };
 
 InputLine MakeField(const ShortString& text, const FieldLayout& layout) {
-  return InputLine(text, layout.column, layout.row, layout.maxLength, layout.width, layout.allowed,
-                   true, layout.upperCase, Scheme.FieldText, Scheme.FieldArrow);
+  return InputLine(text, {.column = layout.column,
+                          .row = layout.row,
+                          .maxLength = layout.maxLength,
+                          .width = layout.width,
+                          .allowedChars = layout.allowed,
+                          .autoExit = true,
+                          .upperCase = layout.upperCase,
+                          .textAttr = Scheme.FieldText,
+                          .arrowAttr = Scheme.FieldArrow});
 }
 
 void WriteLabels() {
@@ -84,10 +92,9 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
 void ShowSpaceLeft(const InputLine& pathField) {
   const ShortString path = pathField.GetText();
   // No drive letters here: the file system that holds the path stands for the drive.
-  DiskSpace space;
   ShortString line;
-  if (DiskSpaceOf(path, space)) {
-    line = SpaceLeftText(space.mountPoint, space.freeBytes);
+  if (const std::optional<DiskSpace> space = DiskSpaceOf(path)) {
+    line = SpaceLeftText(space->mountPoint, space->freeBytes);
   } else {
     MessageBox("Error reading space available on " +
                (path.empty() ? ShortString("the current directory") : ShortenText(path, 33)));
@@ -122,7 +129,8 @@ void UploadDialog() { UploadDialogWith(UploadScreen); }
 void UploadDialogWith(const std::function<void(const UploadJob&)>& upload) {
   ConfigRecord& config = Configuration();
 
-  OpenWindow(false, 4, 2, 51, 19, Scheme.DialogLabel, 1, Scheme.DialogWindow);
+  OpenWindow({4, 2, 51, 19},
+             {.fillAttr = Scheme.DialogLabel, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
   WriteAt(" Upload ", 6, 1, Scheme.DialogTitle);
   if (config.dumpPath.Get().empty()) config.dumpPath.Set(CurrentDumpPath());
   {

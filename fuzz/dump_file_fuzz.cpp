@@ -42,12 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   host::File file = host::File::OpenRead(FileName());
   if (!file.IsOpen()) fuzz::Fail("the file does not open");
-  DumpHeader header{};
-  const bool read = ReadDumpHeaderBytes(file, header);
-  if (read != (size >= kDumpHeaderSize)) fuzz::Fail("the header read does not fit the size");
-  if (!read) return 0;
-  if (std::memcmp(&header, data, kDumpHeaderSize) != 0) fuzz::Fail("the header is not the file's");
-  const DumpHeaderCheck check = CheckDumpHeader(header);
+  const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
+  if (header.has_value() != (size >= kDumpHeaderSize)) {
+    fuzz::Fail("the header read does not fit the size");
+  }
+  if (!header) return 0;
+  if (std::memcmp(&*header, data, kDumpHeaderSize) != 0) fuzz::Fail("the header is not the file's");
+  const DumpHeaderCheck check = CheckDumpHeader(*header);
   if ((check == DumpHeaderCheck::Valid) !=
       (std::memcmp(data, kDumpSignature.data(), kDumpSignature.size()) == 0 &&
        data[27] == (kDumpVersion & 0xFF) && data[28] == (kDumpVersion >> 8))) {
@@ -55,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The texts as the download selection shows them.
   for (const ShortString& text :
-       {header.EcrModel.Get(), header.SerialNumber.Get(), header.UploadDate.Get(),
-        header.NotesLine1.Get(), header.NotesLine2.Get()}) {
+       {header->EcrModel.Get(), header->SerialNumber.Get(), header->UploadDate.Get(),
+        header->NotesLine1.Get(), header->NotesLine2.Get()}) {
     if (text.size() > kNotesCapacity) fuzz::Fail("a text longer than its field");
   }
 

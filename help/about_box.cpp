@@ -29,10 +29,13 @@ void ShowAbout() {
   SoundKeyClick();
   SaveCells(1, 1, host::kCells);
   SoundWindowOpen();
-  ExplodeFrame(1, 1, 80, 25, 1, Scheme.BannerWindow, Scheme.BannerWindow, false);
+  ExplodeFrame({1, 1, 80, 25},
+               {.frameSet = 1, .frameAttr = Scheme.BannerWindow, .fillAttr = Scheme.BannerWindow});
   WriteAt(kTitle, 18, 4, Scheme.TitleText);
-  for (std::size_t i = 0; i < kDisclaimer.size(); ++i) {
-    WriteAt(kDisclaimer[i], 5, static_cast<std::uint16_t>(7 + 2 * i), Scheme.AboutText);
+  int row = 7;
+  for (const char* line : kDisclaimer) {
+    WriteAt(line, 5, row, Scheme.AboutText);
+    row += 2;
   }
   WriteAt(FirstNoticeLine(), 10, 20, Scheme.TitleText);
   WriteAt(SecondNoticeLine(), 12, 22, Scheme.NoticeText);

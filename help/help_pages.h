@@ -19,8 +19,8 @@ enum class HelpStyle : std::uint8_t {
 
 // One line of a page, written at (column, row) of the screen.
 struct HelpLine {
-  std::uint8_t row;
-  std::uint8_t column;
+  int row;
+  int column;
   HelpStyle style;
   const char* text;
 };

@@ -51,7 +51,7 @@ HelpContext DrawPage(HelpContext page) {
   return help.next;
 }
 
-void WriteKeys(const ShortString& keys, std::uint16_t column) {
+void WriteKeys(const ShortString& keys, int column) {
   WriteHot(keys, column, 22, Scheme.HelpKeysText, '~', Scheme.HelpKeysHotKey);
 }
 
@@ -60,7 +60,10 @@ void WriteKeys(const ShortString& keys, std::uint16_t column) {
 void ShowHelp(HelpContext context) {
   ParkCursor();
   SaveCells(1, 25, host::kColumns);
-  OpenWindow(true, 6, 4, 75, 22, Scheme.HelpWindow, 1, Scheme.HelpHighlight);
+  OpenWindow({6, 4, 75, 22}, {.fillAttr = Scheme.HelpWindow,
+                              .frameSet = 1,
+                              .frameAttr = Scheme.HelpHighlight,
+                              .explode = true});
   WriteAt(" Help ", 8, 3, Scheme.HelpWindow);
   WriteAt(Replicate('\xB0', host::kColumns), 1, 25, Scheme.Desktop);
 

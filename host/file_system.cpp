@@ -90,21 +90,21 @@ std::string CurrentDirectory() {
   return path;
 }
 
-bool QueryFreeSpace(const std::string& path, FreeSpace& space) {
-  if (!NamesAFile(path)) return false;
+std::optional<FreeSpace> QueryFreeSpace(const std::string& path) {
+  if (!NamesAFile(path)) return std::nullopt;
   const std::string directory = NearestDirectory(path);
   struct statvfs status {};
   int result;
   do {
     result = statvfs(directory.c_str(), &status);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return false;
+  if (result != 0) return std::nullopt;
   char resolved[PATH_MAX];
-  if (realpath(directory.c_str(), resolved) == nullptr) return false;
-  space.bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
-  space.mountPoint = MountPointFromTable(resolved);
+  if (realpath(directory.c_str(), resolved) == nullptr) return std::nullopt;
+  FreeSpace space{.bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize,
+                  .mountPoint = MountPointFromTable(resolved)};
   if (space.mountPoint.empty()) space.mountPoint = MountPointByDevice(resolved);
-  return true;
+  return space;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -18,7 +19,7 @@ struct FreeSpace {
 
 // The free space on the file system of path's nearest existing directory: path itself, or the
 // first parent that exists and is a directory (the current directory for an empty path or a
-// relative one that runs out). False when the system cannot tell.
-[[nodiscard]] bool QueryFreeSpace(const std::string& path, FreeSpace& space);
+// relative one that runs out). None when the system cannot tell.
+[[nodiscard]] std::optional<FreeSpace> QueryFreeSpace(const std::string& path);
 
 }  // namespace host

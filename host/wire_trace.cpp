@@ -73,18 +73,15 @@ bool WriteAll(int fd, std::string_view text) {
 
 class TraceWriter {
  public:
-  bool Open(const std::string& path, std::string_view program, std::string& error) {
+  std::optional<std::string> Open(const std::string& path, std::string_view program) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
+    if (fd < 0) return std::strerror(errno);
     std::lock_guard<std::mutex> held(lock_);
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
     reopened_ = true;
     program_ = program;
-    return true;
+    return std::nullopt;
   }
 
   bool IsOpen() {
@@ -312,8 +309,8 @@ TraceWriter& Writer() {
 
 }  // namespace
 
-bool OpenWireTrace(const std::string& path, std::string_view program, std::string& error) {
-  return Writer().Open(path, program, error);
+std::optional<std::string> OpenWireTrace(const std::string& path, std::string_view program) {
+  return Writer().Open(path, program);
 }
 
 bool WireTraceOpen() { return Writer().IsOpen(); }

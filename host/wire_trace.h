@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,10 @@ struct TraceHeading {
   std::chrono::steady_clock::time_point opened;  // the port's opening: the bursts' time 0
 };
 
-// Opens path for appending (made when missing) as the trace of every later transfer; false
-// with the system's reason in error. program names the program and its version.
-[[nodiscard]] bool OpenWireTrace(const std::string& path, std::string_view program,
-                                 std::string& error);
+// Opens path for appending (made when missing) as the trace of every later transfer; none
+// when it is open, else the system's reason. program names the program and its version.
+[[nodiscard]] std::optional<std::string> OpenWireTrace(const std::string& path,
+                                                       std::string_view program);
 // True once a trace file is open.
 bool WireTraceOpen();
 

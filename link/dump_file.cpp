@@ -34,8 +34,12 @@ bool WriteDumpHeader(host::File& file, const DumpHeader& header) {
   return file.Write(&header, sizeof header);
 }
 
-bool ReadDumpHeaderBytes(host::File& file, DumpHeader& header) {
-  return file.Read(&header, sizeof header) == static_cast<long long>(sizeof header);
+std::optional<DumpHeader> ReadDumpHeaderBytes(host::File& file) {
+  DumpHeader header{};
+  if (file.Read(&header, sizeof header) != static_cast<long long>(sizeof header)) {
+    return std::nullopt;
+  }
+  return header;
 }
 
 bool SeekFirstRecord(host::File& file) { return file.Seek(kDumpHeaderSize); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "host/files.h"
@@ -69,8 +70,8 @@ DumpHeaderCheck CheckDumpHeader(const DumpHeader& header);
 // The file rules. None of them shows anything: the operation that calls them reports.
 // Writes exactly the 144 header bytes at the file's current position (a new file's start).
 [[nodiscard]] bool WriteDumpHeader(host::File& file, const DumpHeader& header);
-// One read of 144 bytes; false on an error or when fewer arrive.
-[[nodiscard]] bool ReadDumpHeaderBytes(host::File& file, DumpHeader& header);
+// One read of 144 bytes; none on an error or when fewer arrive.
+[[nodiscard]] std::optional<DumpHeader> ReadDumpHeaderBytes(host::File& file);
 // Positions the file at its first record (offset 144), where appending starts.
 [[nodiscard]] bool SeekFirstRecord(host::File& file);
 // One write of count records at the current position (nothing for 0).

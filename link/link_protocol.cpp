@@ -1,6 +1,7 @@
 #include "link/link_protocol.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/seams.h"
 #include "link/acknowledged_blocks.h"
@@ -89,6 +90,12 @@ void Acknowledge(std::uint8_t port, Receiver& rx) {
 // How the wait for a block ended.
 enum class Arrival { Body, End, NoStart, NoBody };
 
+// How the wait ended, and the block's body when one came.
+struct Block {
+  Arrival arrival;
+  ShortString body;
+};
+
 // Waits for the next block, or for the repeat of a refused one, and takes its body. Where a
 // block should start, STX starts it and EOT followed by kEndQuietMs of silence ends the upload
 // (EOT ends no repeat); bytes after an EOT make it line noise, and the first of them is looked
@@ -98,50 +105,54 @@ enum class Arrival { Body, End, NoStart, NoBody };
 // the quiet after EOT never make the wait longer: the start must come within one wait for
 // input. The body then has a wait of its own for a next block, and what is left of that one
 // wait for a repeat.
-Arrival NextBlock(Receiver& rx, bool repeat, ShortString& body) {
+Block NextBlock(Receiver& rx, bool repeat) {
   const std::uint64_t deadline = Now() + kInputWaitMs;
   for (bool first = true, judge = true;; first = false) {
-    if ((first || rx.Held().empty()) && !rx.Await(1, deadline)) return Arrival::NoStart;
+    if ((first || rx.Held().empty()) && !rx.Await(1, deadline)) return {Arrival::NoStart, {}};
     const char start = rx.Held().front();
     if (start == kEot && !repeat) {
       rx.Take(1);
-      if (!rx.Await(1, std::min(deadline, Now() + kEndQuietMs))) return Arrival::End;
+      if (!rx.Await(1, std::min(deadline, Now() + kEndQuietMs))) return {Arrival::End, {}};
       judge = true;
       continue;
     }
     if (start == kStx) {
       rx.Take(1);
       if (!rx.Await(kBlockBodySize, repeat ? deadline : Now() + kInputWaitMs)) {
-        return Arrival::NoBody;
+        return {Arrival::NoBody, {}};
       }
-      body = rx.Take(kBlockBodySize);
-      return Arrival::Body;
+      return {Arrival::Body, rx.Take(kBlockBodySize)};
     }
     StartCode judged = judge ? JudgeStartCode(rx.Held()) : StartCode::DoesNotStart;
     judge = false;
     while (judged == StartCode::Undecided) {
-      if (!rx.Await(rx.Held().size() + 1, deadline)) return Arrival::NoStart;
+      if (!rx.Await(rx.Held().size() + 1, deadline)) return {Arrival::NoStart, {}};
       judged = JudgeStartCode(rx.Held());
     }
     rx.Take(1);
-    if (judged == StartCode::Starts) {
-      body = rx.Take(kBlockBodySize);
-      return Arrival::Body;
-    }
+    if (judged == StartCode::Starts) return {Arrival::Body, rx.Take(kBlockBodySize)};
   }
 }
 
+// A checked body, or the outcome that ends the upload instead (body then empty).
+struct CheckedBody {
+  LinkOutcome outcome;
+  ShortString body;
+};
+
 // Answers NAK for every copy of a block whose check digits do not match, and takes the
-// repeats. Completed when a good body is in `body`.
-LinkOutcome CheckBlockBody(std::uint8_t port, Receiver& rx, ShortString& body) {
+// repeats; Completed with the first body that checks.
+CheckedBody CheckBlockBody(std::uint8_t port, Receiver& rx, ShortString body) {
   for (int retries = 0; !BlockBodyChecks(body);) {
     // What is left of the bad copy is never the start of its repeat.
     rx.Flush();
     PutByte(port, kNak);
-    if (++retries == kBlockAttempts) return LinkOutcome::TooManyRetries;
-    if (NextBlock(rx, true, body) != Arrival::Body) return LinkOutcome::RetryTimeout;
+    if (++retries == kBlockAttempts) return {LinkOutcome::TooManyRetries, {}};
+    Block repeat = NextBlock(rx, true);
+    if (repeat.arrival != Arrival::Body) return {LinkOutcome::RetryTimeout, {}};
+    body = std::move(repeat.body);
   }
-  return LinkOutcome::Completed;
+  return {LinkOutcome::Completed, std::move(body)};
 }
 
 // Queues what the PC sends to the register after throwing away any reply still waiting: that
@@ -186,8 +197,8 @@ LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) 
   AcknowledgedBlocks acknowledged;
   DumpRecord last{};
   for (;;) {
-    ShortString body;
-    switch (NextBlock(rx, false, body)) {
+    Block block = NextBlock(rx, false);
+    switch (block.arrival) {
       case Arrival::End:
         // A copy still held here is dropped: the register has not shown that it numbers its
         // blocks otherwise than the link does, so it was a repeat.
@@ -199,9 +210,9 @@ LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) 
       case Arrival::Body:
         break;
     }
-    if (LinkOutcome outcome = CheckBlockBody(port, rx, body); outcome != LinkOutcome::Completed) {
-      return outcome;
-    }
+    const CheckedBody checked = CheckBlockBody(port, rx, std::move(block.body));
+    if (checked.outcome != LinkOutcome::Completed) return checked.outcome;
+    const ShortString& body = checked.body;
     if (acknowledged.TakesAsCopy(body)) {
       Acknowledge(port, rx);
       continue;

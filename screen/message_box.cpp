@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::uint8_t kBoxFrameSet = 7;
+constexpr int kBoxFrameSet = 7;
 constexpr int kBoxTop = 10;
 constexpr int kBoxBottom = 14;
 constexpr std::uint16_t kMessageTimeoutMs = 30000;
@@ -27,19 +27,19 @@ BoxGeometry Geometry(int length, int shortLength, int minimumWidth) {
 }
 
 // The column from which text stands centred in the box's interior.
-std::uint16_t CentredColumn(const BoxGeometry& box, const ShortString& text) {
-  return static_cast<std::uint16_t>(box.left + (box.width - static_cast<int>(text.size()) + 1) / 2);
+int CentredColumn(const BoxGeometry& box, const ShortString& text) {
+  return box.left + (box.width - static_cast<int>(text.size()) + 1) / 2;
 }
 
 // Opens the box with the line centred on row 11, the rule on row 13 and prompt on row 14. The
 // program's messages and questions fit in a screen line, so the box's columns lie on the
-// screen and fit in the window's bytes.
+// screen.
 void OpenBox(const BoxGeometry& box, const ShortString& line, const ShortString& prompt) {
   ParkCursor();
-  const auto left = static_cast<std::uint8_t>(box.left);
-  const auto right = static_cast<std::uint8_t>(box.left + box.width);
-  OpenWindow(false, left, kBoxTop, right, kBoxBottom, Scheme.MessageWindow, kBoxFrameSet,
-             Scheme.MessageWindow);
+  const int left = box.left;
+  OpenWindow({left, kBoxTop, left + box.width, kBoxBottom}, {.fillAttr = Scheme.MessageWindow,
+                                                             .frameSet = kBoxFrameSet,
+                                                             .frameAttr = Scheme.MessageWindow});
   WriteAt(Replicate('\xC4', static_cast<std::uint8_t>(box.width + 1)), left, 13,
           Scheme.MessageWindow);
   WriteAt(line, CentredColumn(box, line), 11, Scheme.MessageText);

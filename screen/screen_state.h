@@ -12,15 +12,15 @@
 
 // A saved rectangle: its cells line by line, width cells each.
 struct SavedRect {
-  std::uint16_t width = 0;
-  std::uint16_t height = 0;
+  std::size_t width = 0;
+  std::size_t height = 0;
   std::vector<host::Cell> cells;
 };
 
 // An open window: the top-left corner of the area it saved.
 struct WindowEntry {
-  std::uint8_t col = 0;
-  std::uint8_t row = 0;
+  int col = 0;
+  int row = 0;
 };
 
 // The user's screen while the program has it: the cursor as it was and the taken-over flag

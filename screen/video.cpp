@@ -14,9 +14,7 @@ constexpr int kWindowSystemError = 230;
 
 // Every run is placed on the screen as one line of 2000 cells; a position outside it is
 // dropped.
-long long CellIndex(std::uint16_t col, std::uint16_t row) {
-  return (static_cast<long long>(row) - 1) * host::kColumns + (static_cast<long long>(col) - 1);
-}
+long long CellIndex(long long col, long long row) { return (row - 1) * host::kColumns + col - 1; }
 
 host::Cell* CellAt(long long index) {
   if (index < 0 || index >= host::kCells) return nullptr;
@@ -42,15 +40,15 @@ UserScreen& userScreen = TheScreenState().userScreen;
 
 }  // namespace
 
-void WriteAt(const ShortString& text, std::uint16_t col, std::uint16_t row, std::uint8_t attr) {
+void WriteAt(const ShortString& text, int col, int row, std::uint8_t attr) {
   long long index = CellIndex(col, row);
   for (char ch : text) {
     if (host::Cell* cell = CellAt(index++)) *cell = {static_cast<std::uint8_t>(ch), attr};
   }
 }
 
-void WriteHot(const ShortString& text, std::uint16_t col, std::uint16_t row, std::uint8_t attr,
-              char marker, std::uint8_t hotAttr) {
+void WriteHot(const ShortString& text, int col, int row, std::uint8_t attr, char marker,
+              std::uint8_t hotAttr) {
   long long index = CellIndex(col, row);
   bool hot = false;
   for (char ch : text) {
@@ -64,7 +62,7 @@ void WriteHot(const ShortString& text, std::uint16_t col, std::uint16_t row, std
   }
 }
 
-void FillAttr(std::uint16_t col, std::uint16_t row, std::uint16_t count, std::uint8_t attr) {
+void FillAttr(int col, int row, int count, std::uint8_t attr) {
   const long long index = CellIndex(col, row);
   for (long long i = 0; i < count; ++i) {
     if (host::Cell* cell = CellAt(index + i)) cell->attr = attr;
@@ -75,17 +73,16 @@ void FillScreen(char ch, std::uint8_t attr) {
   host::Video().cells.fill({static_cast<std::uint8_t>(ch), attr});
 }
 
-void PutCell(char ch, std::uint16_t col, std::uint16_t row, std::uint8_t attr) {
+void PutCell(char ch, int col, int row, std::uint8_t attr) {
   if (host::Cell* cell = CellAt(CellIndex(col, row))) *cell = {static_cast<std::uint8_t>(ch), attr};
 }
 
-host::Cell GetCell(std::uint16_t col, std::uint16_t row) {
+host::Cell GetCell(int col, int row) {
   const host::Cell* cell = CellAt(CellIndex(col, row));
   return cell ? *cell : host::Cell{};
 }
 
-void ClearBlock(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                std::uint8_t attr) {
+void ClearBlock(int left, int top, int right, int bottom, std::uint8_t attr) {
   const int fromCol = std::max<int>(left, 1);
   const int toCol = std::min<int>(right, host::kColumns);
   const int fromRow = std::max<int>(top, 1);
@@ -99,25 +96,26 @@ void ClearBlock(std::uint16_t left, std::uint16_t top, std::uint16_t right, std:
 
 bool IsMonoScreen() { return !host::TheTerminal().HasColours(); }
 
-void SaveCells(std::uint16_t col, std::uint16_t row, std::uint16_t count) {
+void SaveCells(int col, int row, int count) {
   // Checked like the rectangles, with the same stop.
-  if (!host::Grew([&] { cellStack.emplace_back(count); })) host::FatalStop(kWindowSystemError);
-  CopyFromScreen(CellIndex(col, row), count, cellStack.back().data());
+  const auto cells = static_cast<std::size_t>(std::max(count, 0));
+  if (!host::Grew([&] { cellStack.emplace_back(cells); })) host::FatalStop(kWindowSystemError);
+  CopyFromScreen(CellIndex(col, row), cells, cellStack.back().data());
 }
 
-void RestoreCells(std::uint16_t col, std::uint16_t row) {
+void RestoreCells(int col, int row) {
   if (cellStack.empty()) return;
   const std::vector<host::Cell>& run = cellStack.back();
   CopyToScreen(CellIndex(col, row), run.size(), run.data());
   cellStack.pop_back();
 }
 
-void SaveRect(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom) {
+void SaveRect(int left, int top, int right, int bottom) {
   if (right < left || bottom < top) return;
-  const auto width = static_cast<std::uint16_t>(right - left + 1);
-  const auto height = static_cast<std::uint16_t>(bottom - top + 1);
+  const std::size_t width = static_cast<std::size_t>(right - left + 1);
+  const std::size_t height = static_cast<std::size_t>(bottom - top + 1);
   const bool saved = host::Grew([&] {
-    rectStack.push_back({width, height, std::vector<host::Cell>(std::size_t{width} * height)});
+    rectStack.push_back({width, height, std::vector<host::Cell>(width * height)});
   });
   if (!saved) host::FatalStop(kWindowSystemError);
   host::Cell* cells = rectStack.back().cells.data();
@@ -128,7 +126,7 @@ void SaveRect(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::u
   }
 }
 
-void RestoreRect(std::uint16_t left, std::uint16_t top) {
+void RestoreRect(int left, int top) {
   if (rectStack.empty()) return;
   const SavedRect& rect = rectStack.back();
   const long long corner = CellIndex(left, top);
@@ -160,7 +158,7 @@ void ParkCursor() {
   host::Video().cursorRow = 255;
 }
 
-void PlaceCursor(std::uint16_t col, std::uint16_t row) {
+void PlaceCursor(int col, int row) {
   host::Video().cursorColumn = col - 1;
   host::Video().cursorRow = row - 1;
 }

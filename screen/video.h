@@ -13,35 +13,34 @@
 // Kept from the command line; a terminal has no retrace to wait for, so it changes nothing.
 extern bool& SnowCheck;
 
-void WriteAt(const ShortString& text, std::uint16_t col, std::uint16_t row, std::uint8_t attr);
+void WriteAt(const ShortString& text, int col, int row, std::uint8_t attr);
 // Writes text like WriteAt; each marker character takes no cell and switches between attr
 // and hotAttr for the characters after it ("~F10~ OK": "F10" in hotAttr).
-void WriteHot(const ShortString& text, std::uint16_t col, std::uint16_t row, std::uint8_t attr,
-              char marker, std::uint8_t hotAttr);
+void WriteHot(const ShortString& text, int col, int row, std::uint8_t attr, char marker,
+              std::uint8_t hotAttr);
 // Sets the attribute of count cells from (col, row) on; their characters stay.
-void FillAttr(std::uint16_t col, std::uint16_t row, std::uint16_t count, std::uint8_t attr);
+void FillAttr(int col, int row, int count, std::uint8_t attr);
 // Every one of the 2000 cells.
 void FillScreen(char ch, std::uint8_t attr);
-void PutCell(char ch, std::uint16_t col, std::uint16_t row, std::uint8_t attr);
+void PutCell(char ch, int col, int row, std::uint8_t attr);
 // The cell at (col, row); a blank in 07h off the screen.
-host::Cell GetCell(std::uint16_t col, std::uint16_t row);
+host::Cell GetCell(int col, int row);
 // Fills the rectangle with spaces in attr; the part outside the screen is left out, and an
 // empty rectangle (right < left or bottom < top) does nothing.
-void ClearBlock(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                std::uint8_t attr);
+void ClearBlock(int left, int top, int right, int bottom, std::uint8_t attr);
 // The monochrome adapter: a terminal without colours.
 bool IsMonoScreen();
 
 // Saves count cells from (col, row) on the cell stack.
-void SaveCells(std::uint16_t col, std::uint16_t row, std::uint16_t count);
+void SaveCells(int col, int row, int count);
 // Writes the newest saved run back from (col, row) on and drops it; nothing when none is saved.
-void RestoreCells(std::uint16_t col, std::uint16_t row);
+void RestoreCells(int col, int row);
 // Saves the rectangle on the rectangle stack; nothing when right < left or bottom < top. Stops
 // the program with error 230 when memory is exhausted.
-void SaveRect(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom);
+void SaveRect(int left, int top, int right, int bottom);
 // Writes the newest saved rectangle back with its top-left corner at (left, top), which need
 // not be where it was saved, and drops it; nothing when none is saved.
-void RestoreRect(std::uint16_t left, std::uint16_t top);
+void RestoreRect(int left, int top);
 std::size_t CellStackSize();
 std::size_t RectStackSize();
 // Drops both stacks and a taken-over screen without restoring anything: a fresh start.
@@ -53,7 +52,7 @@ void HideCursor();
 // Moves the cursor off the screen (0-based row and column 255), which hides it.
 void ParkCursor();
 // Places the cursor on (col, row).
-void PlaceCursor(std::uint16_t col, std::uint16_t row);
+void PlaceCursor(int col, int row);
 
 // Takes the screen over: saves the whole text memory on the cell stack, enters the terminal's
 // full-screen mode and parks the cursor. False when there is no usable terminal; the screen is

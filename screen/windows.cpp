@@ -33,14 +33,9 @@ enum FramePart { kTopLeft, kTop, kTopRight, kLeft, kRight, kBottomLeft, kBottom,
 
 std::vector<WindowEntry>& windowStack = TheScreenState().windowStack;
 
-struct Frame {
-  int left, top, right, bottom;
-  bool operator==(const Frame&) const = default;
-};
-
 // One step of the explosion: three columns out on each side (or to the edge), one row.
-Frame Grow(const Frame& from, const Frame& to) {
-  Frame grown = from;
+Rect Grow(const Rect& from, const Rect& to) {
+  Rect grown = from;
   if (grown.left > to.left) grown.left = std::max(grown.left - 3, to.left);
   if (grown.top > to.top) --grown.top;
   if (grown.right < to.right) grown.right = std::min(grown.right + 3, to.right);
@@ -59,59 +54,51 @@ void HoldExplodeStep() {
 
 }  // namespace
 
-void DrawFrame(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom,
-               std::uint8_t frameSet, std::uint8_t frameAttr, std::uint8_t fillAttr, bool shadow) {
-  const auto& set = FrameSets[static_cast<std::uint8_t>(frameSet - 1) % 8];
+void DrawFrame(const Rect& frame, const FrameStyle& style) {
+  const auto& set = FrameSets[static_cast<std::size_t>(((style.frameSet - 1) % 8 + 8) % 8)];
+  const auto [left, top, right, bottom] = frame;
   const auto edge = static_cast<std::uint8_t>(std::max(right - left - 1, 0));
+  const std::uint8_t frameAttr = style.frameAttr;
   WriteAt(set[kTopLeft] + Replicate(set[kTop], edge) + set[kTopRight], left, top, frameAttr);
   for (int row = top + 1; row < bottom; ++row) {
-    PutCell(set[kLeft], left, static_cast<std::uint16_t>(row), frameAttr);
-    PutCell(set[kRight], right, static_cast<std::uint16_t>(row), frameAttr);
+    PutCell(set[kLeft], left, row, frameAttr);
+    PutCell(set[kRight], right, row, frameAttr);
   }
   WriteAt(set[kBottomLeft] + Replicate(set[kBottom], edge) + set[kBottomRight], left, bottom,
           frameAttr);
-  if (shadow) {
+  if (style.shadow) {
     FillAttr(left + 2, bottom + 1, edge + 2, kShadowAttr);
-    for (int row = top + 1; row <= bottom; ++row) {
-      FillAttr(right + 1, static_cast<std::uint16_t>(row), 2, kShadowAttr);
-    }
+    for (int row = top + 1; row <= bottom; ++row) FillAttr(right + 1, row, 2, kShadowAttr);
   }
-  ClearBlock(left + 1, top + 1, right - 1, bottom - 1, fillAttr);
+  ClearBlock(left + 1, top + 1, right - 1, bottom - 1, style.fillAttr);
 }
 
-void ExplodeFrame(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom,
-                  std::uint8_t frameSet, std::uint8_t frameAttr, std::uint8_t fillAttr,
-                  bool shadow) {
-  const Frame full = {left, top, right, bottom};
-  const int centreLeft = left + (right - left + 1) / 2;
-  const int centreTop = top + (bottom - top + 1) / 2;
-  Frame frame = {centreLeft, centreTop, centreLeft + 1, centreTop + 1};
+void ExplodeFrame(const Rect& full, const FrameStyle& style) {
+  const int centreLeft = full.left + (full.right - full.left + 1) / 2;
+  const int centreTop = full.top + (full.bottom - full.top + 1) / 2;
+  Rect frame = {centreLeft, centreTop, centreLeft + 1, centreTop + 1};
   for (;;) {
-    DrawFrame(static_cast<std::uint8_t>(frame.left), static_cast<std::uint8_t>(frame.top),
-              static_cast<std::uint8_t>(frame.right), static_cast<std::uint8_t>(frame.bottom),
-              frameSet, frameAttr, fillAttr, shadow);
+    DrawFrame(frame, style);
     HoldExplodeStep();
     if (frame == full) return;
-    const Frame grown = Grow(frame, full);
+    const Rect grown = Grow(frame, full);
     // A frame narrower than the centre pair never reaches its own size: it is drawn whole.
     frame = grown == frame ? full : grown;
   }
 }
 
-void OpenWindow(bool explode, std::uint8_t left, std::uint8_t top, std::uint8_t right,
-                std::uint8_t bottom, std::uint8_t fillAttr, std::uint8_t frameSet,
-                std::uint8_t frameAttr) {
-  const auto col = static_cast<std::uint8_t>(left - 1);
-  const auto row = static_cast<std::uint8_t>(top - 1);
-  if (!host::Grew([&] { windowStack.push_back({col, row}); })) {
+void OpenWindow(const Rect& interior, const WindowStyle& style) {
+  const Rect frame = {interior.left - 1, interior.top - 1, interior.right + 1, interior.bottom + 1};
+  if (!host::Grew([&] { windowStack.push_back({frame.left, frame.top}); })) {
     host::FatalStop(kWindowSystemError);
   }
-  SaveRect(col, row, right + 3, bottom + 2);
+  SaveRect(frame.left, frame.top, interior.right + 3, interior.bottom + 2);
   SoundWindowOpen();
-  const auto frameRight = static_cast<std::uint8_t>(right + 1);
-  const auto frameBottom = static_cast<std::uint8_t>(bottom + 1);
-  (explode ? ExplodeFrame : DrawFrame)(col, row, frameRight, frameBottom, frameSet, frameAttr,
-                                       fillAttr, true);
+  const FrameStyle look = {.frameSet = style.frameSet,
+                           .frameAttr = style.frameAttr,
+                           .fillAttr = style.fillAttr,
+                           .shadow = true};
+  (style.explode ? ExplodeFrame : DrawFrame)(frame, look);
 }
 
 void CloseWindow() {

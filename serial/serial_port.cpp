@@ -129,8 +129,7 @@ void SendQueued(Port& p) {
     if (p.traced && sent > 0) {
       host::TraceBytes(host::WireDirection::ToRegister, tx.buffer + start, sent);
     }
-    std::uint8_t ignored = 0;
-    for (std::size_t i = 0; i < sent; ++i) TakeByte(tx, ignored);
+    for (std::size_t i = 0; i < sent; ++i) TakeByte(tx);
     if (sent < run) break;
   }
   if (device.Gone()) p.gone = true;
@@ -439,9 +438,7 @@ std::uint8_t GetByte(std::uint8_t port) {
   // What the ring holds came before anything the device has, so with a pump the device is
   // read only once the ring has run dry, not once for every byte of a block.
   if (!HasPump(*p) || HeldBytes(rx) == 0) CatchUp(*p);
-  std::uint8_t value = 0;
-  TakeByte(rx, value);
-  return value;
+  return TakeByte(rx).value_or(0);
 }
 
 void PutByte(std::uint8_t port, std::uint8_t value) { Queue(port, &value, 1); }

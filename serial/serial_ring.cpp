@@ -25,15 +25,15 @@ bool StoreByte(const SerialRing& ring, std::uint8_t value) {
   return true;
 }
 
-bool TakeByte(const SerialRing& ring, std::uint8_t& value) {
+std::optional<std::uint8_t> TakeByte(const SerialRing& ring) {
   if (ring.buffer == nullptr || ring.size == 0 || (ring.status & ring.emptyFlag) != 0) {
-    return false;
+    return std::nullopt;
   }
   ring.tail = NextIndex(ring.tail, ring.size);
-  value = ring.buffer[ring.tail];
+  const std::uint8_t value = ring.buffer[ring.tail];
   ring.status &= static_cast<std::uint8_t>(~ring.fullFlag);
   if (ring.tail == ring.head) ring.status |= ring.emptyFlag;
-  return true;
+  return value;
 }
 
 std::uint16_t HeldBytes(const SerialRing& ring) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "serial/serial_port.h"
 
@@ -24,8 +25,8 @@ SerialRing TransmitRing(SerialPort& port);
 std::uint16_t NextIndex(std::uint16_t index, std::uint16_t size);
 // Stores value; false (and nothing stored) when the ring is full or has no room at all.
 bool StoreByte(const SerialRing& ring, std::uint8_t value);
-// Takes the oldest byte into value; false when the ring is empty.
-bool TakeByte(const SerialRing& ring, std::uint8_t& value);
+// Takes the oldest byte; none when the ring is empty.
+std::optional<std::uint8_t> TakeByte(const SerialRing& ring);
 std::uint16_t HeldBytes(const SerialRing& ring);
 // Both indices 0, empty flag set, full flag cleared.
 void EmptyRing(const SerialRing& ring);

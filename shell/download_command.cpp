@@ -18,12 +18,12 @@ namespace {
 
 // The download dialog's check of the header; false after telling what is wrong.
 bool HeaderPasses(host::File& file, const ShortString& name) {
-  DumpHeader header{};
-  if (!ReadDumpHeaderBytes(file, header)) {
+  const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
+  if (!header) {
     Complain("Error reading dump file information header");
     return false;
   }
-  switch (CheckDumpHeader(header)) {
+  switch (CheckDumpHeader(*header)) {
     case DumpHeaderCheck::Corrupted:
       Complain(name + " is corrupted");
       return false;

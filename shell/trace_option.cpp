@@ -1,6 +1,7 @@
 #include "shell/trace_option.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "host/command_line.h"
@@ -16,8 +17,8 @@ bool OpenRequestedTrace() {
     if (variable == nullptr || *variable == '\0') return true;
     path = variable;
   }
-  std::string cause;
-  if (host::OpenWireTrace(path, kProgramVersion, cause)) return true;
-  Complain("cannot open the trace file " + path + ": " + cause);
+  const std::optional<std::string> cause = host::OpenWireTrace(path, kProgramVersion);
+  if (!cause) return true;
+  Complain("cannot open the trace file " + path + ": " + *cause);
   return false;
 }

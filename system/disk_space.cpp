@@ -2,11 +2,10 @@
 
 #include "host/file_system.h"
 
-bool DiskSpaceOf(const ShortString& path, DiskSpace& space) {
-  host::FreeSpace free;
-  if (!host::QueryFreeSpace(path, free)) return false;
-  space = {.freeBytes = free.bytes, .mountPoint = free.mountPoint};
-  return true;
+std::optional<DiskSpace> DiskSpaceOf(const ShortString& path) {
+  const std::optional<host::FreeSpace> free = host::QueryFreeSpace(path);
+  if (!free) return std::nullopt;
+  return DiskSpace{.freeBytes = free->bytes, .mountPoint = free->mountPoint};
 }
 
 ShortString CurrentDirectory() { return host::CurrentDirectory(); }

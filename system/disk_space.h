@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "text/text.h"
 
@@ -13,8 +14,8 @@ struct DiskSpace {
 };
 
 // The space on the file system of path's nearest existing directory (the current directory
-// for an empty path); false when the system cannot tell.
-[[nodiscard]] bool DiskSpaceOf(const ShortString& path, DiskSpace& space);
+// for an empty path); none when the system cannot tell.
+[[nodiscard]] std::optional<DiskSpace> DiskSpaceOf(const ShortString& path);
 
 // The current directory; empty when the system cannot give it.
 ShortString CurrentDirectory();

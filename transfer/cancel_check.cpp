@@ -18,7 +18,8 @@ constexpr std::uint8_t kKeysKept = 5;
 
 // True when F9 was the last key read while the box was open.
 bool AskToCancel() {
-  OpenWindow(false, 19, 11, 62, 13, Scheme.MessageWindow, 7, Scheme.MessageWindow);
+  OpenWindow({19, 11, 62, 13},
+             {.fillAttr = Scheme.MessageWindow, .frameSet = 7, .frameAttr = Scheme.MessageWindow});
   WriteHot("Press ~ F9 ~ to cancel the data transfer", 22, 12, Scheme.MessageText, '~',
            Scheme.MessageWindow);
   host::ShowScreen();

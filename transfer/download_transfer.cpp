@@ -20,9 +20,9 @@
 namespace {
 
 constexpr std::uint8_t kBlink = 0x80;
-constexpr std::uint16_t kStatusRow = 13;
+constexpr int kStatusRow = 13;
 // Where the byte counter stands: the "0" of the established line, then every later total.
-constexpr std::uint16_t kByteCountColumn = 62;
+constexpr int kByteCountColumn = 62;
 
 // A body that is not a whole number of records: the file has been damaged (cut short, or
 // something added), and the bytes after the last whole record cannot be sent.
@@ -77,10 +77,10 @@ void DownloadTransfer(const DownloadJob& job) {
     return;
   }
   // The file is read again: it may have changed since the dialog showed it.
-  DumpHeader header{};
-  if (!ReadDumpHeaderBytes(file, header)) {
+  const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
+  if (!header) {
     MessageBox("Error reading " + ShortenText(host::NameForScreen(name), 46));
-  } else if (!HasDumpSignature(header)) {
+  } else if (!HasDumpSignature(*header)) {
     // The version is not looked at here: a file of another version is still sent.
     MessageBox(ShortenText(host::NameForScreen(name), 48) + " is corrupted");
   } else {

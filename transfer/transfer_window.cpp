@@ -12,7 +12,9 @@ using namespace host::key_codes;
 
 void OpenTransferWindow(const TransferWindowTexts& texts, const ShortString& dumpFileName) {
   HideCursor();
-  OpenWindow(false, 6, 8, 75, 18, Scheme.TransferWindow, 1, Scheme.TransferWindow);
+  OpenWindow(
+      {6, 8, 75, 18},
+      {.fillAttr = Scheme.TransferWindow, .frameSet = 1, .frameAttr = Scheme.TransferWindow});
   WriteAt(texts.title, 8, 7, Scheme.TransferWindow);
   WriteHot(texts.keyLine, 6, 18, Scheme.TransferKeysText, '~', Scheme.TransferKeysHotKey);
   ShowHint(texts.hint);

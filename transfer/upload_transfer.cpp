@@ -18,9 +18,9 @@
 namespace {
 
 constexpr std::uint8_t kBlink = 0x80;
-constexpr std::uint16_t kLinkRow = 13;
+constexpr int kLinkRow = 13;
 // Where the byte total stands: just after "bytes uploaded - ".
-constexpr std::uint16_t kTotalColumn = 61;
+constexpr int kTotalColumn = 61;
 
 ShortString NameShortenedTo(const ShortString& name, std::uint16_t width) {
   return ShortenText(host::NameForScreen(name), width);

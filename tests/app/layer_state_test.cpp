@@ -32,12 +32,16 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   WriteAt("left over", 1, 1, 0x1F);
   SaveCells(1, 1, 10);
   SaveRect(1, 1, 4, 4);
-  OpenWindow(false, 10, 5, 20, 8, 0x1F, 1, 0x1F);
+  OpenWindow({10, 5, 20, 8}, {.fillAttr = 0x1F, .frameSet = 1, .frameAttr = 0x1F});
   Scheme = kMonochromeScheme;
   SoundEffects = true;
   SnowCheck = true;
-  CreateMenu(MenuKind::Bar, 0, 0, 0, 0, 1, 2, 3, 4, 5, nullptr);
-  CreateMenu(MenuKind::Box, 0, 0, 0, 0, 1, 2, 3, 4, 5, nullptr);
+  CreateMenu(
+      {.kind = MenuKind::Bar,
+       .colours = {.normal = 1, .hot = 2, .selected = 3, .selectedHot = 4, .description = 5}});
+  CreateMenu(
+      {.kind = MenuKind::Box,
+       .colours = {.normal = 1, .hot = 2, .selected = 3, .selectedHot = 4, .description = 5}});
   PendingMenuKey = 205;
   Configuration().serialPort = 4;
 

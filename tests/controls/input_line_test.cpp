@@ -41,6 +41,17 @@ CharSet Digits() {
 
 const std::string kTwenty = "ABCDEFGHIJKLMNOPQRST";
 
+// A field of printable characters at (kColumn, kRow) in kText with kArrow.
+InputLineOptions Field(int maxLength, int width) {
+  return {.column = kColumn,
+          .row = kRow,
+          .maxLength = maxLength,
+          .width = width,
+          .allowedChars = Printable(),
+          .textAttr = kText,
+          .arrowAttr = kArrow};
+}
+
 class InputLineTest : public ScreenTest {
  protected:
   void SetUp() override {
@@ -326,8 +337,15 @@ TEST_F(InputLineTest, EditingKeys) {
     {
       CharSet allowed = c.digitsOnly ? Digits() : Printable();
       for (const char ch : c.alsoAllowed) allowed.set(static_cast<unsigned char>(ch));
-      InputLine field(c.text, kColumn, kRow, c.maxLength, c.width, allowed, c.autoExit, c.upperCase,
-                      kText, kArrow);
+      InputLine field(c.text, {.column = kColumn,
+                               .row = kRow,
+                               .maxLength = c.maxLength,
+                               .width = c.width,
+                               .allowedChars = allowed,
+                               .autoExit = c.autoExit,
+                               .upperCase = c.upperCase,
+                               .textAttr = kText,
+                               .arrowAttr = kArrow});
       field.Draw();
       terminal.Type(c.keys);
       field.Edit(key);
@@ -354,7 +372,7 @@ TEST_F(InputLineTest, KeysTheFieldDoesNotHandleEndTheEditUnchanged) {
   for (const host::KeyCode end : keys) {
     SCOPED_TRACE(static_cast<int>(end));
     PrepareRow();
-    InputLine field("abc def", kColumn, kRow, 20, 10, Printable(), false, false, kText, kArrow);
+    InputLine field("abc def", Field(20, 10));
     field.Draw();
     // The key after the one that ends the edit stays waiting.
     terminal.Type({kKeyRight, end, 'x'});
@@ -369,7 +387,9 @@ TEST_F(InputLineTest, KeysTheFieldDoesNotHandleEndTheEditUnchanged) {
 
 TEST_F(InputLineTest, AutoExitEndsWithoutAFurtherKey) {
   PrepareRow();
-  InputLine field("", kColumn, kRow, 8, 8, Printable(), true, true, kText, kArrow);
+  InputLineOptions options = Field(8, 8);
+  options.autoExit = options.upperCase = true;
+  InputLine field("", options);
   field.Draw();
   terminal.Type({'k', 'a', 'v', 'e', 'l', 'l', 'a', 's', 'x', 'y'});
   host::KeyCode key = 0;
@@ -383,7 +403,7 @@ TEST_F(InputLineTest, AutoExitEndsWithoutAFurtherKey) {
 
 TEST_F(InputLineTest, TheFieldKeepsItsStateBetweenEdits) {
   PrepareRow();
-  InputLine field("abc def", kColumn, kRow, 20, 10, Printable(), false, false, kText, kArrow);
+  InputLine field("abc def", Field(20, 10));
   field.Draw();
   terminal.Type({kKeyIns, kKeyCtrlRight, kKeyTab});
   host::KeyCode key = 0;
@@ -396,8 +416,7 @@ TEST_F(InputLineTest, TheFieldKeepsItsStateBetweenEdits) {
 
 TEST_F(InputLineTest, LongTextsAreCutToTheMaximumLength) {
   PrepareRow();
-  InputLine field(std::string(300, 'a'), kColumn, kRow, 20, 10, Printable(), false, false, kText,
-                  kArrow);
+  InputLine field(std::string(300, 'a'), Field(20, 10));
   EXPECT_EQ(field.GetText(), std::string(20, 'a'));
   field.SetText("0123456789012345678901234");
   EXPECT_EQ(field.GetText(), "01234567890123456789");
@@ -407,8 +426,9 @@ TEST_F(InputLineTest, LongTextsAreCutToTheMaximumLength) {
   ExpectRegion(kColumn - 1, kRow, {"=0123456789\x10"}, {"btttttttttta"});
   EXPECT_EQ(CursorColumn(), kColumn);
 
-  InputLine narrow(std::string(300, 'b'), kColumn, 7, 255, 10, Printable(), false, false, kText,
-                   kArrow);
+  InputLineOptions narrowOptions = Field(255, 10);
+  narrowOptions.row = 7;
+  InputLine narrow(std::string(300, 'b'), narrowOptions);
   EXPECT_EQ(narrow.GetText(), std::string(255, 'b'));
   narrow.Draw();
   terminal.Type({kKeyEnd, kKeyIns, 'z', kKeyEsc});
@@ -422,7 +442,7 @@ TEST_F(InputLineTest, LongTextsAreCutToTheMaximumLength) {
 TEST_F(InputLineTest, DonePutsTheEdgeCellsBackAndParksTheCursor) {
   PrepareRow();
   {
-    InputLine field(kTwenty, kColumn, kRow, 20, 10, Printable(), false, false, kText, kArrow);
+    InputLine field(kTwenty, Field(20, 10));
     field.Draw();
     terminal.Type({kKeyRight, kKeyEnd, kKeyEsc});
     host::KeyCode key = 0;
@@ -441,7 +461,7 @@ TEST_F(InputLineTest, ANonScrollingFieldNeverTouchesItsNeighbours) {
   PutCell('[', kColumn - 1, kRow, 0x07);
   PutCell(']', kColumn + 8, kRow, 0x07);
   {
-    InputLine field("abc", kColumn, kRow, 8, 8, Printable(), false, false, kText, kArrow);
+    InputLine field("abc", Field(8, 8));
     field.Draw();
     PutCell('<', kColumn - 1, kRow, 0x07);
     terminal.Type({kKeyEnd, 'x', kKeyEsc});
@@ -465,7 +485,7 @@ class CountingLine : public InputLine {
 
 TEST_F(InputLineTest, IdleRunsBetweenBoundedWaitsUntilAKeyComes) {
   PrepareRow();
-  CountingLine field("", kColumn, kRow, 10, 10, Printable(), false, false, kText, kArrow);
+  CountingLine field("", Field(10, 10));
   field.Draw();
   const std::uint64_t start = clock.NowMs();
   TypeAt(500, {'a'});

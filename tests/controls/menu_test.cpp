@@ -22,6 +22,11 @@ constexpr std::uint8_t kHot = 0x74;
 constexpr std::uint8_t kSelected = 0x20;
 constexpr std::uint8_t kSelectedHot = 0x24;
 constexpr std::uint8_t kDescription = 0x1E;
+constexpr MenuColours kColours = {.normal = kNormal,
+                                  .hot = kHot,
+                                  .selected = kSelected,
+                                  .selectedHot = kSelectedHot,
+                                  .description = kDescription};
 
 class MenuTest : public ScreenTest {
  protected:
@@ -39,7 +44,11 @@ class MenuTest : public ScreenTest {
   // character at position 2. Down from Open goes to Over, from Over to item 9 (none: stay);
   // Up from Open is 0 (stay). Descriptions at (41, 3), 20 wide.
   void CreateSample(MenuKind kind) {
-    CreateMenu(kind, 0, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription, nullptr);
+    CreateMenu({.kind = kind,
+                .descriptionWidth = 20,
+                .descriptionColumn = 41,
+                .descriptionRow = 3,
+                .colours = kColours});
     AddMenuItem("Open", "Open it", 1, 2, 2, 0, 2);
     AddMenuItem("Over", "Go over", 1, 9, 2, 1, 9);
     AddMenuItem("Exit", "Leave", 2, 16, 2, 2, 1);
@@ -69,8 +78,12 @@ TEST_F(MenuTest, DrawMenuWritesItemsAndHighlightsTheFirst) {
 }
 
 TEST_F(MenuTest, FixedItemWidthLinesUpTheHighlightBars) {
-  CreateMenu(MenuKind::Box, 8, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription,
-             nullptr);
+  CreateMenu({.kind = MenuKind::Box,
+              .itemWidth = 8,
+              .descriptionWidth = 20,
+              .descriptionColumn = 41,
+              .descriptionRow = 3,
+              .colours = kColours});
   AddMenuItem("Yes", "Leave", 1, 2, 2, 0, 0);
   AddMenuItem("About...", "Who made it", 1, 2, 3, 0, 0);  // exactly the item width
   AddMenuItem(std::string(50, 'L'), std::string(90, 'D'), 1, 2, 5, 0, 0);
@@ -358,8 +371,11 @@ TEST_F(MenuTest, SelectMenuItem) {
 }
 
 TEST_F(MenuTest, AMenuWithoutItemsEndsAtOnceWithoutReadingKeys) {
-  CreateMenu(MenuKind::Bar, 0, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription,
-             nullptr);
+  CreateMenu({.kind = MenuKind::Bar,
+              .descriptionWidth = 20,
+              .descriptionColumn = 41,
+              .descriptionRow = 3,
+              .colours = kColours});
   Type({kKeyEnter});
   DrawMenu();
   SelectMenuItem(0);
@@ -409,10 +425,15 @@ int idleCalls = 0;
 
 TEST_F(MenuTest, TheIdleProcedureRunsWhileTheMenuWaits) {
   idleCalls = 0;
-  CreateMenu(MenuKind::Bar, 0, 20, 41, 3, kNormal, kHot, kSelected, kSelectedHot, kDescription, [] {
-    ++idleCalls;
-    PutCell('*', 1, 10, 0x07);
-  });
+  CreateMenu({.kind = MenuKind::Bar,
+              .descriptionWidth = 20,
+              .descriptionColumn = 41,
+              .descriptionRow = 3,
+              .colours = kColours,
+              .idle = [] {
+                ++idleCalls;
+                PutCell('*', 1, 10, 0x07);
+              }});
   AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
   DrawMenu();
   TypeAt(10 * kIdleWaitMs, {kKeyEnter});
@@ -431,12 +452,12 @@ TEST(MenuMemoryDeathTest, ExhaustedMemoryStopsTheProgramWith231) {
   EXPECT_EXIT(
       {
         LimitAddressSpace();
-        for (;;) CreateMenu(MenuKind::Bar, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+        for (;;) CreateMenu({.kind = MenuKind::Bar});
       },
       ::testing::ExitedWithCode(231), "");
   EXPECT_EXIT(
       {
-        CreateMenu(MenuKind::Bar, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+        CreateMenu({.kind = MenuKind::Bar});
         LimitAddressSpace();
         for (;;) AddMenuItem("Item", "An item", 1, 1, 1, 0, 0);
       },

@@ -198,11 +198,11 @@ TEST_F(UploadDialogTest, AnEmptyConfiguredPathBecomesTheCurrentDirectory) {
   Run({{kKeyEsc}});
   EXPECT_EQ(TextOf(Before(0), 8, 4, 40), PadRight(directory, 40));
   EXPECT_EQ(Configuration().dumpPath.Get(), directory);
-  host::FreeSpace space;
-  ASSERT_TRUE(host::QueryFreeSpace(directory, space));
+  const std::optional<host::FreeSpace> space = host::QueryFreeSpace(directory);
+  ASSERT_TRUE(space.has_value());
   const std::string line = TextOf(Before(0), 8, 6, 40);
   // "Space left on " + the mount point + " " + digits + " Kilobytes", blanks to 40 columns.
-  const std::string start = "Space left on " + space.mountPoint + " ";
+  const std::string start = "Space left on " + space->mountPoint + " ";
   ASSERT_EQ(line.substr(0, start.size()), start) << line;
   const std::size_t digitsEnd = line.find_first_not_of("0123456789", start.size());
   EXPECT_GT(digitsEnd, start.size()) << line;

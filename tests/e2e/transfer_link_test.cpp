@@ -136,9 +136,9 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   // Down: the file is read ahead in groups of 512 until a read brings nothing.
   StartRegister("--job 998 --out " + returned);
   file = host::File::OpenRead(uploaded);
-  DumpHeader header{};
-  ASSERT_TRUE(ReadDumpHeaderBytes(file, header));
-  ASSERT_TRUE(HasDumpSignature(header));
+  const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
+  ASSERT_TRUE(header.has_value());
+  ASSERT_TRUE(HasDumpSignature(*header));
   RecordSource recordSource(file, *group, uploaded, tell);
   std::vector<int> reads;
   const SendOperations reader{

@@ -38,9 +38,9 @@ class FileSystemTest : public ::testing::Test {
   }
 
   host::FreeSpace Query(const std::string& path) {
-    host::FreeSpace space;
-    EXPECT_TRUE(host::QueryFreeSpace(path, space)) << path;
-    return space;
+    const std::optional<host::FreeSpace> space = host::QueryFreeSpace(path);
+    EXPECT_TRUE(space.has_value()) << path;
+    return space.value_or(host::FreeSpace{});
   }
 
   std::string directory;
@@ -53,8 +53,7 @@ TEST_F(FileSystemTest, TheCurrentDirectoryIsWhereTheProcessStands) {
   // A removed directory has no name any more.
   ASSERT_EQ(rmdir((directory + "/sub").c_str()), 0);
   EXPECT_EQ(host::CurrentDirectory(), "");
-  host::FreeSpace space;
-  EXPECT_FALSE(host::QueryFreeSpace("", space));
+  EXPECT_FALSE(host::QueryFreeSpace("").has_value());
 }
 
 TEST_F(FileSystemTest, APathIsAnsweredForItsNearestExistingDirectory) {
@@ -97,8 +96,7 @@ TEST_F(FileSystemTest, ANameWithANulReachesNoSystemCall) {
   EXPECT_FALSE(host::File::Create(plain + nul + ".DMP").IsOpen());
   EXPECT_FALSE(host::EraseFile(plain + nul + ".DMP"));
   EXPECT_FALSE(host::RenameFile(plain + nul + "x", directory + "/renamed"));
-  host::FreeSpace space;
-  EXPECT_FALSE(host::QueryFreeSpace(sub + nul + "x", space));
+  EXPECT_FALSE(host::QueryFreeSpace(sub + nul + "x").has_value());
   EXPECT_TRUE(host::FindFiles(sub + nul + "/*").empty());
   struct stat status {};
   ASSERT_EQ(stat(plain.c_str(), &status), 0) << "plain was removed or renamed";

@@ -58,8 +58,7 @@ TEST_P(RecordGroupsTest, GivesEveryWholeRecordInOrderReadingAheadInGroups) {
   const GroupCase& c = GetParam();
   WriteDump(c.records, c.extra);
   host::File file = host::File::OpenRead(name_);
-  DumpHeader header{};
-  ASSERT_TRUE(ReadDumpHeaderBytes(file, header));
+  ASSERT_TRUE(ReadDumpHeaderBytes(file).has_value());
   RecordSource source(file, buffer_, name_, MessageBox);
   std::vector<int> reads;
   int given = 0;

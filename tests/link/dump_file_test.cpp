@@ -114,9 +114,9 @@ TEST_F(TempDumpFile, HeaderGoesOutAndComesBackWhole) {
   }
   EXPECT_EQ(std::filesystem::file_size(name_), kDumpHeaderSize);
   host::File file = host::File::OpenRead(name_);
-  DumpHeader read{};
-  ASSERT_TRUE(ReadDumpHeaderBytes(file, read));
-  EXPECT_EQ(std::vector<std::uint8_t>(Bytes(read), Bytes(read) + kDumpHeaderSize),
+  const std::optional<DumpHeader> read = ReadDumpHeaderBytes(file);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(std::vector<std::uint8_t>(Bytes(*read), Bytes(*read) + kDumpHeaderSize),
             std::vector<std::uint8_t>(Bytes(written), Bytes(written) + kDumpHeaderSize));
 }
 
@@ -127,8 +127,7 @@ TEST_F(TempDumpFile, AHeaderOfFewerThan144BytesIsAReadError) {
     ASSERT_TRUE(file.Write(&header, kDumpHeaderSize - 1));
   }
   host::File file = host::File::OpenRead(name_);
-  DumpHeader read{};
-  EXPECT_FALSE(ReadDumpHeaderBytes(file, read));
+  EXPECT_FALSE(ReadDumpHeaderBytes(file).has_value());
 }
 
 TEST_F(TempDumpFile, BodyIsReadInGroupsOf512UntilAnEmptyRead) {
@@ -149,8 +148,7 @@ TEST_F(TempDumpFile, BodyIsReadInGroupsOf512UntilAnEmptyRead) {
     EXPECT_EQ(RecordCountOfSize(std::filesystem::file_size(name_)),
               static_cast<std::uint64_t>(c.records));
     host::File file = host::File::OpenRead(name_);
-    DumpHeader header{};
-    ASSERT_TRUE(ReadDumpHeaderBytes(file, header));
+    ASSERT_TRUE(ReadDumpHeaderBytes(file).has_value());
     RecordGroup group{};
     std::vector<int> reads;
     int next = 0;

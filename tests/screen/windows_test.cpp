@@ -20,8 +20,8 @@ using WindowsTest = ScreenTest;
 void FillPattern() {
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      PutCell(static_cast<char>('A' + (col + row) % 26), static_cast<std::uint16_t>(col),
-              static_cast<std::uint16_t>(row), static_cast<std::uint8_t>(0x10 + row));
+      PutCell(static_cast<char>('A' + (col + row) % 26), col, row,
+              static_cast<std::uint8_t>(0x10 + row));
     }
   }
 }
@@ -43,13 +43,13 @@ TEST_F(WindowsTest, DrawFrameWithEachSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
     host::Video() = {};
-    DrawFrame(2, 2, 5, 4, static_cast<std::uint8_t>(c.set), 0x1F, 0x30, false);
+    DrawFrame({2, 2, 5, 4}, {.frameSet = c.set, .frameAttr = 0x1F, .fillAttr = 0x30});
     ExpectRegion(2, 2, {c.top, c.middle, c.bottom}, {"ffff", "fiif", "ffff"});
   }
 }
 
 TEST_F(WindowsTest, NarrowFrameHasNoEdgesBetweenItsCorners) {
-  DrawFrame(10, 5, 11, 7, 1, 0x1F, 0x30, false);
+  DrawFrame({10, 5, 11, 7}, {.frameSet = 1, .frameAttr = 0x1F, .fillAttr = 0x30});
   Legend({{'f', 0x1F}, {'s', 0x07}});
   ExpectRegion(9, 5, {" \xC9\xBB ", " \xBA\xBA ", " \xC8\xBC "}, {"sffs", "sffs", "sffs"});
 }
@@ -57,7 +57,7 @@ TEST_F(WindowsTest, NarrowFrameHasNoEdgesBetweenItsCorners) {
 TEST_F(WindowsTest, ShadowKeepsCharactersInLightGrey) {
   FillPattern();
   const std::string row6 = RowText(6), row7 = RowText(7);
-  DrawFrame(10, 3, 15, 6, 2, 0x1F, 0x30, true);
+  DrawFrame({10, 3, 15, 6}, {.frameSet = 2, .frameAttr = 0x1F, .fillAttr = 0x30, .shadow = true});
   Legend({{'f', 0x1F}, {'i', 0x30}, {'s', 0x07}, {'3', 0x13}, {'7', 0x17}});
   // Columns 10-18, rows 3-7: the frame, two shadow columns from row 4, the shadow row from 12.
   ExpectRegion(10, 3, {}, {"ffffff333", "fiiiifss.", "fiiiifss.", "ffffffss.", "77ssssss7"});
@@ -70,10 +70,10 @@ TEST_F(WindowsTest, ShadowKeepsCharactersInLightGrey) {
 TEST_F(WindowsTest, NestedWindowsRestoreTheScreenExactly) {
   FillPattern();
   const host::TextMemory before = host::Video();
-  OpenWindow(false, 10, 2, 71, 20, 0x7F, 1, 0x7F);
+  OpenWindow({10, 2, 71, 20}, {.fillAttr = 0x7F, .frameSet = 1, .frameAttr = 0x7F});
   const host::TextMemory afterFirst = host::Video();
-  OpenWindow(false, 20, 5, 60, 15, 0x30, 2, 0x3F);
-  OpenWindow(false, 2, 12, 77, 23, 0x4F, 7, 0x4F);
+  OpenWindow({20, 5, 60, 15}, {.fillAttr = 0x30, .frameSet = 2, .frameAttr = 0x3F});
+  OpenWindow({2, 12, 77, 23}, {.fillAttr = 0x4F, .frameSet = 7, .frameAttr = 0x4F});
   EXPECT_EQ(WindowStackSize(), 3u);
   CloseWindow();
   CloseWindow();
@@ -88,7 +88,7 @@ TEST_F(WindowsTest, NestedWindowsRestoreTheScreenExactly) {
 
 TEST_F(WindowsTest, OpenWindowDrawsFrameShadowAndInterior) {
   FillPattern();
-  OpenWindow(false, 3, 3, 5, 4, 0x4F, 7, 0x4E);
+  OpenWindow({3, 3, 5, 4}, {.fillAttr = 0x4F, .frameSet = 7, .frameAttr = 0x4E});
   Legend({{'f', 0x4E}, {'i', 0x4F}, {'s', 0x07}});
   ExpectRegion(2, 2, {"\xDB\xDF\xDF\xDF\xDB", "\xDB   \xDB", "\xDB   \xDB", "\xDB\xDC\xDC\xDC\xDB"},
                {"fffff..", "fiiifss", "fiiifss", "fffffss", "..sssss"});
@@ -110,7 +110,7 @@ TEST_F(WindowsTest, SweepsAreHeardBeforeDrawingAndBeforeRestoring) {
   watching.SetSpeaker(true);
   host::UseTerminal(watching);
   SoundEffects = true;
-  OpenWindow(false, 11, 6, 20, 8, 0x1F, 1, 0x1F);
+  OpenWindow({11, 6, 20, 8}, {.fillAttr = 0x1F, .frameSet = 1, .frameAttr = 0x1F});
   ASSERT_FALSE(watching.cornerShown.empty());
   EXPECT_EQ(watching.cornerShown.front(), false);
   EXPECT_EQ(watching.tones().front(), 500u);
@@ -126,26 +126,26 @@ TEST_F(WindowsTest, ExplodingHelpWindowTakes13StepsAndDropsKeys) {
   Type({'a'});
   TypeAt(100, {'b', 'c'});
   TypeAt(385, {'d'});
-  OpenWindow(true, 6, 4, 75, 22, 0x3F, 1, 0x3F);
+  OpenWindow({6, 4, 75, 22}, {.fillAttr = 0x3F, .frameSet = 1, .frameAttr = 0x3F, .explode = true});
   EXPECT_EQ(clock.NowMs(), 13u * 30);
   EXPECT_GE(terminal.shows(), 13);
   EXPECT_FALSE(KeyWaiting());
   const host::TextMemory exploded = host::Video();
   CloseWindow();
-  DrawFrame(5, 3, 76, 23, 1, 0x3F, 0x3F, true);
+  DrawFrame({5, 3, 76, 23}, {.frameSet = 1, .frameAttr = 0x3F, .fillAttr = 0x3F, .shadow = true});
   EXPECT_EQ(exploded.cells, host::Video().cells);
 }
 
 TEST_F(WindowsTest, ExplodeFrameEndsAtTheWholeScreen) {
-  ExplodeFrame(1, 1, 80, 25, 1, 0x1F, 0x1F, false);
+  ExplodeFrame({1, 1, 80, 25}, {.frameSet = 1, .frameAttr = 0x1F, .fillAttr = 0x1F});
   const host::TextMemory exploded = host::Video();
   host::Video() = {};
-  DrawFrame(1, 1, 80, 25, 1, 0x1F, 0x1F, false);
+  DrawFrame({1, 1, 80, 25}, {.frameSet = 1, .frameAttr = 0x1F, .fillAttr = 0x1F});
   EXPECT_EQ(exploded.cells, host::Video().cells);
 }
 
 TEST_F(WindowsTest, ExplodeFrameNarrowerThanItsCentreStillEnds) {
-  ExplodeFrame(10, 10, 10, 12, 1, 0x1F, 0x1F, false);
+  ExplodeFrame({10, 10, 10, 12}, {.frameSet = 1, .frameAttr = 0x1F, .fillAttr = 0x1F});
   EXPECT_LT(clock.NowMs(), 1000u);
   EXPECT_EQ(GetCell(10, 10).ch, 0xC9);
 }

@@ -125,8 +125,7 @@ TEST_F(PtySerialTest, TracedPortRecordsEveryBurstUntilItCloses) {
   const std::string trace =
       (std::filesystem::temp_directory_path() / ("kavella-trace-" + std::to_string(getpid())))
           .string();
-  std::string error;
-  ASSERT_TRUE(host::OpenWireTrace(trace, "Kavella test", error)) << error;
+  ASSERT_EQ(host::OpenWireTrace(trace, "Kavella test"), std::nullopt);
   OpenOnLine();
   TracePort(1, "upload");
   WriteMaster("0296\x05");
