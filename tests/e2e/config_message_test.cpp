@@ -101,8 +101,15 @@ TEST_P(ConfigurationAtStartUp, ShowsItsMessageOverTheMainScreenAndGoesOnAfterAKe
              terminal.Text(columns.frameRight, 15, 1) == "█";
     })) << terminal.ScreenDump();
     terminal.Type(" ");
+    // The main menu's desktop is back where the box stood, frame to frame.
     EXPECT_TRUE(terminal.WaitUntil([&] {
-      return !terminal.ScreenContains(c.message) && !terminal.ScreenContains(kPrompt);
+      for (int row = 9; row <= 15; ++row) {
+        const int width = columns.frameRight - columns.frameLeft + 1;
+        std::string desktop;
+        for (int i = 0; i < width; ++i) desktop += "░";
+        if (terminal.Text(columns.frameLeft, row, width) != desktop) return false;
+      }
+      return true;
     })) << terminal.ScreenDump();
   }
   // The main menu has the keys now: with a box still open, Esc would only close the box.
@@ -145,7 +152,7 @@ TEST(ConfigurationWithANul, TheFileMadeIsTheOneTheScreenNames) {
   const std::string_view list = DeviceListShown(terminal);
   ASSERT_FALSE(list.empty()) << terminal.ScreenDump();
   terminal.Type(" ");
-  ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(list); }))
+  ASSERT_TRUE(terminal.WaitUntil([&] { return UploadDialogBack(terminal); }))
       << terminal.ScreenDump();
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));

@@ -38,8 +38,6 @@ constexpr std::string_view kDeleteIncomplete = "Delete incomplete ";
 constexpr std::string_view kCancelBox = "Press  F9  to cancel the data transfer";
 // What a lost device may add after the outcome (a box of the serial layer's own).
 constexpr std::string_view kDisconnected = "was disconnected";
-// How long a step that may not come is looked for: its box follows the one before at once.
-constexpr std::chrono::milliseconds kMayNotComeLimit{3000};
 
 // One thing the program shows, and the key that answers it: any key for a message box, Y or N
 // for a question.
@@ -48,7 +46,7 @@ struct Shown {
   std::string_view answer = " ";
   // Where random bytes and timing decide between endings, the others that count as this step.
   std::vector<std::string_view> orTexts = {};
-  // A step that only some of those endings have: it is looked for briefly and may not come.
+  // A step that only some of those endings have: the transfer screen may close instead.
   bool mayNotCome = false;
 };
 
@@ -329,25 +327,29 @@ bool IsSuccess(std::string_view text) { return text == kUploadDone || text == kD
 
 class FaultMatrix : public ::testing::TestWithParam<FaultRow> {
  protected:
-  // Waits for `text`, dismissing any box of a lost device on the way, and notes any success
-  // message of a row that expects none. False when it did not come by `limit`.
-  bool AwaitShown(VtermHarness& terminal, std::string_view text, std::chrono::milliseconds limit,
-                  const std::vector<std::string_view>& orTexts = {}) {
-    const FaultRow& row = GetParam();
+  // Waits for `shown` (with `orClosed`, also for the transfer screen to close), answering the
+  // box of a lost device on the way, and notes any success message of a row that expects none.
+  // False when neither came by `limit`.
+  bool AwaitShown(VtermHarness& terminal, const Shown& shown, std::chrono::milliseconds limit,
+                  bool orClosed = false) {
     return terminal.WaitUntil(
         [&] {
-          if (!succeeds_ &&
-              (terminal.ScreenContains(kUploadDone) || terminal.ScreenContains(kDownloadDone))) {
-            sawSuccess_ = true;
-          }
-          if (terminal.ScreenContains(kDisconnected) && text != kDisconnected) {
-            std::cout << "[ note ] " << row.name << ": a box says the device was disconnected\n";
-            terminal.Type(" ");
-            terminal.WaitUntil([&] { return !terminal.ScreenContains(kDisconnected); }, 5s);
-          }
-          return terminal.ScreenContains(text) || AnyShown(terminal, orTexts);
+          NoteOnTheWay(terminal);
+          return Showing(terminal, shown) || (orClosed && TransferScreenClosed(terminal));
         },
         limit);
+  }
+
+  // Waits for the transfer screen to close, answering the box of a lost device on the way.
+  bool AwaitClosed(VtermHarness& terminal) {
+    return terminal.WaitUntil([&] {
+      NoteOnTheWay(terminal);
+      return TransferScreenClosed(terminal);
+    });
+  }
+
+  static bool Showing(VtermHarness& terminal, const Shown& shown) {
+    return terminal.ScreenContains(shown.text) || AnyShown(terminal, shown.orTexts);
   }
 
   static bool AnyShown(VtermHarness& terminal, const std::vector<std::string_view>& texts) {
@@ -357,8 +359,24 @@ class FaultMatrix : public ::testing::TestWithParam<FaultRow> {
     return false;
   }
 
+  // A success message where none belongs is noted; the box of a lost device is answered once
+  // (the program shows it once a transfer), as the box that takes the key hides the cursor
+  // until it has gone.
+  void NoteOnTheWay(VtermHarness& terminal) {
+    if (!succeeds_ &&
+        (terminal.ScreenContains(kUploadDone) || terminal.ScreenContains(kDownloadDone))) {
+      sawSuccess_ = true;
+    }
+    if (!answeredDisconnected_ && terminal.ScreenContains(kDisconnected)) {
+      std::cout << "[ note ] " << GetParam().name << ": a box says the device was disconnected\n";
+      terminal.Type(" ");
+      answeredDisconnected_ = true;
+    }
+  }
+
   bool succeeds_ = false;
   bool sawSuccess_ = false;
+  bool answeredDisconnected_ = false;
 };
 
 TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
@@ -397,12 +415,10 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
   }
   std::chrono::milliseconds limit = row.within;
   for (const Shown& shown : row.shown) {
-    if (shown.mayNotCome && !AwaitShown(terminal, shown.text, kMayNotComeLimit, shown.orTexts)) {
-      continue;
-    }
-    ASSERT_TRUE(AwaitShown(terminal, shown.text, limit, shown.orTexts))
+    ASSERT_TRUE(AwaitShown(terminal, shown, limit, shown.mayNotCome))
         << "\"" << shown.text << "\" did not show within " << limit.count() << " ms\n"
         << terminal.ScreenDump();
+    if (!Showing(terminal, shown)) continue;  // it did not come: the screen has closed
     if (&shown == &row.shown.front()) {
       std::cout
           << "[ measured ] " << row.name << ": first message after "
@@ -410,21 +426,16 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
           << " ms\n";
     }
     terminal.Type(shown.answer);
-    ASSERT_TRUE(terminal.WaitUntil([&] {
-      return !terminal.ScreenContains(shown.text) && !AnyShown(terminal, shown.orTexts);
-    })) << terminal.ScreenDump();
     limit = kWaitLimit;
   }
-  if (row.lineLost) {
-    // Only to dismiss such a box: the predicate never holds.
-    AwaitShown(terminal, "\x01never shown", 2s);
-  }
+  // What follows the last box: the dialog or the main menu, after any box of a lost device.
+  ASSERT_TRUE(AwaitClosed(terminal)) << terminal.ScreenDump();
   EXPECT_FALSE(sawSuccess_) << "a success message for an incomplete transfer";
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   const ExitStatus status = terminal.WaitForExit();
   EXPECT_TRUE(status.ExitedWith(0)) << status;
   std::string report;
-  simulator.Finish(report);
+  simulator.Stop(report);
 
   if (row.direction == Direction::Upload) {
     const std::optional<std::string> kept = FileBytes(dumpFile);

@@ -5,6 +5,7 @@
 // configuration (whose previous file stays whole).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -30,11 +31,13 @@ constexpr long long kRoomForAHundredRecords = kDumpHeaderBytes + 100 * kRecordBy
 // Less than the 144-byte header, and less than the 150-byte configuration.
 constexpr long long kRoomForNoHeader = 100;
 
-// Types `answer` once `text` shows, and waits for it to go; false when it did not show.
-bool Answer(VtermHarness& terminal, std::string_view text, std::string_view answer) {
+// Types `answer` once `text` shows, and waits for what follows it (a box takes every key typed
+// before it has gone); false when either did not show.
+bool Answer(VtermHarness& terminal, std::string_view text, std::string_view answer,
+            const std::function<bool()>& follows) {
   if (!terminal.WaitForText(text)) return false;
   terminal.Type(answer);
-  return terminal.WaitUntil([&] { return !terminal.ScreenContains(text); });
+  return terminal.WaitUntil(follows);
 }
 
 // Room for the first group and 100 records of the second and a little.
@@ -77,7 +80,9 @@ TEST_P(FullDiskUpload, AGroupThatCannotBeWrittenIsReportedAndTheUserDecides) {
   ASSERT_TRUE(terminal.WaitForText(kWriteError)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.ScreenContains("KAVELLA.DMP")) << terminal.ScreenDump();
   terminal.Type(" ");
-  ASSERT_TRUE(Answer(terminal, kDeleteIncomplete, row.answer)) << terminal.ScreenDump();
+  ASSERT_TRUE(Answer(terminal, kDeleteIncomplete, row.answer, [&] {
+    return TransferScreenClosed(terminal);
+  })) << terminal.ScreenDump();
   EXPECT_FALSE(terminal.ScreenContains(kUploadDone));
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
@@ -126,7 +131,8 @@ TEST(FullDiskHeader, TheHeaderThatCannotBeWrittenIsReportedAndNoTransferBegins) 
   terminal.Type("u");
   ASSERT_TRUE(terminal.WaitForText(kDialogKeys)) << terminal.ScreenDump();
   terminal.Type(key::kF10);
-  ASSERT_TRUE(Answer(terminal, kHeaderError, " ")) << terminal.ScreenDump();
+  ASSERT_TRUE(Answer(terminal, kHeaderError, " ", [&] { return UploadDialogBack(terminal); }))
+      << terminal.ScreenDump();
   EXPECT_TRUE(terminal.ScreenContains(kDialogKeys)) << terminal.ScreenDump();
   EXPECT_FALSE(terminal.ScreenContains(kUploadTitle)) << terminal.ScreenDump();
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
@@ -170,12 +176,18 @@ TEST_P(FullDiskSave, ASaveThatCannotBeWrittenKeepsThePreviousFileWhole) {
   // To the serial ports, where 4 selects COM4; then F10 and Yes.
   terminal.Type("\t\t\t\t4");
   terminal.Type(key::kF10);
-  ASSERT_TRUE(Answer(terminal, kSaveQuestion, "y")) << terminal.ScreenDump();
-  ASSERT_TRUE(Answer(terminal, kSaveError, " ")) << terminal.ScreenDump();
+  ASSERT_TRUE(Answer(terminal, kSaveQuestion, "y", [&] {
+    return terminal.ScreenContains(kSaveError);
+  })) << terminal.ScreenDump();
+  // The main menu describes its Setup item on the status line once the box has gone.
+  ASSERT_TRUE(Answer(terminal, kSaveError, " ", [&] {
+    return terminal.RowText(terminal.Rows()).find(kSetupHint) != std::string::npos;
+  })) << terminal.ScreenDump();
   EXPECT_FALSE(terminal.ScreenContains("Configuration saved to ")) << terminal.ScreenDump();
   ASSERT_TRUE(terminal.WaitForText(kSetupHint)) << terminal.ScreenDump();
   terminal.Type(key::kEsc);
-  ASSERT_TRUE(Answer(terminal, kQuitMenuAbout, "y")) << terminal.ScreenDump();
+  ASSERT_TRUE(Answer(terminal, kQuitMenuAbout, "y", [&] { return terminal.OutputEnded(); }))
+      << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
 
   EXPECT_EQ(FileBytes(program.Directory() + "KAVELLA.CFG"), previous);

@@ -216,10 +216,12 @@ TEST(MainScreenUnderTmux, StartsMenusAndQuits) {
   EXPECT_EQ(ColumnOf(session.Row(5), "├──────────┤"), 66);
   ASSERT_TRUE(session.SendKeys({"a"}));
   ASSERT_TRUE(session.WaitForText("About ═╝")) << session.Capture();
+  // The box covers the status line, which describes the Quit item again once it has gone.
   ASSERT_TRUE(session.SendKeys({"Space"}));
-  ASSERT_TRUE(session.WaitUntil([](const std::string& screen) {
-    return screen.find("About") == std::string::npos;
+  ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
+    return session.Row(25) == " F1 Help  Exit the Kavella system and return to DOS.";
   })) << session.Capture();
+  EXPECT_EQ(session.Capture().find("About"), std::string::npos) << session.Capture();
   ASSERT_TRUE(session.SendKeys({"q"}));
   ASSERT_TRUE(session.WaitForText("│ Yes      │")) << session.Capture();
   ASSERT_TRUE(session.SendKeys({"y"}));

@@ -79,9 +79,8 @@ TEST(PortOption, SetupNamesTheDeviceAndAnUploadRunsOverIt) {
     ASSERT_TRUE(terminal.WaitForText(kUploadDone)) << terminal.ScreenDump();
     terminal.Type(" ");
     // The upload dialog stays for further uploads; Esc leaves it for the main menu.
-    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(kUploadTitle); }))
+    ASSERT_TRUE(terminal.WaitUntil([&] { return UploadDialogBack(terminal); }))
         << terminal.ScreenDump();
-    ASSERT_TRUE(terminal.WaitForText(kDialogKeys)) << terminal.ScreenDump();
     terminal.Type(key::kEsc);
     ASSERT_TRUE(QuitFromMainMenu(terminal)) << terminal.ScreenDump();
     EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));

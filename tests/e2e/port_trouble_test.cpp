@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,20 +40,25 @@ bool StartUpload(VtermHarness& terminal) {
   return true;
 }
 
-// Waits for a box with text on its text row and the prompt below it, then answers it with key.
+// True while a box with text on its text row and the prompt below it is up.
+bool BoxShown(const VtermHarness& terminal, std::string_view text, std::string_view prompt) {
+  const auto at = terminal.Find(text);
+  const auto promptAt = terminal.Find(prompt);
+  return at && at->first == 11 && promptAt && promptAt->first == 14;
+}
+
+// Waits for the box, answers it with key and waits for what follows it (the box takes every
+// key typed before it has gone, so the next key waits for that).
 ::testing::AssertionResult AnswerBox(VtermHarness& terminal, std::string_view text,
-                                     std::string_view prompt, std::string_view key) {
-  const bool shown = terminal.WaitUntil([&] {
-    const auto at = terminal.Find(text);
-    const auto promptAt = terminal.Find(prompt);
-    return at && at->first == 11 && promptAt && promptAt->first == 14;
-  });
-  if (!shown) {
+                                     std::string_view prompt, std::string_view key,
+                                     const std::function<bool()>& follows) {
+  if (!terminal.WaitUntil([&] { return BoxShown(terminal, text, prompt); })) {
     return ::testing::AssertionFailure() << "no box \"" << text << "\"\n" << terminal.ScreenDump();
   }
   terminal.Type(key);
-  if (!terminal.WaitUntil([&] { return !terminal.ScreenContains(text); })) {
-    return ::testing::AssertionFailure() << "\"" << text << "\" stayed\n" << terminal.ScreenDump();
+  if (!terminal.WaitUntil(follows)) {
+    return ::testing::AssertionFailure() << "after \"" << text << "\" nothing followed\n"
+                                         << terminal.ScreenDump();
   }
   return ::testing::AssertionSuccess();
 }
@@ -85,12 +91,18 @@ TEST(PortTroubleTest, AMissingDeviceGetsThePortsMessageItsCauseAndTheDevicesTher
     ASSERT_TRUE(terminal.Started()) << terminal.StartError();
     ASSERT_TRUE(StartUpload(terminal)) << terminal.ScreenDump();
 
-    EXPECT_TRUE(
-        AnswerBox(terminal, "Error in Setup, port COM1 has not been detected", kPrompt, " "));
-    EXPECT_TRUE(AnswerBox(terminal, c.cause, kPrompt, " "));
+    const auto causeShown = [&] { return BoxShown(terminal, c.cause, kPrompt); };
+    const auto dialogBack = [&] { return UploadDialogBack(terminal); };
+    EXPECT_TRUE(AnswerBox(terminal, "Error in Setup, port COM1 has not been detected", kPrompt, " ",
+                          causeShown));
+    EXPECT_TRUE(AnswerBox(terminal, c.cause, kPrompt, " ", [&] {
+      return terminal.ScreenContains("Serial devices in /dev: ") ||
+             terminal.ScreenContains("In /dev/serial/by-id: ") ||
+             terminal.ScreenContains("No serial devices found: plug in the adapter");
+    }));
     const std::string_view list = DeviceListShown(terminal);
     ASSERT_FALSE(list.empty()) << terminal.ScreenDump();
-    EXPECT_TRUE(AnswerBox(terminal, list, kPrompt, " "));
+    EXPECT_TRUE(AnswerBox(terminal, list, kPrompt, " ", dialogBack));
     // Back in the Upload dialog, which goes on as before.
     EXPECT_TRUE(terminal.WaitForText(kDialogKeys)) << terminal.ScreenDump();
     EXPECT_FALSE(terminal.ScreenContains(kBeginUpload));
@@ -111,16 +123,20 @@ TEST(PortTroubleTest, ADeviceThatHangsUpDuringAnUploadIsReportedAfterTheOutcome)
   ASSERT_TRUE(terminal.WaitForText(kBeginUpload)) << terminal.ScreenDump();
   terminal.Type(key::kF10);
 
-  EXPECT_TRUE(AnswerBox(terminal, "Timeout receiving block start code", kPrompt, " "));
-  EXPECT_TRUE(AnswerBox(terminal, simulator.device() + " was disconnected", kPrompt, " "));
-  EXPECT_TRUE(AnswerBox(terminal, "Delete incomplete ", kQuestionPrompt, "y"));
+  const std::string disconnected = simulator.device() + " was disconnected";
+  EXPECT_TRUE(AnswerBox(terminal, "Timeout receiving block start code", kPrompt, " ",
+                        [&] { return BoxShown(terminal, disconnected, kPrompt); }));
+  EXPECT_TRUE(AnswerBox(terminal, disconnected, kPrompt, " ",
+                        [&] { return BoxShown(terminal, "Delete incomplete ", kQuestionPrompt); }));
+  EXPECT_TRUE(AnswerBox(terminal, "Delete incomplete ", kQuestionPrompt, "y",
+                        [&] { return UploadDialogBack(terminal); }));
   EXPECT_TRUE(terminal.WaitForText(kDialogKeys)) << terminal.ScreenDump();
   EXPECT_FALSE(std::filesystem::exists(program.Directory() + "KAVELLA.DMP"));
   terminal.Type(key::kEsc);
   ASSERT_TRUE(QuitFromMainMenu(terminal)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
   std::string report;
-  simulator.Finish(report);
+  simulator.Stop(report);
 }
 
 }  // namespace

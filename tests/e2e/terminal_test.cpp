@@ -146,9 +146,8 @@ TEST(TooSmallTerminal, ShowsTheNoticeUntilTheTerminalIsLargeEnough) {
   }
 
   terminal.Resize(79, 25);
-  EXPECT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(kMainMenuHint); }))
-      << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForText(kTooSmall)) << terminal.ScreenDump();
+  EXPECT_FALSE(terminal.ScreenContains(kMainMenuHint)) << terminal.ScreenDump();
 
   terminal.Resize(100, 30);
   std::vector<std::string> rows;

@@ -37,10 +37,12 @@ TEST_P(UnderTmux, StartsShowsTheMessageBoxAndAnswersKeys) {
   EXPECT_EQ(ColumnOf(session.Row(9), "█▀▀▀"), 19) << session.Capture();
   EXPECT_EQ(ColumnOf(session.Row(13), "█───"), 19) << session.Capture();
 
+  // Each window closed shows as the desktop back on a row it covered (row 2 stays desktop).
   ASSERT_TRUE(session.SendKeys({"Enter"}));
   ASSERT_TRUE(session.WaitUntil([&](const std::string& screen) {
-    return !Shows(screen, corrupted) && Shows(screen, kMainMenuHint);
+    return session.Row(11) == session.Row(2) && Shows(screen, kMainMenuHint);
   })) << session.Capture();
+  EXPECT_FALSE(Shows(session.Capture(), corrupted)) << session.Capture();
 
   ASSERT_TRUE(session.SendKeys({"F1"}));
   ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
@@ -48,7 +50,7 @@ TEST_P(UnderTmux, StartsShowsTheMessageBoxAndAnswersKeys) {
   })) << session.Capture();
   ASSERT_TRUE(session.SendKeys({"Escape"}));
   ASSERT_TRUE(session.WaitUntil([&](const std::string&) {
-    return ColumnOf(session.Row(3), " Help ") == 0;
+    return session.Row(3) == session.Row(2);
   })) << session.Capture();
 
   ASSERT_TRUE(session.SendKeys({"Escape"}));

@@ -57,18 +57,17 @@ void RunTransfer(const ProgramCopy& program, Direction direction,
   ASSERT_TRUE(OpenTransferScreen(terminal, direction)) << terminal.ScreenDump();
   BeginTransfer(terminal);
   if (boxes.empty()) boxes = {{direction == Direction::Upload ? kUploadDone : kDownloadDone, " "}};
+  // Each box is answered once it shows; the next box, or the screen after the transfer, shows
+  // that the answer was taken.
   for (const Box& box : boxes) {
     ASSERT_TRUE(terminal.WaitForText(box.text)) << terminal.ScreenDump();
     terminal.Type(box.key);
-    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.ScreenContains(box.text); }))
-        << terminal.ScreenDump();
   }
-  // The upload dialog comes back for further uploads once its screen has gone, and may be
-  // drawn anew meanwhile: the way out is typed once it stands.
+  // The upload dialog comes back for further uploads once its screen has gone: the way out is
+  // typed once it has the keys.
   if (direction == Direction::Upload) {
-    ASSERT_TRUE(terminal.WaitUntil([&] {
-      return !terminal.ScreenContains(kUploadTitle) && terminal.ScreenContains(kDialogKeys);
-    })) << terminal.ScreenDump();
+    ASSERT_TRUE(terminal.WaitUntil([&] { return UploadDialogBack(terminal); }))
+        << terminal.ScreenDump();
   }
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));

@@ -20,7 +20,8 @@ inline constexpr std::string_view kQuitMenuAbout = "About...";
 LaunchOptions ProgramIn(const ProgramCopy& program);
 
 // Waits for the banner, then types F10 (which the main menu ignores) about once a second
-// until the banner has gone. False when the banner never showed or never went.
+// until what follows it shows: the main menu, or the end of a test entry that has no menu.
+// False when the banner never showed or nothing followed it.
 bool PassBanner(VtermHarness& terminal);
 // The same in tmux, with at most 15 tries.
 bool PassBanner(TmuxSession& session);

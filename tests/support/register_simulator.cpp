@@ -59,3 +59,8 @@ int RegisterSimulator::Finish(std::string& report) {
   output_ = nullptr;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+void RegisterSimulator::Stop(std::string& report) {
+  Signal(SIGTERM);
+  Finish(report);
+}

@@ -24,6 +24,9 @@ class RegisterSimulator {
   bool AwaitLine(const std::string& start);
   // Reads the rest of its output (the report) and waits for it to end; its exit code, or -1.
   int Finish(std::string& report);
+  // Ends it with SIGTERM wherever its job waits, then collects its report as Finish does: for
+  // a test that is done with it, so that no time-out of the register holds the test up.
+  void Stop(std::string& report);
   // Sends it the signal while it runs; false when it could not be sent.
   bool Signal(int signal);
 

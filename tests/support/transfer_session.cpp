@@ -59,18 +59,39 @@ bool OpenTransferScreen(VtermHarness& terminal, Direction direction) {
 
 void BeginTransfer(VtermHarness& terminal) { terminal.Type(key::kF10); }
 
+namespace {
+
+// The main menu's description of the Upload or Download item, on the status line.
+constexpr std::string_view kMainMenuItem = "Transfer data from the";
+// The download dialog's description of its list of dump files, on the status line.
+constexpr std::string_view kDownloadListHint = "Select the required dump file for downloading.";
+
+bool StatusLineHolds(const VtermHarness& terminal, std::string_view text) {
+  return terminal.RowText(terminal.Rows()).find(text) != std::string::npos;
+}
+
+// The download dialog has the keys again: its key line, and its list's description on the
+// status line, where a screen or a box over it puts its own.
+bool DownloadDialogBack(const VtermHarness& terminal) {
+  return terminal.ScreenContains(kDialogKeys) && StatusLineHolds(terminal, kDownloadListHint);
+}
+
+}  // namespace
+
+bool UploadDialogBack(const VtermHarness& terminal) {
+  return terminal.CursorVisible() && terminal.ScreenContains(kDialogKeys);
+}
+
+bool TransferScreenClosed(const VtermHarness& terminal) {
+  return UploadDialogBack(terminal) || DownloadDialogBack(terminal) ||
+         StatusLineHolds(terminal, kMainMenuItem);
+}
+
 bool QuitAfterTransfer(VtermHarness& terminal) {
-  // The upload dialog stays for further uploads; the download dialog has ended. Either the
-  // dialog's keys or the main menu's description of the item under its bar shows, so that an
-  // Esc never reaches a screen that is still about to change.
-  constexpr std::string_view kMainMenuItem = "Transfer data from the";
-  const auto transferOver = [&] {
-    if (terminal.ScreenContains(kUploadTitle) || terminal.ScreenContains(kDownloadTitle)) {
-      return false;
-    }
-    return terminal.ScreenContains(kDialogKeys) || terminal.ScreenContains(kMainMenuItem);
-  };
-  if (!terminal.WaitUntil(transferOver)) return false;
+  // The dialogs stay for further transfers. A box answered takes every key typed meanwhile, and
+  // the transfer screen keeps them for its cancel check, so Esc waits for the state that reads
+  // it.
+  if (!terminal.WaitUntil([&] { return TransferScreenClosed(terminal); })) return false;
   if (terminal.ScreenContains(kDialogKeys)) {
     terminal.Type(key::kEsc);
     if (!terminal.WaitForText(kMainMenuItem)) return false;

@@ -36,6 +36,13 @@ inline constexpr std::string_view kDialogKeys = "F10 OK";
 bool OpenTransferScreen(VtermHarness& terminal, Direction direction);
 // F10 on the transfer screen: the exchange begins.
 void BeginTransfer(VtermHarness& terminal);
+// True once the transfer screen has closed and nothing stands over what follows: the upload
+// dialog has the keys again (its key line, and the cursor in its field, which a screen or a box
+// over it hides), or the download dialog does (its key line, and its list's description on the
+// status line), or the main menu describes the item under its bar there.
+bool TransferScreenClosed(const VtermHarness& terminal);
+// The upload dialog has the keys again, as above.
+bool UploadDialogBack(const VtermHarness& terminal);
 // Once the transfer screen has closed: out of the dialog (where it is still open) and through
 // the quit menu. False when a step did not show; the caller then checks WaitForExit.
 bool QuitAfterTransfer(VtermHarness& terminal);

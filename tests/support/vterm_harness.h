@@ -138,6 +138,8 @@ class VtermHarness {
                  std::chrono::milliseconds limit = kWaitLimit);
   // Reads whatever output is there without waiting.
   void Pump();
+  // True once the program's side of the terminal has closed: it has ended.
+  bool OutputEnded() const { return outputEnded_; }
 
   // Screen contents, 1-based as the program counts. Texts are UTF-8, one character per cell,
   // blanks kept, so that columns can be counted in code points.
