@@ -57,3 +57,7 @@ int ReadRecordGroup(host::File& file, RecordGroup& group) {
 std::uint64_t RecordCountOfSize(std::uint64_t fileSize) {
   return fileSize < kDumpHeaderSize ? 0 : (fileSize - kDumpHeaderSize) / kDumpRecordSize;
 }
+
+std::uint64_t PartialRecordBytes(std::uint64_t fileSize) {
+  return fileSize < kDumpHeaderSize ? 0 : (fileSize - kDumpHeaderSize) % kDumpRecordSize;
+}

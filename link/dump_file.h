@@ -82,3 +82,6 @@ DumpHeaderCheck CheckDumpHeader(const DumpHeader& header);
 
 // The number of records in a dump file of the given size; a remainder is ignored.
 std::uint64_t RecordCountOfSize(std::uint64_t fileSize);
+// The bytes after the last whole record of a dump file of the given size: a file that was cut
+// short or had something added. 0 for one too short for its header.
+std::uint64_t PartialRecordBytes(std::uint64_t fileSize);

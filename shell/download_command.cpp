@@ -12,35 +12,16 @@
 #include "link/link_protocol.h"
 #include "link/record_source.h"
 #include "shell/complaint.h"
+#include "shell/dump_file_problems.h"
 #include "shell/transfer_session.h"
 
 namespace {
 
 // The download dialog's check of the header; false after telling what is wrong.
 bool HeaderPasses(host::File& file, const ShortString& name) {
-  const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
-  if (!header) {
-    Complain("Error reading dump file information header");
-    return false;
-  }
-  switch (CheckDumpHeader(*header)) {
-    case DumpHeaderCheck::Corrupted:
-      Complain(name + " is corrupted");
-      return false;
-    case DumpHeaderCheck::IncorrectVersion:
-      Complain(name + " is incorrect version");
-      return false;
-    case DumpHeaderCheck::Valid:
-      break;
-  }
-  return true;
-}
-
-// A body that is not a whole number of records: the bytes after the last whole record are
-// not sent.
-bool EndsInPartialRecord(long long size) {
-  return size > static_cast<long long>(kDumpHeaderSize) &&
-         (static_cast<std::uint64_t>(size) - kDumpHeaderSize) % kDumpRecordSize != 0;
+  const std::optional<std::string> problem = HeaderProblem(name, ReadDumpHeaderBytes(file));
+  if (problem) Complain(*problem);
+  return !problem;
 }
 
 // Sends the records of file, which stands after its header; Cancelled when a stop signal came.
@@ -87,8 +68,9 @@ int RunDownload(CommandArguments arguments) {
   }
   // Nothing goes to the register for a file that fails the check.
   if (!HeaderPasses(file, name)) return ExitCode(ExitStatus::FileTrouble);
-  const long long size = file.Size();
-  const std::uint64_t total = RecordCountOfSize(size < 0 ? 0 : static_cast<std::uint64_t>(size));
+  const long long read = file.Size();
+  const std::uint64_t size = read < 0 ? 0 : static_cast<std::uint64_t>(read);
+  const std::uint64_t total = RecordCountOfSize(size);
 
   if (const auto failed = PrepareTransfer(options, "download")) return ExitCode(*failed);
   const OpenTransferPort port;
@@ -101,7 +83,7 @@ int RunDownload(CommandArguments arguments) {
   const LinkOutcome outcome = Send(port.Number(), options, file, *buffer, progress);
   progress.Finish();
   const ExitStatus status = ReportLinkOutcome(port.Number(), outcome, LinkDirection::Download);
-  if (outcome == LinkOutcome::Completed && EndsInPartialRecord(size)) {
+  if (outcome == LinkOutcome::Completed && PartialRecordBytes(size) != 0) {
     SayOnStandardError("The partial record at the end of the dump file was not sent");
   }
   SayOnStandardError(name + ": " + std::to_string(progress.Records()) + " of " +

@@ -35,10 +35,7 @@ DumpFileRead ReadDumpFileContents(const std::string& name, bool withRecords,
   if (size < 0 || !ReadHeader(file, contents.header)) return DumpFileRead::CannotRead;
   contents.size = static_cast<std::uint64_t>(size);
   contents.recordCount = RecordCountOfSize(contents.size);
-  if (contents.header) {
-    contents.partialBytes =
-        static_cast<std::size_t>((contents.size - kDumpHeaderSize) % kDumpRecordSize);
-  }
+  contents.partialBytes = static_cast<std::size_t>(PartialRecordBytes(contents.size));
   if (withRecords && contents.header && HasDumpSignature(*contents.header)) {
     if (!ReadRecords(file, contents)) return DumpFileRead::CannotRead;
     // A file that grew or shrank while it was read: what was read is what is compared.

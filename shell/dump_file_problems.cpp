@@ -2,22 +2,28 @@
 
 std::vector<std::string> DumpFileProblems(const std::string& name,
                                           const DumpFileContents& contents) {
-  if (!contents.header) return {"Error reading dump file information header"};
   std::vector<std::string> problems;
-  switch (CheckDumpHeader(*contents.header)) {
-    case DumpHeaderCheck::Corrupted:
-      problems.push_back(name + " is corrupted");
-      break;
-    case DumpHeaderCheck::IncorrectVersion:
-      problems.push_back(name + " is incorrect version");
-      break;
-    case DumpHeaderCheck::Valid:
-      break;
+  if (std::optional<std::string> problem = HeaderProblem(name, contents.header)) {
+    problems.push_back(std::move(*problem));
   }
   if (contents.partialBytes != 0) {
     problems.push_back(PartialRecordProblem(name, contents.partialBytes));
   }
   return problems;
+}
+
+std::optional<std::string> HeaderProblem(const std::string& name,
+                                         const std::optional<DumpHeader>& header) {
+  if (!header) return "Error reading dump file information header";
+  switch (CheckDumpHeader(*header)) {
+    case DumpHeaderCheck::Corrupted:
+      return name + " is corrupted";
+    case DumpHeaderCheck::IncorrectVersion:
+      return name + " is incorrect version";
+    case DumpHeaderCheck::Valid:
+      break;
+  }
+  return std::nullopt;
 }
 
 std::string PartialRecordProblem(const std::string& name, std::size_t bytes) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,10 @@
 // Nothing for a sound file. A corrupted header's version is not looked at, as the dialog does.
 std::vector<std::string> DumpFileProblems(const std::string& name,
                                           const DumpFileContents& contents);
+
+// What is wrong with the header read from the named file (none when it was too short or could
+// not be read); nothing for a sound one.
+std::optional<std::string> HeaderProblem(const std::string& name,
+                                         const std::optional<DumpHeader>& header);
 
 std::string PartialRecordProblem(const std::string& name, std::size_t bytes);

@@ -24,12 +24,11 @@ constexpr int kStatusRow = 13;
 // Where the byte counter stands: the "0" of the established line, then every later total.
 constexpr int kByteCountColumn = 62;
 
-// A body that is not a whole number of records: the file has been damaged (cut short, or
-// something added), and the bytes after the last whole record cannot be sent.
+// A body that is not a whole number of records: the bytes after the last whole record cannot
+// be sent.
 bool EndsInPartialRecord(host::File& file) {
   const long long size = file.Size();
-  return size > static_cast<long long>(kDumpHeaderSize) &&
-         (static_cast<std::uint64_t>(size) - kDumpHeaderSize) % kDumpRecordSize != 0;
+  return size > 0 && PartialRecordBytes(static_cast<std::uint64_t>(size)) != 0;
 }
 
 void ShowLinkEstablished() {
