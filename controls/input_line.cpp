@@ -20,8 +20,6 @@ ShortString CutTo(const ShortString& text, std::size_t length) {
   return text.substr(0, std::min(length, text.size()));
 }
 
-char UpperCaseLetter(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
-
 }  // namespace
 
 InputLine::InputLine(const ShortString& text, const InputLineOptions& options)

@@ -1,13 +1,12 @@
 #include <algorithm>
 
 #include "serial/serial_port.h"
+#include "text/text.h"
 
 namespace {
 
 constexpr long kUartClock = 115200;  // the divisor latch's base rate
 constexpr char kParityLetters[] = {'N', 'O', 'E', 'M', 'S'};
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 }  // namespace
 
@@ -18,7 +17,7 @@ std::uint16_t DivisorFor(long baud) {
 
 host::LineSettings ProgrammedLine(const host::LineSettings& asked) {
   const long divisor = DivisorFor(asked.baud);
-  const char parity = Upper(asked.parity);
+  const char parity = UpperCaseLetter(asked.parity);
   return {.baud = (kUartClock + divisor / 2) / divisor,
           .dataBits = asked.dataBits >= 5 && asked.dataBits <= 8 ? asked.dataBits : std::uint8_t{8},
           .parity =

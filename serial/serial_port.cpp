@@ -15,6 +15,7 @@
 #include "host/serial_device.h"
 #include "host/wire_trace.h"
 #include "serial/serial_ring.h"
+#include "text/text.h"
 
 namespace {
 
@@ -316,8 +317,6 @@ void Queue(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) {
   if (wake) KickPump(*p);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 }  // namespace
 
 void ResetSerialPorts() {
@@ -452,7 +451,7 @@ std::uint16_t BytesInBuffer(std::uint8_t port, char selector) {
   if (p == nullptr) return 0;
   std::lock_guard<std::mutex> held(p->lock);
   CatchUp(*p);
-  switch (Upper(selector)) {
+  switch (UpperCaseLetter(selector)) {
     case 'I':
       return HeldBytes(ReceiveRing(p->record));
     case 'O':
@@ -465,7 +464,7 @@ std::uint16_t BytesInBuffer(std::uint8_t port, char selector) {
 void FlushBuffers(std::uint8_t port, char selector) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return;
-  const char which = Upper(selector);
+  const char which = UpperCaseLetter(selector);
   std::lock_guard<std::mutex> held(p->lock);
   CatchUp(*p, true);
   if (which == 'I' || which == 'B') EmptyRing(ReceiveRing(p->record));

@@ -28,10 +28,12 @@ ShortString TwoDigitsBlank(std::uint8_t value) {
 
 ShortString UpperCase(const ShortString& text) {
   ShortString upper = text;
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  for (char& ch : upper) ch = UpperCaseLetter(ch);
   return upper;
+}
+
+char UpperCaseLetter(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
 ShortString ShortenText(const ShortString& text, std::uint16_t width) {

@@ -21,6 +21,7 @@ ShortString TwoDigits(std::uint8_t value);
 ShortString TwoDigitsBlank(std::uint8_t value);
 // "a"-"z" to "A"-"Z"; every other byte unchanged.
 ShortString UpperCase(const ShortString& text);
+char UpperCaseLetter(char ch);
 // Cuts text to width characters with "..." in its middle; widths below 5 and texts that
 // fit are left unchanged.
 ShortString ShortenText(const ShortString& text, std::uint16_t width);
