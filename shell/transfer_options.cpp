@@ -25,47 +25,33 @@ struct OptionRow {
   Take take;
 };
 
-// Looks a value up among the choices Setup offers; its 1-based index, 0 when it is not there.
+// The values an option may take, as Setup offers them, what to say of any other, and the
+// configuration's index it sets: the value's place among them, from 1.
 template <std::size_t N>
-std::uint8_t ChoiceIndex(const std::array<std::string_view, N>& choices, std::string_view value) {
+struct Choices {
+  std::array<std::string_view, N> values;
+  std::string_view wrong;
+  std::optional<std::uint8_t> TransferOptions::*index;
+};
+
+constexpr Choices<5> kBaudRates{{"9600", "4800", "2400", "1200", "600"},
+                                "the rates are 9600, 4800, 2400, 1200 and 600",
+                                &TransferOptions::baudRateIndex};
+constexpr Choices<3> kParities{
+    {"none", "odd", "even"}, "the parities are none, odd and even", &TransferOptions::parityIndex};
+// The configuration keeps the data bits less 6.
+constexpr Choices<2> kDataBits{
+    {"7", "8"}, "the data bits are 7 or 8", &TransferOptions::wordLengthIndex};
+constexpr Choices<2> kStopBits{{"1", "2"}, "the stop bits are 1 or 2", &TransferOptions::stopBits};
+
+template <const auto& choices>
+std::string TakeChoice(TransferOptions& options, std::string_view value) {
   std::string lower(value);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const auto found = std::find(choices.begin(), choices.end(), lower);
-  return found == choices.end() ? 0 : static_cast<std::uint8_t>(found - choices.begin() + 1);
-}
-
-constexpr std::array<std::string_view, 5> kBaudRates = {"9600", "4800", "2400", "1200", "600"};
-constexpr std::array<std::string_view, 3> kParities = {"none", "odd", "even"};
-constexpr std::array<std::string_view, 2> kDataBits = {"7", "8"};
-constexpr std::array<std::string_view, 2> kStopBits = {"1", "2"};
-
-std::string TakeBaud(TransferOptions& options, std::string_view value) {
-  const std::uint8_t index = ChoiceIndex(kBaudRates, value);
-  if (index == 0) return "the rates are 9600, 4800, 2400, 1200 and 600";
-  options.baudRateIndex = index;
-  return {};
-}
-
-std::string TakeParity(TransferOptions& options, std::string_view value) {
-  const std::uint8_t index = ChoiceIndex(kParities, value);
-  if (index == 0) return "the parities are none, odd and even";
-  options.parityIndex = index;
-  return {};
-}
-
-std::string TakeBits(TransferOptions& options, std::string_view value) {
-  // The configuration keeps the data bits less 6.
-  const std::uint8_t index = ChoiceIndex(kDataBits, value);
-  if (index == 0) return "the data bits are 7 or 8";
-  options.wordLengthIndex = index;
-  return {};
-}
-
-std::string TakeStop(TransferOptions& options, std::string_view value) {
-  const std::uint8_t index = ChoiceIndex(kStopBits, value);
-  if (index == 0) return "the stop bits are 1 or 2";
-  options.stopBits = index;
+  const auto found = std::find(choices.values.begin(), choices.values.end(), lower);
+  if (found == choices.values.end()) return std::string(choices.wrong);
+  options.*choices.index = static_cast<std::uint8_t>(found - choices.values.begin() + 1);
   return {};
 }
 
@@ -144,12 +130,18 @@ std::string TakeForce(TransferOptions& options, std::string_view) {
 }
 
 constexpr OptionRow kOptions[] = {
-    {"--port", true, false, 1, TakePort},     {"--baud", true, false, 1, TakeBaud},
-    {"--parity", true, false, 1, TakeParity}, {"--bits", true, false, 1, TakeBits},
-    {"--stop", true, false, 1, TakeStop},     {"--trace", true, false, 1, TakeTrace},
-    {"--wait", true, false, 1, TakeWait},     {"--quiet", false, false, 1, TakeQuiet},
-    {"--force", false, true, 1, TakeForce},   {"--model", true, true, 1, TakeModel},
-    {"--serial", true, true, 1, TakeSerial},  {"--note", true, true, 2, TakeNote},
+    {"--port", true, false, 1, TakePort},
+    {"--baud", true, false, 1, TakeChoice<kBaudRates>},
+    {"--parity", true, false, 1, TakeChoice<kParities>},
+    {"--bits", true, false, 1, TakeChoice<kDataBits>},
+    {"--stop", true, false, 1, TakeChoice<kStopBits>},
+    {"--trace", true, false, 1, TakeTrace},
+    {"--wait", true, false, 1, TakeWait},
+    {"--quiet", false, false, 1, TakeQuiet},
+    {"--force", false, true, 1, TakeForce},
+    {"--model", true, true, 1, TakeModel},
+    {"--serial", true, true, 1, TakeSerial},
+    {"--note", true, true, 2, TakeNote},
     {"--date", true, true, 1, TakeDate},
 };
 
