@@ -28,9 +28,9 @@ constexpr int kIdleWaitMs = 1000;
 // After the pump has taken bytes in it rests this long (unless something is queued to send):
 // the callers take what arrives meanwhile themselves, so the pump need not wake for every byte.
 constexpr auto kPumpRest = std::chrono::milliseconds(10);
-// While a caller awaits bytes, the pump sleeps for this share of the time the missing bytes
-// need on the line before it waits on the device for the rest; a sleep shorter than the
-// shortest rest is not worth it.
+// While a caller awaits bytes, it sleeps for this share of the time the missing bytes need on
+// the line before it waits on the device for the rest; a sleep shorter than the shortest rest
+// is not worth it.
 constexpr double kAwaitRestShare = 0.9;
 // How long a device that holds bytes back may keep those that have come in off the line before
 // it hands them on: a USB adapter's latency timer (16 ms by default), a UART's receive FIFO
@@ -39,11 +39,16 @@ constexpr auto kHeldBackByDevice = std::chrono::milliseconds(20);
 // How much sooner than its line's pace the far end may hand over bytes now and then (a sender
 // catching up after a delay).
 constexpr auto kFarEndSlack = std::chrono::milliseconds(5);
-// The pump's device wait ends at the next byte, whatever count is awaited.
+// The pump's device wait ends at the next byte.
 constexpr std::uint16_t kAnyCount = 0xFFFF;
 constexpr auto kShortestAwaitRest = std::chrono::milliseconds(2);
 // The longest rest, so that a hang-up or a line error is seen soon at any speed.
 constexpr auto kLongestAwaitRest = std::chrono::milliseconds(100);
+// A caller that waits for input keeps the line itself, and the pump stands aside until no
+// caller has waited for the line time of this many bytes, so that it is not woken between the
+// waits of a transfer; bytes that come meanwhile wait in the device, and every look at the
+// ring takes them in first.
+constexpr std::size_t kStandAsideBytes = kPumpChunk;
 // How long closing waits beyond the time the queued bytes need on the line.
 constexpr auto kDrainMargin = std::chrono::milliseconds(250);
 
@@ -57,14 +62,16 @@ struct Port {
   std::unique_ptr<host::SerialDevice> device;
   Pumping pumping = Pumping::ByCaller;  // the open device's, as it named it
   std::thread pump;
-  std::condition_variable kick;  // ends the pump's rest
-  std::condition_variable
-      arrived;                // the awaited bytes are in, the device has gone, or a round is done
-  std::uint16_t awaited = 0;  // bytes an AwaitBytes wants in the ring; 0: none waits
-  bool gone = false;          // the device failed; nothing touches it any more
-  bool stopping = false;      // the pump stops at once
-  bool roundWanted = false;   // a caller waits for the pump to take a round
-  std::uint64_t rounds = 0;   // rounds the pump has taken
+  std::condition_variable kick;     // ends the pump's rest
+  std::condition_variable arrived;  // a round is done, or the pump has left the device
+  int waiters = 0;                  // callers that keep the line while they wait for input
+  Steady::time_point asideUntil{};  // the pump stands aside until then
+  bool onDevice = false;            // the pump waits on the device
+  bool quiet = false;        // a waiter's rest brought nothing: it waits on the device for a byte
+  bool gone = false;         // the device failed; nothing touches it any more
+  bool stopping = false;     // the pump stops at once
+  bool roundWanted = false;  // a caller waits for the pump to take a round
+  std::uint64_t rounds = 0;  // rounds the pump has taken
   Steady::time_point drainDeadline{};
   host::LineSettings line{};
   host::LineSettings wanted{};  // what SetLineParams asked of the device
@@ -75,9 +82,7 @@ struct Port {
   bool keepsPace = true;
   // How long its device may keep bytes back: kHeldBackByDevice, or none.
   Steady::duration heldBack = kHeldBackByDevice;
-  // The ring count at which the pump's present rest or device wait ends (or sooner), so that a
-  // wait for that count need not restart it: kAnyCount when it ends at the next byte, 0 when
-  // it is not for bytes at all.
+  // kAnyCount while the pump's device wait ends at the next byte, else 0.
   std::uint16_t armedFor = 0;
 };
 
@@ -184,10 +189,10 @@ void TakeRound(Port& p, std::unique_lock<std::mutex>& held) {
   p.arrived.wait(held, [&] { return p.rounds != before; });
 }
 
-// How long the pump may sleep while a caller awaits `missing` bytes; zero: not at all. All that
-// had arrived was just taken in, so the missing bytes need at least their time on the line,
-// less the one that may be on its way and what the device may be holding back. A device wakes
-// its waiter for every few bytes that come in, so the pump sleeps through most of that time
+// How long a caller that awaits `missing` bytes may sleep; zero: not at all. All that had
+// arrived was just taken in, so the missing bytes need at least their time on the line, less
+// the one that may be on its way and what the device may be holding back. A device wakes its
+// waiter for every few bytes that come in, so the caller sleeps through most of that time
 // instead of waiting on the device.
 Steady::duration AwaitRest(const Port& p, std::uint16_t missing) {
   if (!p.record.IsOpen || !p.keepsPace || missing == 0) return Steady::duration::zero();
@@ -199,7 +204,7 @@ Steady::duration AwaitRest(const Port& p, std::uint16_t missing) {
 
 // After a sleep: a device that handed over more bytes than its line carries in that time (a
 // pseudo-terminal written all at once, an adapter that holds bytes back longer) would have
-// each sleep make its bytes late, so the pump does not sleep on it any more. What the device
+// each sleep make its bytes late, so no wait sleeps on it any more. What the device
 // may hold back is allowed for, and on one that holds nothing back the far end's own bursts.
 void NotePace(Port& p, Steady::time_point restedSince, std::size_t received) {
   const Steady::duration carried =
@@ -209,10 +214,24 @@ void NotePace(Port& p, Steady::time_point restedSince, std::size_t received) {
   }
 }
 
-// The background pump of a device that is not pumped by its callers. While a caller awaits
-// bytes the pump sleeps while they cannot all be in yet, then waits on the device, so that
-// the last of them reaches the caller as soon as it arrives. Once the port is closed it sends
-// what is queued, then stops.
+// How long the pump stands aside after a wait: the line time of kStandAsideBytes, at least its
+// rest and at most its idle wait, so that a hang-up is still seen soon at any speed.
+Steady::duration StandAsideTime(const Port& p) {
+  return std::clamp<Steady::duration>(LineTime(p.line, kStandAsideBytes), kPumpRest,
+                                      std::chrono::milliseconds(kIdleWaitMs));
+}
+
+// While a caller waits for input, or has done so lately, the pump leaves the line to it: not
+// while something is queued that no waiter sends, nor once the port is closing.
+bool StandsAside(const Port& p) {
+  if (!p.record.IsOpen || p.stopping) return false;
+  if (p.waiters > 0) return true;
+  return (p.record.RingStatus & TxEmpty) != 0 && host::SteadyNow() < p.asideUntil;
+}
+
+// The background pump of a device that is not pumped by its callers. It keeps the line while
+// no caller waits for input: it takes each byte in as it comes and sends what the device could
+// not take at once. Once the port is closed it sends what is queued, then stops.
 void Pump(Port& p) {
   // A fault on the pump ends the program with its report like one on the main thread.
   const host::FaultReadyThread faults;
@@ -221,52 +240,105 @@ void Pump(Port& p) {
     PumpInRounds(p, held);
     return;
   }
-  std::optional<Steady::time_point> restedSince;
   for (;;) {
-    const std::size_t received = Service(p);
-    if (restedSince) NotePace(p, *restedSince, received);
-    // A rest that brought nothing is not taken again: the line is quiet, and the pump waits on
-    // the device for the first byte that comes before it sleeps through a block's time again.
-    const bool quiet = restedSince && received == 0;
-    restedSince.reset();
-    const bool queued = (p.record.RingStatus & TxEmpty) == 0;
-    if (p.awaited != 0 && (p.gone || HeldBytes(ReceiveRing(p.record)) >= p.awaited)) {
-      p.arrived.notify_one();
+    if (StandsAside(p)) {
+      // Woken for something to send that no waiter sends, closing or stopping; while callers
+      // go on waiting, it looks again after each stand-aside time.
+      p.armedFor = 0;
+      const Steady::time_point until =
+          p.waiters > 0 ? host::SteadyNow() + StandAsideTime(p) : p.asideUntil;
+      p.kick.wait_until(held, until, [&] {
+        return !p.record.IsOpen || p.stopping ||
+               (p.waiters == 0 && (p.record.RingStatus & TxEmpty) == 0);
+      });
+      continue;
     }
+    const std::size_t received = Service(p);
+    const bool queued = (p.record.RingStatus & TxEmpty) == 0;
     if (p.gone || p.stopping) return;
     int timeoutMs = kIdleWaitMs;
     if (!p.record.IsOpen) {
       const auto left = p.drainDeadline - host::SteadyNow();
       if (!queued || left <= Steady::duration::zero()) return;
       timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-    } else if (received > 0 && !queued && p.awaited == 0) {
+    } else if (received > 0 && !queued) {
       // The rest ends for something to send, a caller awaiting bytes, closing or stopping.
       p.armedFor = 0;
       p.kick.wait_for(held, kPumpRest, [&] {
-        return (p.record.RingStatus & TxEmpty) == 0 || p.awaited != 0 || !p.record.IsOpen ||
+        return (p.record.RingStatus & TxEmpty) == 0 || p.waiters != 0 || !p.record.IsOpen ||
                p.stopping;
       });
       continue;
     }
-    const std::uint16_t ringHolds = HeldBytes(ReceiveRing(p.record));
-    const std::uint16_t missing = p.awaited > ringHolds ? p.awaited - ringHolds : 0;
-    const Steady::duration rest =
-        queued || quiet ? Steady::duration::zero() : AwaitRest(p, missing);
-    if (rest > Steady::duration::zero()) {
-      // Something to send, another wait, closing and stopping all end the rest early;
-      // whatever ends it, the loop takes in what has come and reckons again.
-      restedSince = host::SteadyNow();
-      p.armedFor = p.awaited;
-      p.kick.wait_for(held, rest);
-      continue;
-    }
     host::SerialDevice& device = *p.device;
-    // While a caller awaits bytes, the device wakes the pump only once the last of them is in.
-    const std::uint16_t threshold = missing > 0 && !quiet ? missing : 1u;
-    device.SetReceiveThreshold(threshold);
-    p.armedFor = threshold > 1 ? p.awaited : kAnyCount;
+    device.SetReceiveThreshold(1);
+    p.armedFor = kAnyCount;
+    p.onDevice = true;
     held.unlock();
     device.Wait(queued, timeoutMs);
+    held.lock();
+    p.onDevice = false;
+    if (p.waiters > 0) p.arrived.notify_all();
+  }
+}
+
+// The caller that is to wait for input takes the line: a pump on the device is woken and left
+// to step off it, so that only one thread takes bytes from the device while a count is awaited.
+void TakeLine(Port& p, std::unique_lock<std::mutex>& held) {
+  ++p.waiters;
+  p.armedFor = 0;
+  if (!p.onDevice) return;
+  p.device->Wake();
+  p.arrived.wait(held, [&] { return !p.onDevice; });
+}
+
+// Gives the line back after a wait: the pump stands aside a while longer, for the next wait,
+// unless something is queued that it must send.
+void GiveLine(Port& p) {
+  --p.waiters;
+  p.asideUntil = host::SteadyNow() + StandAsideTime(p);
+  if ((p.record.RingStatus & TxEmpty) == 0) p.kick.notify_one();
+}
+
+// Keeps the line until the receive ring holds count bytes, the device has gone or the deadline
+// has come. While the bytes cannot all be in yet it sleeps, then it waits on the device until
+// the last of them is in, so that it reaches the caller as soon as it arrives.
+void KeepLineFor(Port& p, std::unique_lock<std::mutex>& held, std::uint16_t count,
+                 Steady::time_point deadline) {
+  const SerialRing rx = ReceiveRing(p.record);
+  std::optional<Steady::time_point> restedSince;
+  for (;;) {
+    const std::size_t received = Service(p);
+    if (received > 0) p.quiet = false;
+    if (restedSince) {
+      NotePace(p, *restedSince, received);
+      // A rest that brought nothing is not taken again: the line is quiet, and the wait is on
+      // the device for the first byte that comes before it sleeps through a block's time again.
+      if (received == 0) p.quiet = true;
+      restedSince.reset();
+    }
+    const std::uint16_t ringHolds = HeldBytes(rx);
+    if (p.gone || ringHolds >= count) return;
+    const Steady::time_point now = host::SteadyNow();
+    if (now >= deadline) return;
+    const std::uint16_t missing = count - ringHolds;
+    const bool queued = (p.record.RingStatus & TxEmpty) == 0;
+    const Steady::duration rest = queued || p.quiet
+                                      ? Steady::duration::zero()
+                                      : std::min(AwaitRest(p, missing), deadline - now);
+    host::SerialDevice& device = *p.device;
+    if (rest > Steady::duration::zero()) {
+      restedSince = now;
+      held.unlock();
+      std::this_thread::sleep_for(rest);
+      held.lock();
+      continue;
+    }
+    // The device wakes the wait only once the last of the missing bytes is in.
+    device.SetReceiveThreshold(p.quiet ? 1u : missing);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    held.unlock();
+    device.Wait(queued, static_cast<int>(left.count()));
     held.lock();
   }
 }
@@ -364,6 +436,9 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     p.keepsPace = true;
     p.heldBack = device->HoldsBytesBack() ? kHeldBackByDevice : Steady::duration::zero();
     p.armedFor = 0;
+    p.waiters = 0;
+    p.asideUntil = Steady::time_point{};
+    p.onDevice = p.quiet = false;
     p.roundWanted = false;
     p.pumping = device->PumpingMode();
     p.device = std::move(device);
@@ -497,25 +572,15 @@ bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
     }
     return false;
   }
-  // Only the pump takes bytes from the device meanwhile, so that what it asks the device to
-  // wait for stays what is missing.
+  // The caller's own thread waits on the device meanwhile, so that a block's bytes wake one
+  // thread, not two.
   const auto deadline = host::SteadyNow() + std::chrono::milliseconds(timeoutMs);
   std::unique_lock<std::mutex> held(p->lock);
   const SerialRing rx = ReceiveRing(p->record);
-  const auto done = [&] { return p->gone || HeldBytes(rx) >= count; };
-  if (!done()) {
-    p->awaited = count;
-    // The pump's device wait starts again, for what is missing now, unless it waits for this
-    // count already (as it does in the next slice of the same wait).
-    if (p->armedFor != count && p->armedFor != kAnyCount) {
-      p->kick.notify_one();
-      p->device->Wake();
-    }
-    // A wait that ends by its time leaves its count with the pump, so that the next slice of
-    // the same wait finds the pump still at work on it.
-    p->arrived.wait_until(held, deadline, done);
-  }
-  if (done()) p->awaited = 0;
+  if (p->gone || HeldBytes(rx) >= count) return HeldBytes(rx) >= count;
+  TakeLine(*p, held);
+  KeepLineFor(*p, held, count, deadline);
+  GiveLine(*p);
   return HeldBytes(rx) >= count;
 }
 

@@ -1,13 +1,15 @@
 // A test entry, never shipped: starts the program as usual, runs an upload from COM1 and, once
-// three records have come, faults inside the serial driver where KAVELLA_FAULT_SITE says:
+// three records have come, faults inside the serial driver where KAVELLA_FAULT_SITE says (for
+// the pump, the third record's store never ends, as on a disk that hangs, so that the pump
+// keeps the line meanwhile):
 //   get-byte     the main thread in GetByte, with the port locked
 //   await-bytes  the main thread in AwaitBytes, with the port locked
 //   pump         the pump thread in its loop, with the port locked
 //   pump-stack   the pump thread's stack running over, with the port locked
-// The faults are put in at link time: the linker wraps the driver's ring helper HeldBytes (which
-// all three call under the port's lock) and the two routines, so the driver and the program
-// hold no trace of them. Just before the fault the monotonic time in nanoseconds is written to
-// the file KAVELLA_FAULT_CLOCK names.
+// The faults are put in at link time: the linker wraps the driver's ring helpers HeldBytes and
+// ReceiveRing (which the routines and the pump call under the port's lock) and the two
+// routines, so the driver and the program hold no trace of them. Just before the fault the
+// monotonic time in nanoseconds is written to the file KAVELLA_FAULT_CLOCK names.
 #include <fcntl.h>
 #include <pthread.h>
 #include <time.h>
@@ -82,20 +84,31 @@ bool FaultsHere() {
   return false;
 }
 
+// Faults here when the site says so and the upload has come far enough.
+void FaultWhenArmed() {
+  if (armed.load() && FaultsHere() && armed.exchange(false)) {
+    NoteTheMoment();
+    if (site == Site::PumpStack) *nowhere = Recurse(0);
+    *nowhere = 1;
+  }
+}
+
 }  // namespace
 
 extern "C" {
 std::uint16_t __real__Z9HeldBytesRK10SerialRing(const SerialRing& ring);
 std::uint8_t __real__Z7GetByteh(std::uint8_t port);
 bool __real__Z10AwaitByteshtj(std::uint8_t port, std::uint16_t count, unsigned timeoutMs);
+SerialRing __real__Z11ReceiveRingR10SerialPort(SerialPort& port);
 
 std::uint16_t __wrap__Z9HeldBytesRK10SerialRing(const SerialRing& ring) {
-  if (armed.load() && FaultsHere() && armed.exchange(false)) {
-    NoteTheMoment();
-    if (site == Site::PumpStack) return static_cast<std::uint16_t>(Recurse(0));
-    *nowhere = 1;
-  }
+  FaultWhenArmed();
   return __real__Z9HeldBytesRK10SerialRing(ring);
+}
+
+SerialRing __wrap__Z11ReceiveRingR10SerialPort(SerialPort& port) {
+  FaultWhenArmed();
+  return __real__Z11ReceiveRingR10SerialPort(port);
 }
 
 std::uint8_t __wrap__Z7GetByteh(std::uint8_t port) {
@@ -126,6 +139,7 @@ int main(int argc, char** argv) {
       [](std::uint32_t) {},
       [&](const DumpRecord&) {
         if (++stored == 3) armed = true;
+        while (stored == 3 && (site == Site::Pump || site == Site::PumpStack)) pause();
         return true;
       },
       [] { return true; },
