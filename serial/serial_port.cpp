@@ -46,9 +46,9 @@ constexpr auto kShortestAwaitRest = std::chrono::milliseconds(2);
 constexpr auto kLongestAwaitRest = std::chrono::milliseconds(100);
 // A caller that waits for input keeps the line itself, and the pump stands aside until no
 // caller has waited for the line time of this many bytes, so that it is not woken between the
-// waits of a transfer; bytes that come meanwhile wait in the device, and every look at the
-// ring takes them in first.
-constexpr std::size_t kStandAsideBytes = kPumpChunk;
+// waits of a transfer (nor every few blocks of one); bytes that come meanwhile wait in the
+// device, which holds four times as many, and every look at the ring takes them in first.
+constexpr std::size_t kStandAsideBytes = 4 * kPumpChunk;
 // How long closing waits beyond the time the queued bytes need on the line.
 constexpr auto kDrainMargin = std::chrono::milliseconds(250);
 
@@ -76,6 +76,10 @@ struct Port {
   host::LineSettings line{};
   host::LineSettings wanted{};  // what SetLineParams asked of the device
   Steady::time_point opened{};
+  // When a read last left the device empty. A look within a character's time of it reads
+  // nothing: a byte that has come since is found by the next look, as a UART's FIFO holds
+  // its latest bytes a while before it interrupts.
+  Steady::time_point drained{};
   bool traced = false;  // its bytes go into the wire trace
   // No more bytes have come in at once than the line carries in that time, so the pump may
   // sleep while awaited bytes cannot all be in yet.
@@ -115,6 +119,7 @@ std::size_t TakeArrived(Port& p) {
     received += n;
     if (n < sizeof chunk) break;
   }
+  p.drained = host::SteadyNow();
   // The pump's device wait counted on these bytes still being in the device.
   if (received > 0) p.armedFor = 0;
   return received;
@@ -154,16 +159,21 @@ std::size_t Service(Port& p) {
   return received;
 }
 
+// Only a device on real time can have been emptied just now.
+bool JustDrained(const Port& p) {
+  return p.pumping == Pumping::Background && p.line.baud > 0 &&
+         host::SteadyNow() - p.drained < LineTime(p.line, 1);
+}
+
 // Before a caller looks at the receive ring: a device without a pump is serviced whole; with
-// a pump, what has arrived is taken in at once, so the pump can rest while bytes stream in.
-// A pump that waits on the device for the next byte takes each one in as it comes, so a
-// look then reads nothing, unless the caller throws away what came (`all`).
-void CatchUp(Port& p, bool all = false) {
-  if (!HasPump(p)) {
-    Service(p);
-  } else if (all || p.armedFor != kAnyCount) {
-    TakeArrived(p);
-  }
+// a pump, what has arrived is taken in at once, unless the device was emptied just now. A
+// pump that waits on the device for the next byte takes each one in as it comes, so a look
+// then reads nothing. A caller that throws away what came (`all`) always reads. Gives how
+// many bytes arrived.
+std::size_t CatchUp(Port& p, bool all = false) {
+  if (!HasPump(p)) return Service(p);
+  if (all || (p.armedFor != kAnyCount && !JustDrained(p))) return TakeArrived(p);
+  return 0;
 }
 
 // The pump of a device whose time only the callers move: it services the device when a caller
@@ -307,8 +317,9 @@ void KeepLineFor(Port& p, std::unique_lock<std::mutex>& held, std::uint16_t coun
                  Steady::time_point deadline) {
   const SerialRing rx = ReceiveRing(p.record);
   std::optional<Steady::time_point> restedSince;
-  for (;;) {
-    const std::size_t received = Service(p);
+  for (bool looked = false;; looked = true) {
+    // The wait's first look may find that the caller's own look has just emptied the device.
+    const std::size_t received = looked ? Service(p) : CatchUp(p);
     if (received > 0) p.quiet = false;
     if (restedSince) {
       NotePace(p, *restedSince, received);
@@ -434,6 +445,7 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     p.opened = host::SteadyNow();
     p.traced = false;
     p.keepsPace = true;
+    p.drained = Steady::time_point{};
     p.heldBack = device->HoldsBytesBack() ? kHeldBackByDevice : Steady::duration::zero();
     p.armedFor = 0;
     p.waiters = 0;

@@ -357,6 +357,18 @@ TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
   ClosePort(1);
 }
 
+// While the program waits for the register the waiting thread keeps the line, and the pump
+// stands aside between the waits; once nobody has waited a while it takes the line back, so a
+// plug pulled while the program is busy elsewhere (a slow disk, the cancel box) is still seen.
+TEST_F(PtySerialTest, APlugPulledAfterAWaitIsSeenWithoutAnotherWait) {
+  OpenOnLine();
+  EXPECT_FALSE(AwaitBytes(1, 1, 20));
+  close(master_);
+  master_ = -1;
+  EXPECT_TRUE(Eventually([] { return DeviceGone(1); }));
+  ClosePort(1);
+}
+
 // A wait for a few bytes on a line that has gone quiet after a first one sleeps on the device:
 // the pump does not wake every few milliseconds to look for bytes that are not on their way.
 TEST_F(PtySerialTest, AWaitOnAQuietLineLetsThePumpSleep) {
