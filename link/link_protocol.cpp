@@ -10,8 +10,11 @@
 
 namespace {
 
-// The longest stretch of a wait for input between two calls of its waiting operation.
-constexpr unsigned kKeySliceMs = 100;
+// The longest stretch of a wait for input between two calls of its waiting operation: long
+// enough that the wait for a download block's answer at 9600 baud (about 150 ms) is one
+// sleep, short enough that the keys, a resize and a stop signal are seen within a quarter
+// second.
+constexpr unsigned kKeySliceMs = 250;
 // Bad receptions of one upload block, and sends of one download block, before giving up.
 constexpr int kBlockAttempts = 4;
 

@@ -22,7 +22,7 @@ constexpr unsigned kEndQuietMs = 120;
 
 // Waits until the port's receive ring holds at least count bytes: false after about 10
 // seconds, or at once when the port's device has gone. waiting is called as the wait starts
-// and after each of its slices of at most 100 ms.
+// and after each of its slices of at most 250 ms.
 [[nodiscard]] bool WaitForInput(std::uint8_t port, std::uint16_t count,
                                 const std::function<void()>& waiting);
 
