@@ -34,6 +34,7 @@ namespace {
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 constexpr int kMostReadsAfterKeys = 16;
+constexpr auto kLookInterval = std::chrono::milliseconds(1);
 
 // SIGWINCH wakes the wait through this pipe, so that a resize is never missed between a check
 // and the poll that follows it; the flag lets a showing see it without reading the pipe.
@@ -376,7 +377,7 @@ void NcursesTerminal::DrawNotice() {
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }
   if (visibility_ != 0) {
-    curs_set(0);
+    hiddenCursorLeft_ = curs_set(0) != ERR;
     visibility_ = 0;
   }
   wnoutrefresh(stdscr);
@@ -440,14 +441,25 @@ void NcursesTerminal::PlaceCursor() {
     visibility = (!cursorStyleSequences_ && memory_.cursorShape == CursorShape::Block) ? 2 : 1;
   }
   if (visibility != visibility_) {
-    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    const bool set = curs_set(visibility) != ERR;
+    if (!set && visibility == 2) curs_set(1);
+    hiddenCursorLeft_ = set && visibility == 0;
     visibility_ = visibility;
     cursorStyleStale_ = true;  // xterm's normal cursor (cnorm) stops the blinking
   }
+  // A hidden cursor is left where the update ends: moving it would cost the update another
+  // write to the terminal, as ncurses sends what it has at every cursor move.
+  leaveok(stdscr, hiddenCursorLeft_ ? TRUE : FALSE);
 }
 
 bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
   if (EndRequested() || gone_) return false;
+  // The waits look at the keys several times a millisecond; a look without waiting that comes
+  // within a millisecond of one that found nothing finds nothing either (a key typed meanwhile
+  // is found by the next), as a keyboard's own scan takes that long.
+  const auto lookedAt = SteadyNow();
+  const bool looking = timeoutMs <= 0 && !decoder_.Holding();
+  if (looking && lookedAt - lastEmptyLook_ < kLookInterval) return false;
   const long long deadline = NowMs() + std::max(timeoutMs, 0);
   std::vector<Keystroke> keys;
   std::vector<Keystroke> decoded;
@@ -493,6 +505,7 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
   }
   for (const Keystroke& key : keys) queue.Push(key);
   refusedKeys_ |= refused;
+  if (looking && keys.empty() && !refused && !decoder_.Holding()) lastEmptyLook_ = lookedAt;
   return !keys.empty();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,10 +80,12 @@ class NcursesTerminal : public Terminal {
   bool cursorStyleStale_ = true;
   CursorShape styleShown_ = CursorShape::Hidden;
   int visibility_ = -1;
+  bool hiddenCursorLeft_ = false;  // the cursor is hidden, so updates leave it where they end
 
   KeyDecoder decoder_;
   int escapeDelayMs_ = 25;
   long long lastInputMs_ = 0;
+  std::chrono::steady_clock::time_point lastEmptyLook_{};  // a look without waiting found nothing
 
   ConsoleSpeaker speaker_;
   bool speakerChecked_ = false;
