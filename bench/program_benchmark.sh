@@ -39,6 +39,16 @@ cpu_ns() {
   echo "$total"
 }
 
+# Times every thread of the program has gone to sleep (voluntary context switches).
+sleeps() {
+  local total=0 n
+  for task in /proc/"$1"/task/*/status; do
+    n=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task" 2> /dev/null) || continue
+    total=$((total + ${n:-0}))
+  done
+  echo "$total"
+}
+
 now_ns() { date +%s%N; }
 
 # Seconds the line itself needs: bytes of 1 start, 7 data, 1 parity and 1 stop bit.
@@ -58,20 +68,23 @@ measure() {
     strace_pid=$!
   fi
   sleep 0.5
-  local cpu_start start end cpu_end
+  local cpu_start start end cpu_end sleeps_start sleeps_end
+  sleeps_start=$(sleeps "$program_pid")
   cpu_start=$(cpu_ns "$program_pid")
   start=$(now_ns)
   key F10
   wait_for "$success" $((records + 60))
   end=$(now_ns)
   cpu_end=$(cpu_ns "$program_pid")
+  sleeps_end=$(sleeps "$program_pid")
   local peak
   peak=$(awk '/VmHWM/ {print $2}' /proc/"$program_pid"/status)
   awk -v name="$name" -v start="$start" -v end="$end" -v cpu="$((cpu_end - cpu_start))" \
-    -v line="$(line_seconds "$line_bytes")" -v peak="$peak" 'BEGIN {
+    -v line="$(line_seconds "$line_bytes")" -v peak="$peak" \
+    -v sleeps="$((sleeps_end - sleeps_start))" -v blocks=$((records + 1)) 'BEGIN {
       elapsed = (end - start) / 1e9
-      printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.2f%% CPU, peak %d kB\n",
-        name, elapsed, line, line / elapsed, cpu / 1e9 / elapsed * 100, peak
+      printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.2f%% CPU, peak %d kB, %.1f sleeps a block\n",
+        name, elapsed, line, line / elapsed, cpu / 1e9 / elapsed * 100, peak, sleeps / blocks
     }'
   share=$(awk -v start="$start" -v end="$end" -v cpu="$((cpu_end - cpu_start))" \
     'BEGIN { print cpu / (end - start) }')
@@ -98,12 +111,12 @@ reference() {
   local figures
   figures=$("$@")
   awk -v name="$name" -v program="$program_share" -v line="$(line_seconds "$line_bytes")" \
-    -v figures="$figures" 'BEGIN {
+    -v figures="$figures" -v blocks=$((records + 1)) 'BEGIN {
       split(figures, f, " ")
       elapsed = f[1] / 1e9
       share = f[2] / f[1]
-      printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.3f%% CPU (reference)\n",
-        name, elapsed, line, line / elapsed, share * 100
+      printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.3f%% CPU, %.1f sleeps a block (reference)\n",
+        name, elapsed, line, line / elapsed, share * 100, f[3] / blocks
       printf "%s CPU: %.2f times the reference\n", name, program / share
     }'
 }

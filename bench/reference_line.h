@@ -1,10 +1,12 @@
 // The reference peers' shared steps, plain POSIX: the register simulator's pseudo-terminal
 // opened raw at the benchmark's 7O1 line, the clocks they are measured by, and the figures they
-// print (nanoseconds from the start to the transfer's end and the processor time meanwhile).
+// print (nanoseconds from the start to the transfer's end, the processor time meanwhile, and
+// how many times the process went to sleep in all).
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -65,6 +67,8 @@ inline void reference_write(int fd, const void* bytes, size_t size) {
 }
 
 inline void reference_report(long long started, long long cpuStarted) {
-  std::printf("%lld %lld\n", reference_ns(CLOCK_MONOTONIC) - started,
-              reference_ns(CLOCK_PROCESS_CPUTIME_ID) - cpuStarted);
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%lld %lld %ld\n", reference_ns(CLOCK_MONOTONIC) - started,
+              reference_ns(CLOCK_PROCESS_CPUTIME_ID) - cpuStarted, usage.ru_nvcsw);
 }
