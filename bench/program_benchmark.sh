@@ -3,7 +3,8 @@
 # register simulator paced at BAUD on a pseudo-terminal and downloads them back, driven in tmux
 # at 80x25 as a user would drive it. Prints, for each direction, the time from the F10 that
 # starts the transfer to its success message against the line's own time for the bytes, the
-# program's processor share over that time, and its peak resident memory. Targets: at least
+# program's processor share over that time, its peak resident memory and how often its threads
+# went to sleep per block (the references' likewise). Targets: at least
 # 0.99 of the line's rate, under 1% CPU, under 8 MB. In the same run two reference peers do each
 # transfer against the same simulator: a receiver in one thread that sleeps through the line
 # time of the bytes still awaited (the rule of the serial driver's pump) and a sender that
