@@ -40,6 +40,7 @@ constexpr auto kLookInterval = std::chrono::milliseconds(1);
 // and the poll that follows it; the flag lets a showing see it without reading the pipe.
 int resizePipe[2] = {-1, -1};
 struct sigaction previousWindowChange {};
+struct sigaction previousStop {};
 std::atomic<bool> resizeSignalled{false};
 
 void OnWindowChange(int) {
@@ -193,8 +194,15 @@ bool NcursesTerminal::Enter() {
   if (entered_) return true;
   problem_ = gone_ ? "the terminal has gone away" : TerminalProblem(kInputFd, kOutputFd);
   if (!problem_.empty()) return false;
+  // The screen's input is raw, so no key suspends the program. With SIGTSTP ignored before
+  // ncurses starts, ncurses leaves it alone rather than swapping it around every update.
+  struct sigaction ignoreStop {};
+  ignoreStop.sa_handler = SIG_IGN;
+  sigemptyset(&ignoreStop.sa_mask);
+  sigaction(SIGTSTP, &ignoreStop, &previousStop);
   if (screen_ == nullptr) {
     if (!Start()) {
+      sigaction(SIGTSTP, &previousStop, nullptr);
       const char* term = std::getenv("TERM");
       problem_ = "the terminal \"" + std::string(term != nullptr ? term : "") + "\" cannot be used";
       return false;
@@ -256,6 +264,11 @@ bool NcursesTerminal::Start() {
   AppendLeaveBytes(tigetstr("rmcup"));
   AppendLeaveBytes(clearBytes_.c_str());
   AddLockFreeRestore(LeaveWithoutLocks);
+  // Until its screen has once been left and come back to, ncurses sends what it has at every
+  // cursor move of an update: a write to the terminal for every changed stretch. Leaving it
+  // now, before anything is drawn, has the first update come back to it and the later ones
+  // go out in one write each.
+  endwin();
   return true;
 }
 
@@ -302,6 +315,7 @@ void NcursesTerminal::Leave() {
   }
   WriteAll(kOutputFd, clearBytes_);
   sigaction(SIGWINCH, &previousWindowChange, nullptr);
+  sigaction(SIGTSTP, &previousStop, nullptr);
   entered_ = false;
   redrawAll_ = true;
 }
