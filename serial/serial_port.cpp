@@ -168,11 +168,11 @@ bool JustDrained(const Port& p) {
 // Before a caller looks at the receive ring: a device without a pump is serviced whole; with
 // a pump, what has arrived is taken in at once, unless the device was emptied just now. A
 // pump that waits on the device for the next byte takes each one in as it comes, so a look
-// then reads nothing, unless the caller throws away what came (`all`). Gives how many bytes
-// arrived.
+// then reads nothing. A caller that throws away what came (`all`) always reads. Gives how
+// many bytes arrived.
 std::size_t CatchUp(Port& p, bool all = false) {
   if (!HasPump(p)) return Service(p);
-  if ((all || p.armedFor != kAnyCount) && !JustDrained(p)) return TakeArrived(p);
+  if (all || (p.armedFor != kAnyCount && !JustDrained(p))) return TakeArrived(p);
   return 0;
 }
 
