@@ -166,14 +166,16 @@ bool JustDrained(const Port& p) {
 }
 
 // Before a caller looks at the receive ring: a device without a pump is serviced whole; with
-// a pump, what has arrived is taken in at once, unless the device was emptied just now. A
-// pump that waits on the device for the next byte takes each one in as it comes, so a look
-// then reads nothing. A caller that throws away what came (`all`) always reads. Gives how
-// many bytes arrived.
-std::size_t CatchUp(Port& p, bool all = false) {
-  if (!HasPump(p)) return Service(p);
-  if (all || (p.armedFor != kAnyCount && !JustDrained(p))) return TakeArrived(p);
-  return 0;
+// a pump, what has arrived is taken in at once, unless the device was emptied just now (a
+// wait for bytes always reads before it sleeps, so no sleep counts on such a look). A pump
+// that waits on the device for the next byte takes each one in as it comes, so a look then
+// reads nothing. A caller that throws away what came (`all`) always reads.
+void CatchUp(Port& p, bool all = false) {
+  if (!HasPump(p)) {
+    Service(p);
+  } else if (all || (p.armedFor != kAnyCount && !JustDrained(p))) {
+    TakeArrived(p);
+  }
 }
 
 // The pump of a device whose time only the callers move: it services the device when a caller
@@ -317,9 +319,10 @@ void KeepLineFor(Port& p, std::unique_lock<std::mutex>& held, std::uint16_t coun
                  Steady::time_point deadline) {
   const SerialRing rx = ReceiveRing(p.record);
   std::optional<Steady::time_point> restedSince;
-  for (bool looked = false;; looked = true) {
-    // The wait's first look may find that the caller's own look has just emptied the device.
-    const std::size_t received = looked ? Service(p) : CatchUp(p);
+  for (;;) {
+    // Always read: a look that skipped a fresh drain may have left bytes in the device, and
+    // the rest below counts on the ring being as full as the device allows.
+    const std::size_t received = Service(p);
     if (received > 0) p.quiet = false;
     if (restedSince) {
       NotePace(p, *restedSince, received);

@@ -421,10 +421,13 @@ TEST_F(PtySerialTest, APseudoTerminalHoldsNoBytesBack) {
 }
 
 // On a slow line a wait for a long block sleeps through most of the block's time on the line;
-// a pulled plug still ends it at once, not at its time limit.
+// a pulled plug still ends it at once, not at its time limit. The bytes that had come before
+// the wait are kept, though a look just before they came had found the ring empty: the wait
+// reads the device before it sleeps, and a hang-up throws away what the device still holds.
 TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
   ASSERT_TRUE(OpenPort(1, 256, 256));
   SetLineParams(1, 300, 8, 'N', 1);
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
   WriteMaster("0123456789");
   EXPECT_LT(AwaitAsPlugIsPulled(50ms, 200), 2s);
   EXPECT_EQ(Take(10), "0123456789");
