@@ -391,7 +391,7 @@ void NcursesTerminal::DrawNotice() {
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }
   if (visibility_ != 0) {
-    hiddenCursorLeft_ = curs_set(0) != ERR;
+    curs_set(0);
     visibility_ = 0;
   }
   wnoutrefresh(stdscr);
@@ -455,15 +455,10 @@ void NcursesTerminal::PlaceCursor() {
     visibility = (!cursorStyleSequences_ && memory_.cursorShape == CursorShape::Block) ? 2 : 1;
   }
   if (visibility != visibility_) {
-    const bool set = curs_set(visibility) != ERR;
-    if (!set && visibility == 2) curs_set(1);
-    hiddenCursorLeft_ = set && visibility == 0;
+    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
     visibility_ = visibility;
     cursorStyleStale_ = true;  // xterm's normal cursor (cnorm) stops the blinking
   }
-  // A hidden cursor is left where the update ends: moving it would cost the update another
-  // write to the terminal, as ncurses sends what it has at every cursor move.
-  leaveok(stdscr, hiddenCursorLeft_ ? TRUE : FALSE);
 }
 
 bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
