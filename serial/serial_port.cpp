@@ -39,8 +39,6 @@ constexpr auto kHeldBackByDevice = std::chrono::milliseconds(20);
 // How much sooner than its line's pace the far end may hand over bytes now and then (a sender
 // catching up after a delay).
 constexpr auto kFarEndSlack = std::chrono::milliseconds(5);
-// The pump's device wait ends at the next byte.
-constexpr std::uint16_t kAnyCount = 0xFFFF;
 constexpr auto kShortestAwaitRest = std::chrono::milliseconds(2);
 // The longest rest, so that a hang-up or a line error is seen soon at any speed.
 constexpr auto kLongestAwaitRest = std::chrono::milliseconds(100);
@@ -86,8 +84,8 @@ struct Port {
   bool keepsPace = true;
   // How long its device may keep bytes back: kHeldBackByDevice, or none.
   Steady::duration heldBack = kHeldBackByDevice;
-  // kAnyCount while the pump's device wait ends at the next byte, else 0.
-  std::uint16_t armedFor = 0;
+  // The pump waits on the device and takes each byte in as it comes.
+  bool takesEachByte = false;
 };
 
 bool HasPump(const Port& p) { return p.pumping != Pumping::ByCaller; }
@@ -121,7 +119,7 @@ std::size_t TakeArrived(Port& p) {
   }
   p.drained = host::SteadyNow();
   // The pump's device wait counted on these bytes still being in the device.
-  if (received > 0) p.armedFor = 0;
+  if (received > 0) p.takesEachByte = false;
   return received;
 }
 
@@ -173,7 +171,7 @@ bool JustDrained(const Port& p) {
 void CatchUp(Port& p, bool all = false) {
   if (!HasPump(p)) {
     Service(p);
-  } else if (all || (p.armedFor != kAnyCount && !JustDrained(p))) {
+  } else if (all || (!p.takesEachByte && !JustDrained(p))) {
     TakeArrived(p);
   }
 }
@@ -256,7 +254,7 @@ void Pump(Port& p) {
     if (StandsAside(p)) {
       // Woken for something to send that no waiter sends, closing or stopping; while callers
       // go on waiting, it looks again after each stand-aside time.
-      p.armedFor = 0;
+      p.takesEachByte = false;
       const Steady::time_point until =
           p.waiters > 0 ? host::SteadyNow() + StandAsideTime(p) : p.asideUntil;
       p.kick.wait_until(held, until, [&] {
@@ -275,7 +273,7 @@ void Pump(Port& p) {
       timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     } else if (received > 0 && !queued) {
       // The rest ends for something to send, a caller awaiting bytes, closing or stopping.
-      p.armedFor = 0;
+      p.takesEachByte = false;
       p.kick.wait_for(held, kPumpRest, [&] {
         return (p.record.RingStatus & TxEmpty) == 0 || p.waiters != 0 || !p.record.IsOpen ||
                p.stopping;
@@ -284,7 +282,7 @@ void Pump(Port& p) {
     }
     host::SerialDevice& device = *p.device;
     device.SetReceiveThreshold(1);
-    p.armedFor = kAnyCount;
+    p.takesEachByte = true;
     p.onDevice = true;
     held.unlock();
     device.Wait(queued, timeoutMs);
@@ -298,7 +296,7 @@ void Pump(Port& p) {
 // to step off it, so that only one thread takes bytes from the device while a count is awaited.
 void TakeLine(Port& p, std::unique_lock<std::mutex>& held) {
   ++p.waiters;
-  p.armedFor = 0;
+  p.takesEachByte = false;
   if (!p.onDevice) return;
   p.device->Wake();
   p.arrived.wait(held, [&] { return !p.onDevice; });
@@ -340,7 +338,6 @@ void KeepLineFor(Port& p, std::unique_lock<std::mutex>& held, std::uint16_t coun
     const Steady::duration rest = queued || p.quiet
                                       ? Steady::duration::zero()
                                       : std::min(AwaitRest(p, missing), deadline - now);
-    host::SerialDevice& device = *p.device;
     if (rest > Steady::duration::zero()) {
       restedSince = now;
       held.unlock();
@@ -349,6 +346,7 @@ void KeepLineFor(Port& p, std::unique_lock<std::mutex>& held, std::uint16_t coun
       continue;
     }
     // The device wakes the wait only once the last of the missing bytes is in.
+    host::SerialDevice& device = *p.device;
     device.SetReceiveThreshold(p.quiet ? 1u : missing);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     held.unlock();
@@ -450,7 +448,7 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
     p.keepsPace = true;
     p.drained = Steady::time_point{};
     p.heldBack = device->HoldsBytesBack() ? kHeldBackByDevice : Steady::duration::zero();
-    p.armedFor = 0;
+    p.takesEachByte = false;
     p.waiters = 0;
     p.asideUntil = Steady::time_point{};
     p.onDevice = p.quiet = false;
