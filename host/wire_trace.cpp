@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -169,17 +170,21 @@ class TraceWriter {
     return size <= (mayUseReserve ? free : (free > kReservedBytes ? free - kReservedBytes : 0));
   }
 
+  // Both copy in at most two pieces, the second from the ring's start.
   void PutLocked(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      ring_[(start_ + held_ + i) % kQueueBytes] = bytes[i];
-    }
+    const std::size_t at = (start_ + held_) % kQueueBytes;
+    const std::size_t first = std::min(size, kQueueBytes - at);
+    std::memcpy(&ring_[at], bytes, first);
+    std::memcpy(&ring_[0], bytes + first, size - first);
     held_ += size;
   }
 
   void TakeLocked(void* data, std::size_t size) {
     auto* bytes = static_cast<std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = ring_[(start_ + i) % kQueueBytes];
+    const std::size_t first = std::min(size, kQueueBytes - start_);
+    std::memcpy(bytes, &ring_[start_], first);
+    std::memcpy(bytes + first, &ring_[0], size - first);
     start_ = (start_ + size) % kQueueBytes;
     held_ -= size;
   }

@@ -172,6 +172,21 @@ TEST_F(WireTrace, TransferAppendsItsLineBurstsAndOutcome) {
   EXPECT_TRUE(t.notes.empty()) << *text;
 }
 
+// The queue between the port and the trace file is a ring that the program keeps: a transfer
+// that passes more bytes than it holds comes through whole.
+TEST_F(WireTrace, TransferLongerThanTheQueueIsTracedWhole) {
+  constexpr int kRecords = 2000;  // some 300 kB of blocks with their headings
+  const std::string trace = program.Directory() + "wire.trace";
+  ASSERT_TRUE(WriteNumberedDumpFile(source, kRecords));
+  RegisterEnd end;
+  RunTransfer(program, Direction::Upload, "--job 996 --file " + source, {"--trace", trace}, end);
+  ASSERT_EQ(end.exitCode, 0) << end.report;
+  const std::vector<sim::TracedTransfer> transfers = ReadTrace(trace);
+  ASSERT_EQ(transfers.size(), 1u);
+  EXPECT_TRUE(transfers[0].notes.empty());
+  EXPECT_TRUE(AcknowledgedRecords(transfers[0]) == NumberedBody(kRecords));
+}
+
 // A failed upload: the outcome, and the delete question with the user's answer, as the
 // screen gave them.
 TEST_F(WireTrace, FailedTransferKeepsItsMessagesAndTheAnswer) {
