@@ -165,13 +165,15 @@ bool JustDrained(const Port& p) {
 
 // Before a caller looks at the receive ring: a device without a pump is serviced whole; with
 // a pump, what has arrived is taken in at once, unless the device was emptied just now (a
-// wait for bytes always reads before it sleeps, so no sleep counts on such a look). A pump
-// that waits on the device for the next byte takes each one in as it comes, so a look then
-// reads nothing. A caller that throws away what came (`all`) always reads.
+// wait for bytes reads before it sleeps, so no sleep counts on such a look). A pump that
+// waits on the device for the next byte takes each one in as it comes, so a look then reads
+// nothing, unless the caller throws away what came (`all`). A flush right after a drain reads
+// nothing either: what it could find came within a character's time, and would as well have
+// come just after it.
 void CatchUp(Port& p, bool all = false) {
   if (!HasPump(p)) {
     Service(p);
-  } else if (all || (!p.takesEachByte && !JustDrained(p))) {
+  } else if (!JustDrained(p) && (all || !p.takesEachByte)) {
     TakeArrived(p);
   }
 }
@@ -317,10 +319,14 @@ void KeepLineFor(Port& p, std::unique_lock<std::mutex>& held, std::uint16_t coun
                  Steady::time_point deadline) {
   const SerialRing rx = ReceiveRing(p.record);
   std::optional<Steady::time_point> restedSince;
-  for (;;) {
-    // Always read: a look that skipped a fresh drain may have left bytes in the device, and
-    // the rest below counts on the ring being as full as the device allows.
-    const std::size_t received = Service(p);
+  for (bool first = true;; first = false) {
+    // Read first: a look that skipped a fresh drain may have left bytes in the device, and
+    // the rest below counts on the ring being as full as the device allows. A wait that comes
+    // right after a drain and cannot rest whatever came meanwhile (the rest only shrinks as
+    // the ring fills) goes straight to the device, which counts those bytes as well.
+    const bool straight =
+        first && JustDrained(p) && AwaitRest(p, count - HeldBytes(rx)) == Steady::duration::zero();
+    const std::size_t received = straight ? 0 : Service(p);
     if (received > 0) p.quiet = false;
     if (restedSince) {
       NotePace(p, *restedSince, received);

@@ -412,6 +412,22 @@ TEST_F(PtySerialTest, ASlicedWaitEndsForItsLastByteAfterALookBetweenTheSlices) {
   ClosePort(1);
 }
 
+// A flush throws away what the device still holds: after a wait the pump stands aside, so the
+// bytes that come meanwhile are in the device, not the ring, and only the flush's read finds
+// them. What comes after the flush is what the next wait gets.
+TEST_F(PtySerialTest, AFlushThrowsAwayWhatTheDeviceHolds) {
+  OpenOnLine();
+  EXPECT_FALSE(AwaitBytes(1, 1, 5));
+  WriteMaster("stale");
+  std::this_thread::sleep_for(20ms);
+  FlushBuffers(1, 'I');
+  WriteMaster("x");
+  EXPECT_TRUE(AwaitBytes(1, 1, 5000));
+  EXPECT_EQ(Take(1), "x");
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  ClosePort(1);
+}
+
 // A pseudo-terminal hands on each byte as it is written; a real serial device may keep some.
 TEST_F(PtySerialTest, APseudoTerminalHoldsNoBytesBack) {
   std::unique_ptr<host::SerialDevice> device = host::SystemSerialPorts().Open(1);
