@@ -5,6 +5,8 @@
 # the tmux steps.
 
 sim_pid=""
+declare -A sim_out=()  # each running simulator's output file
+sims_started=0
 session=""
 work=""
 
@@ -22,32 +24,38 @@ prepare() {
 # Kills what is still running and removes the temporary directory.
 cleanup() {
   if [[ -n "$session" ]]; then tmux kill-session -t "$session" 2> /dev/null || true; fi
-  if [[ -n "$sim_pid" ]]; then kill "$sim_pid" 2> /dev/null || true; fi
+  local pid
+  for pid in "${!sim_out[@]}"; do kill "$pid" 2> /dev/null || true; done
   rm -rf "$work"
 }
 
-# Starts the simulator with the given arguments and sets `device` to its pseudo-terminal.
+# Starts a simulator with the given arguments and sets `sim_pid` to it and `device` to its
+# pseudo-terminal. Several may run at once.
 start_sim() {
-  "$build/kavella-sim" "$@" > "$work/sim.out" 2>&1 &
+  local out="$work/sim.$((sims_started++)).out"
+  "$build/kavella-sim" "$@" > "$out" 2>&1 &
   sim_pid=$!
+  sim_out[$sim_pid]=$out
   for _ in $(seq 100); do
-    device="$(head -n 1 "$work/sim.out" 2> /dev/null || true)"
+    device="$(head -n 1 "$out" 2> /dev/null || true)"
     if [[ "$device" == /dev/* ]]; then return 0; fi
     sleep 0.05
   done
   echo "the simulator gave no device:" >&2
-  cat "$work/sim.out" >&2
+  cat "$out" >&2
   exit 1
 }
 
-# Waits for the simulator to end; its report is shown when its job failed.
+# Waits for the simulator `sim_pid` (or the one given) to end; its report is shown when its job
+# failed.
 finish_sim() {
-  local status=0
-  wait "$sim_pid" || status=$?
-  sim_pid=""
+  local pid=${1:-$sim_pid} status=0
+  wait "$pid" || status=$?
+  local out=${sim_out[$pid]}
+  unset "sim_out[$pid]"
   if [[ $status -ne 0 ]]; then
     echo "the simulator reports a failed job:" >&2
-    cat "$work/sim.out" >&2
+    cat "$out" >&2
     exit 1
   fi
 }

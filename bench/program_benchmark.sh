@@ -5,11 +5,12 @@
 # starts the transfer to its success message against the line's own time for the bytes, the
 # program's processor share over that time, its peak resident memory and how often its threads
 # went to sleep per block (the references' likewise). Targets: at least
-# 0.99 of the line's rate, under 1% CPU, under 8 MB. In the same run two reference peers do each
-# transfer against the same simulator: a receiver in one thread that sleeps through the line
-# time of the bytes still awaited (the rule of the serial driver's pump) and a sender that
-# writes each block in one call and blocks for its ACK; the program's processor share is printed
-# as a multiple of theirs. Targets: the upload within 1.3 times, the download within 2 times.
+# 0.99 of the line's rate, under 1% CPU, under 8 MB. Two reference peers do each transfer at
+# the same time as the program, each against a simulator of its own: a receiver in one thread
+# that sleeps through the line time of the bytes still awaited (the rule of the serial driver's
+# pump) and a sender that writes each block in one call and blocks for its ACK; the program's
+# processor share is printed as a multiple of theirs. Targets: the upload within 1.3 times, the
+# download within 2 times.
 # With TRACE=FILE both transfers run twice, first as they are, then with the program writing
 # its wire trace to FILE (--trace), and both figures are printed: the trace must not slow the
 # link. With SYSCALLS=1 the program runs under strace -c -f instead, which slows it: the system
@@ -56,9 +57,13 @@ now_ns() { date +%s%N; }
 line_seconds() { awk -v bytes="$1" -v baud="$baud" 'BEGIN { print bytes * 10 / baud }'; }
 
 # Runs one transfer from the main menu: the hot key `menu_key` opens the dialog, F10 there opens the
-# transfer screen, F10 starts it; measures until `success` shows.
+# transfer screen, F10 starts it; measures until `success` shows. The reference peer (the
+# command after the first five arguments) runs its transfer at the same time against a
+# simulator of its own, so that both meet the machine in the same state; its figures follow
+# the program's, with the program's processor share as a multiple of its own.
 measure() {
   local name=$1 menu_key=$2 screen_title=$3 success=$4 line_bytes=$5
+  shift 5
   key "$menu_key"
   wait_for "F10 OK" 10
   key F10
@@ -69,7 +74,9 @@ measure() {
     strace_pid=$!
   fi
   sleep 0.5
-  local cpu_start start end cpu_end sleeps_start sleeps_end
+  local cpu_start start end cpu_end sleeps_start sleeps_end reference_pid
+  "$@" > "$work/reference" &
+  reference_pid=$!
   sleeps_start=$(sleeps "$program_pid")
   cpu_start=$(cpu_ns "$program_pid")
   start=$(now_ns)
@@ -80,15 +87,22 @@ measure() {
   sleeps_end=$(sleeps "$program_pid")
   local peak
   peak=$(awk '/VmHWM/ {print $2}' /proc/"$program_pid"/status)
+  wait "$reference_pid"
   awk -v name="$name" -v start="$start" -v end="$end" -v cpu="$((cpu_end - cpu_start))" \
     -v line="$(line_seconds "$line_bytes")" -v peak="$peak" \
-    -v sleeps="$((sleeps_end - sleeps_start))" -v blocks=$((records + 1)) 'BEGIN {
+    -v sleeps="$((sleeps_end - sleeps_start))" -v blocks=$((records + 1)) \
+    -v figures="$(cat "$work/reference")" 'BEGIN {
       elapsed = (end - start) / 1e9
+      share = cpu / (end - start)
       printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.2f%% CPU, peak %d kB, %.1f sleeps a block\n",
-        name, elapsed, line, line / elapsed, cpu / 1e9 / elapsed * 100, peak, sleeps / blocks
+        name, elapsed, line, line / elapsed, share * 100, peak, sleeps / blocks
+      split(figures, f, " ")
+      reference_elapsed = f[1] / 1e9
+      reference_share = f[2] / f[1]
+      printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.3f%% CPU, %.1f sleeps a block (reference)\n",
+        name, reference_elapsed, line, line / reference_elapsed, reference_share * 100, f[3] / blocks
+      printf "%s CPU: %.2f times the reference\n", name, share / reference_share
     }'
-  share=$(awk -v start="$start" -v end="$end" -v cpu="$((cpu_end - cpu_start))" \
-    'BEGIN { print cpu / (end - start) }')
   if [[ -n "$strace_pid" ]]; then
     kill -INT "$strace_pid"
     wait "$strace_pid" || true
@@ -101,25 +115,7 @@ measure() {
   fi
   key Enter
   sleep 0.3
-}
-
-# Runs a reference peer (the command after the first three arguments) and prints its figures,
-# the program's processor share `program_share` over the transfer `name` as a multiple of its
-# own.
-reference() {
-  local name=$1 program_share=$2 line_bytes=$3
-  shift 3
-  local figures
-  figures=$("$@")
-  awk -v name="$name" -v program="$program_share" -v line="$(line_seconds "$line_bytes")" \
-    -v figures="$figures" -v blocks=$((records + 1)) 'BEGIN {
-      split(figures, f, " ")
-      elapsed = f[1] / 1e9
-      share = f[2] / f[1]
-      printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.3f%% CPU, %.1f sleeps a block (reference)\n",
-        name, elapsed, line, line / elapsed, share * 100, f[3] / blocks
-      printf "%s CPU: %.2f times the reference\n", name, program / share
-    }'
+  tmux kill-session -t "$session"
 }
 
 mkdir -p "$work/program"
@@ -139,27 +135,21 @@ run_both() {
   rm -rf "$work/dumps" "$work/down.dmp"
   mkdir -p "$work/dumps"
   start_sim --job 996 --records "$records" --baud "$baud"
+  local program_sim=$sim_pid
   start_program "$work/dumps" "$@"
-  measure "upload$label" u " Upload from Cash Register " "Data upload was successful" \
-    "$upload_bytes"
-  local upload_share=$share
-  tmux kill-session -t "$session"
-  finish_sim
   start_sim --job 996 --records "$records" --baud "$baud"
-  reference "upload$label" "$upload_share" "$upload_bytes" \
-    "$build/kavella-bench-receiver" "$device" "$baud"
+  measure "upload$label" u " Upload from Cash Register " "Data upload was successful" \
+    "$upload_bytes" "$build/kavella-bench-receiver" "$device" "$baud"
+  finish_sim "$program_sim"
   finish_sim
 
   start_sim --job 998 --out "$work/down.dmp" --baud "$baud"
+  program_sim=$sim_pid
   start_program "$work/dumps" "$@"
-  measure "download$label" d " Download to Cash Register " "Download was successful" \
-    "$download_bytes"
-  local download_share=$share
-  tmux kill-session -t "$session"
-  finish_sim
   start_sim --job 998 --out "$work/reference.dmp" --baud "$baud"
-  reference "download$label" "$download_share" "$download_bytes" \
-    "$build/kavella-bench-sender" "$device" "$baud" "$work/dumps/KAVELLA.DMP"
+  measure "download$label" d " Download to Cash Register " "Download was successful" \
+    "$download_bytes" "$build/kavella-bench-sender" "$device" "$baud" "$work/dumps/KAVELLA.DMP"
+  finish_sim "$program_sim"
   finish_sim
 
   if ! cmp -s <(tail -c +145 "$work/dumps/KAVELLA.DMP") <(tail -c +145 "$work/down.dmp"); then
