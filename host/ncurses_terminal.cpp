@@ -349,10 +349,14 @@ void NcursesTerminal::Draw() {
     return;
   }
   if (redrawAll_) erase();
-  for (int i = 0; i < kCells; ++i) {
-    if (redrawAll_ || memory_.cells[i] != shown_[i]) {
-      PutCell(i);
-      shown_[i] = memory_.cells[i];
+  for (int first = 0; first < kCells; first += kColumns) {
+    // An update changes a few cells: the rows it did not touch are passed over whole.
+    if (!redrawAll_ && SameCells(&memory_.cells[first], &shown_[first], kColumns)) continue;
+    for (int i = first; i < first + kColumns; ++i) {
+      if (redrawAll_ || memory_.cells[i] != shown_[i]) {
+        PutCell(i);
+        shown_[i] = memory_.cells[i];
+      }
     }
   }
   redrawAll_ = false;
@@ -391,7 +395,7 @@ void NcursesTerminal::DrawNotice() {
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }
   if (visibility_ != 0) {
-    curs_set(0);
+    hiddenCursorLeft_ = curs_set(0) != ERR;
     visibility_ = 0;
   }
   wnoutrefresh(stdscr);
@@ -455,10 +459,15 @@ void NcursesTerminal::PlaceCursor() {
     visibility = (!cursorStyleSequences_ && memory_.cursorShape == CursorShape::Block) ? 2 : 1;
   }
   if (visibility != visibility_) {
-    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    const bool set = curs_set(visibility) != ERR;
+    if (!set && visibility == 2) curs_set(1);
+    hiddenCursorLeft_ = set && visibility == 0;
     visibility_ = visibility;
     cursorStyleStale_ = true;  // xterm's normal cursor (cnorm) stops the blinking
   }
+  // A hidden cursor is left where the update ends: moving it to the corner would cost every
+  // update a second cursor motion, which ncurses works out anew each time.
+  leaveok(stdscr, hiddenCursorLeft_ ? TRUE : FALSE);
 }
 
 bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace host {
 
@@ -18,6 +20,13 @@ struct Cell {
   std::uint8_t attr = 0x07;
   bool operator==(const Cell&) const = default;
 };
+// Cells are compared as bytes, a row or the whole screen at a time.
+static_assert(std::has_unique_object_representations_v<Cell>);
+
+// True when the first count cells at a and at b are the same.
+inline bool SameCells(const Cell* a, const Cell* b, std::size_t count) {
+  return std::memcmp(a, b, count * sizeof(Cell)) == 0;
+}
 
 enum class CursorShape : std::uint8_t { Block, Underline, Hidden };
 
@@ -28,7 +37,12 @@ struct TextMemory {
   int cursorColumn = 0;
   int cursorRow = 0;
   CursorShape cursorShape = CursorShape::Underline;
-  bool operator==(const TextMemory&) const = default;
+  // The terminal compares the whole memory at every wait.
+  bool operator==(const TextMemory& other) const {
+    return SameCells(cells.data(), other.cells.data(), cells.size()) &&
+           cursorColumn == other.cursorColumn && cursorRow == other.cursorRow &&
+           cursorShape == other.cursorShape;
+  }
 };
 
 // The program's one text memory.
