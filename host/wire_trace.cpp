@@ -170,8 +170,10 @@ class TraceWriter {
     return size <= (mayUseReserve ? free : (free > kReservedBytes ? free - kReservedBytes : 0));
   }
 
-  // Both copy in at most two pieces, the second from the ring's start.
+  // Both copy in at most two pieces, the second from the ring's start. An empty record's data
+  // may be no pointer at all.
   void PutLocked(const void* data, std::size_t size) {
+    if (size == 0) return;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const std::size_t at = (start_ + held_) % kQueueBytes;
     const std::size_t first = std::min(size, kQueueBytes - at);
@@ -181,6 +183,7 @@ class TraceWriter {
   }
 
   void TakeLocked(void* data, std::size_t size) {
+    if (size == 0) return;
     auto* bytes = static_cast<std::uint8_t*>(data);
     const std::size_t first = std::min(size, kQueueBytes - start_);
     std::memcpy(bytes, &ring_[start_], first);
