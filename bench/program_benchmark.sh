@@ -14,9 +14,11 @@
 # With TRACE=FILE both transfers run twice, first as they are, then with the program writing
 # its wire trace to FILE (--trace), and both figures are printed: the trace must not slow the
 # link. With SYSCALLS=1 the program runs under strace -c -f instead, which slows it: the system
-# calls of each transfer are printed per block, and its other figures do not count.
+# calls of each transfer are printed per block, and its other figures do not count. With
+# ROUNDS=N all of it runs N times, and the median of each ratio follows: one run's ratio moves
+# with the machine's state by a tenth or more.
 #
-#   [RECORDS=N] [BAUD=B] [TRACE=FILE] [SYSCALLS=1] bench/program_benchmark.sh [BUILD_DIR]
+#   [RECORDS=N] [BAUD=B] [TRACE=FILE] [SYSCALLS=1] [ROUNDS=N] bench/program_benchmark.sh [BUILD_DIR]
 #   (default: build)
 set -euo pipefail
 
@@ -91,7 +93,7 @@ measure() {
   awk -v name="$name" -v start="$start" -v end="$end" -v cpu="$((cpu_end - cpu_start))" \
     -v line="$(line_seconds "$line_bytes")" -v peak="$peak" \
     -v sleeps="$((sleeps_end - sleeps_start))" -v blocks=$((records + 1)) \
-    -v figures="$(cat "$work/reference")" 'BEGIN {
+    -v figures="$(cat "$work/reference")" -v ratios="$work/ratios" 'BEGIN {
       elapsed = (end - start) / 1e9
       share = cpu / (end - start)
       printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.2f%% CPU, peak %d kB, %.1f sleeps a block\n",
@@ -102,6 +104,7 @@ measure() {
       printf "%-16s %7.2f s against the line'"'"'s %6.2f s: %.4f of its rate, %5.3f%% CPU, %.1f sleeps a block (reference)\n",
         name, reference_elapsed, line, line / reference_elapsed, reference_share * 100, f[3] / blocks
       printf "%s CPU: %.2f times the reference\n", name, share / reference_share
+      printf "%s\t%.4f\n", name, share / reference_share >> ratios
     }'
   if [[ -n "$strace_pid" ]]; then
     kill -INT "$strace_pid"
@@ -158,7 +161,25 @@ run_both() {
   fi
 }
 
-run_both ""
-if [[ -n "$trace" ]]; then run_both " traced" --trace "$trace"; fi
+rounds="${ROUNDS:-1}"
+for ((round = 1; round <= rounds; ++round)); do
+  if ((round > 1)); then echo; fi
+  run_both ""
+  if [[ -n "$trace" ]]; then run_both " traced" --trace "$trace"; fi
+done
 echo
+if ((rounds > 1)); then
+  # Each transfer's ratios in ascending order, then the middle one (or the middle two's mean).
+  sort -t $'\t' -k1,1 -k2,2n "$work/ratios" | awk -F '\t' -v rounds="$rounds" '
+    function median() {
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    $1 != name && n > 0 {
+      printf "%s CPU, the median of %d rounds: %.2f times the reference\n", name, rounds, median()
+      n = 0
+    }
+    { name = $1; v[++n] = $2 }
+    END { printf "%s CPU, the median of %d rounds: %.2f times the reference\n", name, rounds, median() }'
+  echo
+fi
 echo "The records came back byte for byte."
