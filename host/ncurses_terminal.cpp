@@ -34,7 +34,7 @@ namespace {
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 constexpr int kMostReadsAfterKeys = 16;
-constexpr auto kLookInterval = std::chrono::milliseconds(1);
+constexpr auto kLookInterval = std::chrono::milliseconds(10);
 
 // SIGWINCH wakes the wait through this pipe, so that a resize is never missed between a check
 // and the poll that follows it; the flag lets a showing see it without reading the pipe.
@@ -472,9 +472,10 @@ void NcursesTerminal::PlaceCursor() {
 
 bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
   if (EndRequested() || gone_) return false;
-  // The waits look at the keys several times a millisecond; a look without waiting that comes
-  // within a millisecond of one that found nothing finds nothing either (a key typed meanwhile
-  // is found by the next), as a keyboard's own scan takes that long.
+  // The waits look at the keys several times a block; a look without waiting that comes within
+  // 10 ms of one that found nothing finds nothing either (a key typed meanwhile is found by the
+  // next look after that, and at once by any wait for a key), as a keyboard's own scan and
+  // debounce take about that long.
   const auto lookedAt = SteadyNow();
   const bool looking = timeoutMs <= 0 && !decoder_.Holding();
   if (looking && lookedAt - lastEmptyLook_ < kLookInterval) return false;
