@@ -8,7 +8,7 @@
 # 0.99 of the line's rate, under 1% CPU, under 8 MB. Two reference peers do each transfer at
 # the same time as the program, each against a simulator of its own: a receiver in one thread
 # that sleeps through the line time of the bytes still awaited (the rule of the serial driver's
-# pump) and a sender that writes each block in one call and blocks for its ACK; the program's
+# waits for input) and a sender that writes each block in one call and blocks for its ACK; the program's
 # processor share is printed as a multiple of theirs. Targets: the upload within 1.3 times, the
 # download within 2 times.
 # With TRACE=FILE both transfers run twice, first as they are, then with the program writing

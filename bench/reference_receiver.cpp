@@ -1,7 +1,7 @@
 // kavella-bench-receiver DEVICE BAUD: the upload's reference, the least a receiver in one
 // thread does that sleeps through the line time of the bytes still awaited (the rule of the
-// serial driver's pump): it takes the register's header block and data blocks, answers each
-// with ACK, and ends at EOT. Prints the time and processor time it took (reference_line.h).
+// serial driver's waits for input): it takes the register's header block and data blocks, answers
+// each with ACK, and ends at EOT. Prints the time and processor time it took (reference_line.h).
 #include <cerrno>
 #include <cstring>
 
@@ -13,8 +13,8 @@ enum { kBlock = 141, kHeader = 5, kStx = 0x02, kEot = 0x04, kAck = 0x06 };
 
 long baud = 9600;
 
-// As the pump: sleeps for 0.9 of the line time the missing bytes need, at most 100 ms, while
-// that is at least 2 ms; then waits on the device for the next bytes.
+// As a wait for input does: sleeps for 0.9 of the line time the missing bytes need, at most 100 ms,
+// while that is at least 2 ms; then waits on the device for the next bytes.
 bool receive(int fd, unsigned char* into, int wanted) {
   int held = 0;
   while (held < wanted) {

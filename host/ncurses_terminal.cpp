@@ -395,7 +395,7 @@ void NcursesTerminal::DrawNotice() {
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }
   if (visibility_ != 0) {
-    hiddenCursorLeft_ = curs_set(0) != ERR;
+    leaveok(stdscr, curs_set(0) != ERR ? TRUE : FALSE);
     visibility_ = 0;
   }
   wnoutrefresh(stdscr);
@@ -461,13 +461,12 @@ void NcursesTerminal::PlaceCursor() {
   if (visibility != visibility_) {
     const bool set = curs_set(visibility) != ERR;
     if (!set && visibility == 2) curs_set(1);
-    hiddenCursorLeft_ = set && visibility == 0;
+    // A cursor that could be hidden is left where each update ends: moving it to the corner
+    // would cost every update a second cursor motion, which ncurses works out anew each time.
+    leaveok(stdscr, set && visibility == 0 ? TRUE : FALSE);
     visibility_ = visibility;
     cursorStyleStale_ = true;  // xterm's normal cursor (cnorm) stops the blinking
   }
-  // A hidden cursor is left where the update ends: moving it to the corner would cost every
-  // update a second cursor motion, which ncurses works out anew each time.
-  leaveok(stdscr, hiddenCursorLeft_ ? TRUE : FALSE);
 }
 
 bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {

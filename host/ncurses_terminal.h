@@ -80,7 +80,6 @@ class NcursesTerminal : public Terminal {
   bool cursorStyleStale_ = true;
   CursorShape styleShown_ = CursorShape::Hidden;
   int visibility_ = -1;
-  bool hiddenCursorLeft_ = false;  // the cursor is hidden, so updates leave it where they end
 
   KeyDecoder decoder_;
   int escapeDelayMs_ = 25;
