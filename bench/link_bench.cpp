@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
         [] { return false; },
         [] {},
     };
-    outcome = ReceiveDump(kPort, operations);
+    outcome = ReceiveDump(kPort, operations).outcome;
   } else {
     SendOperations operations{
         [] {},
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
         // Nobody is there to answer: the run ends against a silent register.
         [] { return false; },
     };
-    outcome = SendDump(kPort, operations);
+    outcome = SendDump(kPort, operations).outcome;
   }
   const double mainCpu = CpuSeconds(RUSAGE_THREAD) - mainBefore;
   ClosePort(kPort);

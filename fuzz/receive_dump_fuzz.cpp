@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckCancel,
       KeepKeysForCancel,
   };
-  const LinkOutcome outcome = ReceiveDump(kPort, operations);
+  const LinkOutcome outcome = ReceiveDump(kPort, operations).outcome;
   ClosePort(kPort);
 
   // Every wait lasts 10 seconds at most and each one that ends in time takes at least a byte.

@@ -1,12 +1,13 @@
 // SendDump against a register whose replies come from the input. Findings: a sanitizer's
 // report, an exchange that does not end, and bytes of the PC that break the protocol: anything
 // but header blocks before the first data block, data blocks out of order, a block sent again
-// without a reply other than ACK to take it for a request, more than four sends of a block, a
+// without a NAK to take it for a request, more than four sends of a block, a
 // block moved on from without an ACK, EOT before the last record or anything after it.
 //
 // Options, the first byte: the line's (see register_script.h); bits 4-5 how many times the
 // user answers Yes to "retry?" before No; bit 6 reading fails after the last record instead
 // of ending. The second byte: how many records the file holds (0-15).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       KeepKeysForCancel,
       RetryEnquiry,
   };
-  const LinkOutcome outcome = SendDump(kPort, operations);
+  const LinkOutcome outcome = SendDump(kPort, operations).outcome;
   const std::uint64_t endedAt = machine.clock.NowMs();
   // Bytes queued on a paced line reach the register as time goes on (a register that answers
   // before a block is through may have the PC queue several).
@@ -140,9 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (words.rest && !cut) fuzz::FailExchange(reg, "the PC sent bytes out of the protocol");
   if (words.headers > 1 + yeses)
     fuzz::FailExchange(reg, "the header sent more often than the user asked");
-  std::size_t acks = 0;
-  std::size_t others = 0;
-  for (char c : reg.Sent()) ++(c == kAck ? acks : others);
+  const auto acks =
+      static_cast<std::size_t>(std::count(reg.Sent().begin(), reg.Sent().end(), kAck));
+  const auto naks =
+      static_cast<std::size_t>(std::count(reg.Sent().begin(), reg.Sent().end(), kNak));
   int repeats = 0;
   int advances = 0;
   int sends = 0;
@@ -157,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!words.blocks.empty() && words.blocks.front() != 0)
     fuzz::FailExchange(reg, "the first block is not 0");
-  // Each send again answers a reply the PC took that was not ACK; each move on, an ACK.
-  if (static_cast<std::size_t>(repeats) > others)
+  // Each send again answers a NAK; each move on, an ACK.
+  if (static_cast<std::size_t>(repeats) > naks)
     fuzz::FailExchange(reg, "a block sent again unasked");
   if (!words.blocks.empty() && static_cast<std::size_t>(advances) + 1 > acks) {
     fuzz::FailExchange(reg, "moved on without an ACK");

@@ -1,7 +1,5 @@
 #include "link/acknowledged_blocks.h"
 
-#include <utility>
-
 #include "link/link_blocks.h"
 
 namespace {
@@ -10,26 +8,22 @@ constexpr std::size_t kChecked = 1 + kPayloadDigits;
 
 }  // namespace
 
-bool AcknowledgedBlocks::TakesAsCopy(std::string_view body) {
-  if (last_.empty() || body.substr(0, kChecked) != last_) return false;
-  switch (numbering_) {
-    case Numbering::AsTheLink:
-      return true;
-    case Numbering::Unknown:
-      ++held_;
-      return true;
-    case Numbering::Other:
-      break;
+AcknowledgedBlocks::Verdict AcknowledgedBlocks::Judge(std::string_view body,
+                                                      std::uint64_t quietMs) const {
+  if (last_.empty()) return Verdict::Record;
+  const bool alike = body.substr(0, kChecked) == last_;
+  if (numbering_ == Numbering::AsTheLink) {
+    if (alike) return Verdict::Copy;
+    // The same character over another record breaks the numbering rather than skipping.
+    if (body[0] != NextSequence(last_[0]) && body[0] != last_[0]) return Verdict::Gap;
+    return Verdict::Record;
   }
-  return false;
+  return alike && quietMs >= kCopyQuietMs ? Verdict::Copy : Verdict::Record;
 }
 
-int AcknowledgedBlocks::HeldRecordsBefore(std::string_view body) {
-  if (numbering_ == Numbering::Unknown && !last_.empty()) {
+void AcknowledgedBlocks::Note(std::string_view body) {
+  if (!last_.empty() && numbering_ != Numbering::Other) {
     numbering_ = body[0] == NextSequence(last_[0]) ? Numbering::AsTheLink : Numbering::Other;
   }
-  const int held = std::exchange(held_, 0);
-  return numbering_ == Numbering::Other ? held : 0;
+  last_ = body.substr(0, kChecked);
 }
-
-void AcknowledgedBlocks::Note(std::string_view body) { last_ = body.substr(0, kChecked); }

@@ -23,6 +23,13 @@ bool IsUpperHex(std::string_view digits) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
+// Check digits may come in either case; only upper case matches.
+bool IsHex(std::string_view digits) {
+  return std::all_of(digits.begin(), digits.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  });
+}
+
 std::string HexOf(const std::uint8_t* bytes, std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) text += HexByte(bytes[i]);
@@ -79,13 +86,27 @@ std::string_view BlockBodyPayload(std::string_view body) { return body.substr(1,
 StartCode JudgeStartCode(std::string_view bytes) {
   // After the start code: the sequence character, then the digits up to the terminator.
   if (bytes.size() > 1 && (bytes[1] == kStx || bytes[1] == kEot)) return StartCode::DoesNotStart;
-  const std::size_t digitsEnd = std::min(bytes.size(), kDataBlockSize - 1);
-  if (digitsEnd > 2 && !IsUpperHex(bytes.substr(2, digitsEnd - 2))) {
+  const std::string_view payload = bytes.substr(std::min<std::size_t>(bytes.size(), 2));
+  if (!IsUpperHex(payload.substr(0, kPayloadDigits))) return StartCode::DoesNotStart;
+  if (!IsHex(payload.substr(std::min(payload.size(), kPayloadDigits), 2))) {
     return StartCode::DoesNotStart;
   }
   if (bytes.size() < kDataBlockSize) return StartCode::Undecided;
-  return BlockBodyChecks(bytes.substr(1, kBlockBodySize)) ? StartCode::Starts
-                                                          : StartCode::DoesNotStart;
+  return BlockBodyChecks(bytes.substr(1, kBlockBodySize)) ? StartCode::Starts : StartCode::BadBlock;
+}
+
+BodyLength JudgeBodyLength(std::string_view body) {
+  const std::size_t end = body.find(kCr, 1);
+  const std::size_t terminator = kBlockBodySize - 1;
+  if (end != std::string_view::npos && end < terminator && end > 3 &&
+      IsHex(body.substr(1, end - 1))) {
+    return BodyLength::Shorter;
+  }
+  if (body.size() >= kBlockBodySize && IsUpperHex(body.substr(1, kPayloadDigits)) &&
+      IsHex(body.substr(1 + kPayloadDigits))) {
+    return BodyLength::Longer;
+  }
+  return BodyLength::Record;
 }
 
 char NextSequence(char sequence) { return sequence >= '9' ? '0' : static_cast<char>(sequence + 1); }

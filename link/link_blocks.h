@@ -48,11 +48,18 @@ bool BlockBodyChecks(std::string_view body);
 // The payload digits of a received block body.
 std::string_view BlockBodyPayload(std::string_view body);
 
-// Whether the first of `bytes` is the start code of a block, judged by what follows it: a
-// block that checks, or as soon as the bytes seen rule one out (STX or EOT for the sequence
-// character, anything but an upper-case digit among the payload and check digits).
-enum class StartCode { Starts, DoesNotStart, Undecided };
+// Whether the first of `bytes` is the start code of a block, judged by what follows it: the
+// sequence character (neither STX nor EOT), 136 upper-case payload digits and two check digits
+// of either case. Starts when such a block checks, BadBlock when it does not (a block the
+// line garbled, to be refused), DoesNotStart as soon as the bytes seen rule a block out.
+enum class StartCode { Starts, BadBlock, DoesNotStart, Undecided };
 StartCode JudgeStartCode(std::string_view bytes);
+
+// How a block body that failed its check ends, for telling a register whose records are of
+// another length: a CR before the terminator's place after nothing but digits (shorter), or
+// digits still at the terminator's place (longer).
+enum class BodyLength { Record, Shorter, Longer };
+BodyLength JudgeBodyLength(std::string_view body);
 
 // "0" to "9", then "0" again.
 char NextSequence(char sequence);

@@ -4,257 +4,410 @@
 #include <utility>
 
 #include "host/seams.h"
+#include "host/wire_trace.h"
 #include "link/acknowledged_blocks.h"
+#include "link/line_reader.h"
 #include "link/link_blocks.h"
 #include "serial/serial_port.h"
 
 namespace {
 
-// The longest stretch of a wait for input between two calls of its waiting operation: long
-// enough that the wait for a download block's answer at 9600 baud (about 150 ms) is one
-// sleep, short enough that the keys, a resize and a stop signal are seen within a quarter
-// second.
-constexpr unsigned kKeySliceMs = 250;
 // Bad receptions of one upload block, and sends of one download block, before giving up.
 constexpr int kBlockAttempts = 4;
+// What a line driver or a glitch leaves after an EOT is a few bytes; more bytes that make no
+// block are a flood, in which an EOT is as much noise as the rest.
+constexpr std::size_t kEndTailBytes = 16;
+// How often a wait for the EOT to leave looks at the transmit ring.
+constexpr unsigned kSentLookMs = 10;
 
-std::uint64_t Now() { return host::TheClock().NowMs(); }
-
-// Waits until the receive ring holds at least count bytes or the deadline (in the clock's
-// milliseconds) has come, calling waiting as WaitForInput does.
-bool WaitForInputUntil(std::uint8_t port, std::uint16_t count, std::uint64_t deadline,
-                       const std::function<void()>& waiting) {
-  waiting();
-  // Every millisecond of the wait but the last ends with a look at the ring.
-  for (std::uint64_t now = Now(); now + 1 < deadline; now = Now()) {
-    const auto slice =
-        static_cast<unsigned>(std::min<std::uint64_t>(deadline - 1 - now, kKeySliceMs));
-    const bool arrived = AwaitBytes(port, count, slice);
-    waiting();
-    if (arrived) return true;
-    if (DeviceGone(port)) return false;
-  }
-  if (Now() < deadline) host::TheClock().DelayMs(1);
-  return false;
-}
-
-// The bytes an upload has taken off the receive ring and not used yet: it looks ahead at them
-// to tell where a block starts.
-class Receiver {
- public:
-  Receiver(std::uint8_t port, const std::function<void()>& waiting)
-      : port_(port), waiting_(waiting) {}
-
-  // Waits as a wait for input does, at least a millisecond, until count bytes are at hand.
-  bool Await(std::size_t count, std::uint64_t deadline) {
-    Collect();
-    const std::size_t missing = count > held_.size() ? count - held_.size() : 0;
-    const bool arrived =
-        WaitForInputUntil(port_, static_cast<std::uint16_t>(missing), deadline, waiting_);
-    Collect();
-    return arrived;
-  }
-  std::string_view Held() const { return held_; }
-  ShortString Take(std::size_t count) {
-    ShortString bytes = held_.substr(0, count);
-    held_.erase(0, count);
-    return bytes;
-  }
-  // Throws away everything received so far.
-  void Flush() {
-    held_.clear();
-    FlushBuffers(port_, 'I');
-  }
-
- private:
-  // Takes what the ring holds a ring's count at a time: each count looks at the device.
-  void Collect() {
-    for (std::uint16_t count = BytesInBuffer(port_, 'I'); count > 0;
-         count = BytesInBuffer(port_, 'I')) {
-      for (; count > 0; --count) held_ += static_cast<char>(GetByte(port_));
-    }
-  }
-
-  std::uint8_t port_;
-  const std::function<void()>& waiting_;
-  ShortString held_;
-};
-
-// Acknowledges what the register sent last, after throwing away whatever it has sent since:
-// it sends nothing new before it has the ACK, so what waits can only be a copy of that block
-// (sent while the cancel box or a slow disk held the ACK up), and acknowledging the copy as
-// well would have a register that reads one answer for each send take the second ACK for
-// its next block.
-void Acknowledge(std::uint8_t port, Receiver& rx) {
-  rx.Flush();
-  PutByte(port, kAck);
+// A device that went away is the cause itself, and what the line did on its way out is none.
+LinkResult Judged(const LineEvidence& evidence, std::uint8_t port, LinkOutcome outcome) {
+  if (DeviceGone(port)) return {outcome};
+  return evidence.Judge(outcome, LastLineStatus(port));
 }
 
 // How the wait for a block ended.
-enum class Arrival { Body, End, NoStart, NoBody };
+enum class Arrival { Body, End, NoStart, NoBody, HeaderCopy };
 
-// How the wait ended, and the block's body when one came.
 struct Block {
   Arrival arrival;
-  ShortString body;
+  ShortString body{};  // Body: the 140 bytes after the start code
+  // Where its start code stood among every byte received, and how long the line had been
+  // quiet before it.
+  std::uint64_t startOrdinal = 0;
+  std::uint64_t quietMs = 0;
 };
 
-// Waits for the next block, or for the repeat of a refused one, and takes its body. Where a
-// block should start, STX starts it and EOT followed by kEndQuietMs of silence ends the upload
-// (EOT ends no repeat); bytes after an EOT make it line noise, and the first of them is looked
-// at as a start code anew. Any other first byte is the register's own start code when the
-// block it starts checks; otherwise it is skipped, and so is every later byte up to STX (or
-// EOT): line noise, copies of the header block, what is left of an earlier copy. Skipping and
-// the quiet after EOT never make the wait longer: the start must come within one wait for
-// input. The body then has a wait of its own for a next block, and what is left of that one
-// wait for a repeat.
-Block NextBlock(Receiver& rx, bool repeat) {
-  const std::uint64_t deadline = Now() + kInputWaitMs;
-  for (bool first = true, judge = true;; first = false) {
-    if ((first || rx.Held().empty()) && !rx.Await(1, deadline)) return {Arrival::NoStart, {}};
-    const char start = rx.Held().front();
-    if (start == kEot && !repeat) {
-      rx.Take(1);
-      if (!rx.Await(1, std::min(deadline, Now() + kEndQuietMs))) return {Arrival::End, {}};
-      judge = true;
+class Upload {
+ public:
+  Upload(std::uint8_t port, const ReceiveOperations& operations)
+      : port_(port), operations_(operations), rx_(port, operations.Waiting, evidence_) {}
+
+  LinkResult Run();
+
+ private:
+  enum class Header { Found, Wrong, None };
+  // Looks for the header block, passing over what comes before it: the four characters
+  // before an ENQ are the register's header digits.
+  Header FindHeader(std::uint64_t deadline);
+  // Waits for the next block, or for the repeat of a refused one, and takes its body.
+  Block NextBlock(bool repeat);
+  enum class AfterEot { End, Noise };
+  AfterEot JudgeEot(std::uint64_t deadline);
+  // A start code other than STX that starts a bad block, unless the byte after it starts a
+  // good one (a stray byte before the register's start code).
+  bool BadBlockStartsHere(std::uint64_t deadline);
+  struct Checked {
+    LinkOutcome outcome;
+    ShortString body;
+  };
+  Checked CheckBlockBody(ShortString body);
+  Block Started(Arrival arrival) const {
+    return {.arrival = arrival,
+            .body = {},
+            .startOrdinal = rx_.Ordinal(0),
+            .quietMs = rx_.ArrivedAt(0) - std::min(rx_.ArrivedAt(0), rx_.LastTakenAt())};
+  }
+  void Acknowledge();
+  // A copy that began to come before the last ACK went is answered by it; a later one is the
+  // register's repeat for want of that ACK.
+  void AcknowledgeCopy(const Block& copy) {
+    if (copy.startOrdinal >= ackOrdinal_) Acknowledge();
+  }
+  // What is still held counts as evidence too.
+  LinkResult Failed(LinkOutcome outcome) {
+    rx_.SkipAll();
+    return Judged(evidence_, port_, outcome);
+  }
+
+  std::uint8_t port_;
+  const ReceiveOperations& operations_;
+  LineEvidence evidence_;
+  LineReader rx_;
+  std::uint64_t ackOrdinal_ = 0;  // the bytes received before the last ACK went
+  bool headerMayRepeat_ = true;   // until the first block is kept
+};
+
+Upload::Header Upload::FindHeader(std::uint64_t deadline) {
+  const std::size_t digits = kHeaderBlock.size() - 1;
+  for (;;) {
+    const std::string_view held = rx_.Held();
+    const std::size_t enq = held.find(kEnq);
+    if (enq == std::string_view::npos) {
+      if (held.size() > digits) rx_.Skip(held.size() - digits);
+      if (!rx_.Await(rx_.Held().size() + 1, deadline)) return Header::None;
       continue;
     }
-    if (start == kStx) {
-      rx.Take(1);
-      if (!rx.Await(kBlockBodySize, repeat ? deadline : Now() + kInputWaitMs)) {
-        return {Arrival::NoBody, {}};
-      }
-      return {Arrival::Body, rx.Take(kBlockBodySize)};
+    if (enq < digits) {
+      rx_.Skip(enq + 1);
+      continue;
     }
-    StartCode judged = judge ? JudgeStartCode(rx.Held()) : StartCode::DoesNotStart;
-    judge = false;
-    while (judged == StartCode::Undecided) {
-      if (!rx.Await(rx.Held().size() + 1, deadline)) return {Arrival::NoStart, {}};
-      judged = JudgeStartCode(rx.Held());
+    rx_.Skip(enq - digits);
+    if (rx_.Held().substr(0, kHeaderBlock.size()) == kHeaderBlock) {
+      static_cast<void>(rx_.Take(kHeaderBlock.size()));
+      return Header::Found;
     }
-    rx.Take(1);
-    if (judged == StartCode::Starts) return {Arrival::Body, rx.Take(kBlockBodySize)};
+    rx_.Skip(kHeaderBlock.size());
+    return Header::Wrong;
   }
 }
 
-// A checked body, or the outcome that ends the upload instead (body then empty).
-struct CheckedBody {
-  LinkOutcome outcome;
-  ShortString body;
-};
+Upload::AfterEot Upload::JudgeEot(std::uint64_t deadline) {
+  std::uint64_t lastAt = rx_.LastTakenAt();
+  for (;;) {
+    const std::string_view tail = rx_.Held();
+    bool undecided = false;
+    for (std::size_t at = 0; at < tail.size() && !undecided; ++at) {
+      if (tail[at] == kEot) continue;
+      StartCode judged = StartCode::Undecided;
+      if (tail[at] != kStx) {
+        judged = JudgeStartCode(tail.substr(at));
+      } else if (tail.size() - at >= kDataBlockSize) {
+        judged = StartCode::Starts;
+      }
+      if (judged == StartCode::Starts || judged == StartCode::BadBlock) {
+        rx_.Skip(at);
+        return AfterEot::Noise;
+      }
+      undecided = judged == StartCode::Undecided;
+    }
+    if (tail.size() > kEndTailBytes) return AfterEot::Noise;
+    if (!tail.empty()) lastAt = rx_.ArrivedAt(tail.size() - 1);
+    if (!rx_.Await(tail.size() + 1, std::min(deadline, lastAt + kEndQuietMs))) break;
+  }
+  if (!rx_.Held().empty()) {
+    host::TraceMessage("the EOT was followed by bytes that make no block: " +
+                       std::string(rx_.Held()));
+    rx_.Skip(rx_.Held().size());
+  }
+  return AfterEot::End;
+}
+
+bool Upload::BadBlockStartsHere(std::uint64_t deadline) {
+  if (!rx_.Await(kDataBlockSize + 1, deadline)) return true;
+  return JudgeStartCode(rx_.Held().substr(1)) != StartCode::Starts;
+}
+
+// Where a block should start, STX starts it, and EOT ends the upload unless bytes that make a
+// block follow it (JudgeEot); EOT ends no repeat. Any other first byte is the register's own
+// start code when what follows has a block's shape; otherwise it is skipped, and so is line
+// noise, what is left of an earlier copy and, once a block has been kept, a copy of the
+// header block. Skipping and the quiet after EOT never make the wait longer: the start must
+// come within one wait for input. The body of a block started by STX then has a wait of its
+// own for a next block, and what is left of that one wait for a repeat.
+Block Upload::NextBlock(bool repeat) {
+  const std::uint64_t deadline = LinkNow() + kInputWaitMs;
+  for (;;) {
+    if (rx_.Held().empty() && !rx_.Await(1, deadline)) return {Arrival::NoStart};
+    const char start = rx_.Held().front();
+    if (start == kEot && !repeat) {
+      static_cast<void>(rx_.Take(1));
+      if (JudgeEot(deadline) == AfterEot::End) return {Arrival::End};
+      continue;
+    }
+    if (start == kStx) {
+      Block block = Started(Arrival::Body);
+      if (!rx_.Await(kDataBlockSize, repeat ? deadline : LinkNow() + kInputWaitMs)) {
+        evidence_.NoteBadBody(rx_.Held().substr(1));
+        return {Arrival::NoBody};
+      }
+      static_cast<void>(rx_.Take(1));
+      block.body = rx_.Take(kBlockBodySize);
+      return block;
+    }
+    if (headerMayRepeat_ && !repeat && kHeaderBlock.starts_with(rx_.Held().substr(0, 5))) {
+      const Block copy = Started(Arrival::HeaderCopy);
+      if (copy.startOrdinal < ackOrdinal_ || copy.quietMs >= kCopyQuietMs) {
+        if (!rx_.Await(kHeaderBlock.size(), deadline)) return {Arrival::NoStart};
+        if (rx_.Held().starts_with(kHeaderBlock)) {
+          static_cast<void>(rx_.Take(kHeaderBlock.size()));
+          return copy;
+        }
+      }
+    }
+    StartCode judged = JudgeStartCode(rx_.Held());
+    while (judged == StartCode::Undecided) {
+      if (!rx_.Await(rx_.Held().size() + 1, deadline)) return {Arrival::NoStart};
+      judged = JudgeStartCode(rx_.Held());
+    }
+    if (judged == StartCode::Starts ||
+        (judged == StartCode::BadBlock && BadBlockStartsHere(deadline))) {
+      Block block = Started(Arrival::Body);
+      static_cast<void>(rx_.Take(1));
+      block.body = rx_.Take(kBlockBodySize);
+      return block;
+    }
+    rx_.Skip(1);
+  }
+}
 
 // Answers NAK for every copy of a block whose check digits do not match, and takes the
 // repeats; Completed with the first body that checks.
-CheckedBody CheckBlockBody(std::uint8_t port, Receiver& rx, ShortString body) {
+Upload::Checked Upload::CheckBlockBody(ShortString body) {
   for (int retries = 0; !BlockBodyChecks(body);) {
-    // What is left of the bad copy is never the start of its repeat.
-    rx.Flush();
-    PutByte(port, kNak);
+    evidence_.NoteBadBody(body);
+    PutByte(port_, kNak);
     if (++retries == kBlockAttempts) return {LinkOutcome::TooManyRetries, {}};
-    Block repeat = NextBlock(rx, true);
+    Block repeat = NextBlock(true);
     if (repeat.arrival != Arrival::Body) return {LinkOutcome::RetryTimeout, {}};
     body = std::move(repeat.body);
   }
   return {LinkOutcome::Completed, std::move(body)};
 }
 
-// Queues what the PC sends to the register after throwing away any reply still waiting: that
-// one answers something sent before and must never be taken for the answer to this.
-void SendFresh(std::uint8_t port, const ShortString& bytes) {
-  FlushBuffers(port, 'I');
-  PutString(port, bytes);
+void Upload::Acknowledge() {
+  rx_.Collect();
+  ackOrdinal_ = rx_.Collected();
+  PutByte(port_, kAck);
 }
 
-// Sends the block until the register acknowledges it.
-LinkOutcome SendBlock(std::uint8_t port, const ShortString& block,
-                      const std::function<void()>& waiting) {
+LinkResult Upload::Run() {
+  switch (FindHeader(LinkNow() + operations_.headerWaitMs)) {
+    case Header::None:
+      return Failed(LinkOutcome::HeaderTimeout);
+    case Header::Wrong:
+      PutByte(port_, kNak);
+      return Failed(LinkOutcome::HeaderTimeout);
+    case Header::Found:
+      break;
+  }
+  Acknowledge();
+  operations_.ShowLinkEstablished();
+  std::uint32_t total = 0;
+  std::uint32_t stored = 0;
+  AcknowledgedBlocks acknowledged;
+  for (;;) {
+    Block block = NextBlock(false);
+    switch (block.arrival) {
+      case Arrival::End:
+        return {operations_.FinishRecords() ? LinkOutcome::Completed : LinkOutcome::StoreFailed};
+      case Arrival::NoStart:
+        return Failed(LinkOutcome::BlockStartTimeout);
+      case Arrival::NoBody:
+        return Failed(LinkOutcome::BlockTimeout);
+      case Arrival::HeaderCopy:
+        AcknowledgeCopy(block);
+        continue;
+      case Arrival::Body:
+        break;
+    }
+    const Checked checked = CheckBlockBody(std::move(block.body));
+    if (checked.outcome != LinkOutcome::Completed) return Failed(checked.outcome);
+    switch (acknowledged.Judge(checked.body, block.quietMs)) {
+      case AcknowledgedBlocks::Verdict::Copy:
+        AcknowledgeCopy(block);
+        continue;
+      case AcknowledgedBlocks::Verdict::Gap:
+        return {.outcome = LinkOutcome::BlockMissing,
+                .cause = LinkCause::BlockSkipped,
+                .missingBlock = stored + 1};
+      case AcknowledgedBlocks::Verdict::Record:
+        break;
+    }
+    total += kDumpRecordSize;
+    operations_.ShowByteCount(total);
+    if (!operations_.StoreRecord(RecordFromHex(BlockBodyPayload(checked.body)))) {
+      return {LinkOutcome::StoreFailed};
+    }
+    ++stored;
+    // A cancelled upload leaves its last good block unacknowledged.
+    if (operations_.CheckCancel()) return {LinkOutcome::Cancelled};
+    Acknowledge();
+    acknowledged.Note(checked.body);
+    headerMayRepeat_ = false;
+  }
+}
+
+class Download {
+ public:
+  Download(std::uint8_t port, const SendOperations& operations)
+      : port_(port), operations_(operations), rx_(port, operations.Waiting, evidence_) {}
+
+  LinkResult Run();
+
+ private:
+  enum class Reply { Ack, Nak, None };
+  // The first ACK or NAK held, passing over every other byte before it.
+  Reply HeldReply();
+  // The same, waiting for one until the deadline.
+  Reply AwaitReply(std::uint64_t deadline);
+  // Queues bytes after passing over whatever is held: it came after the answer last acted
+  // on, so it answers nothing sent yet.
+  void Send(std::string_view bytes);
+  LinkOutcome Enquire();
+  LinkOutcome SendBlock(const ShortString& block);
+  // Waits until the queued bytes have gone to the device; false when it went first.
+  bool AllSent();
+  LinkResult Failed(LinkOutcome outcome) {
+    rx_.SkipAll();
+    return Judged(evidence_, port_, outcome);
+  }
+
+  std::uint8_t port_;
+  const SendOperations& operations_;
+  LineEvidence evidence_;
+  LineReader rx_;
+};
+
+Download::Reply Download::HeldReply() {
+  rx_.Collect();
+  for (; !rx_.Held().empty(); rx_.Skip(1)) {
+    const char byte = rx_.Held().front();
+    if (byte == kAck || byte == kNak) {
+      static_cast<void>(rx_.Take(1));
+      return byte == kAck ? Reply::Ack : Reply::Nak;
+    }
+  }
+  return Reply::None;
+}
+
+Download::Reply Download::AwaitReply(std::uint64_t deadline) {
+  for (;;) {
+    if (const Reply reply = HeldReply(); reply != Reply::None) return reply;
+    if (!rx_.Await(1, deadline)) return Reply::None;
+  }
+}
+
+void Download::Send(std::string_view bytes) {
+  rx_.SkipAll();
+  evidence_.NoteSent(bytes, LinkNow());
+  PutString(port_, ShortString(bytes));
+}
+
+LinkOutcome Download::Enquire() {
+  for (;;) {
+    Send(kHeaderBlock);
+    Reply reply = AwaitReply(LinkNow() + kInputWaitMs);
+    if (reply == Reply::None && !rx_.DeviceGone()) {
+      const bool again = operations_.RetryEnquiry();
+      // A reply that came while the question was up counts, whatever the answer.
+      reply = HeldReply();
+      if (reply == Reply::None && again) continue;
+    }
+    if (reply == Reply::Nak) evidence_.NoteHeaderRefused();
+    return reply == Reply::Ack ? LinkOutcome::Completed : LinkOutcome::EnquiryFailed;
+  }
+}
+
+LinkOutcome Download::SendBlock(const ShortString& block) {
   for (int tries = 0;;) {
-    SendFresh(port, block);
-    if (!WaitForInput(port, 1, waiting)) return LinkOutcome::AckTimeout;
-    if (GetByte(port) == kAck) return LinkOutcome::Completed;
+    Send(block);
+    switch (AwaitReply(LinkNow() + kInputWaitMs)) {
+      case Reply::Ack:
+        return LinkOutcome::Completed;
+      case Reply::None:
+        return LinkOutcome::AckTimeout;
+      case Reply::Nak:
+        break;
+    }
     if (++tries == kBlockAttempts) return LinkOutcome::TooManyErrors;
+  }
+}
+
+bool Download::AllSent() {
+  const std::uint64_t deadline = LinkNow() + kInputWaitMs;
+  while (BytesInBuffer(port_, 'O') > 0) {
+    if (DeviceGone(port_) || LinkNow() >= deadline) return false;
+    host::TheClock().DelayMs(kSentLookMs);
+  }
+  return true;
+}
+
+LinkResult Download::Run() {
+  if (const LinkOutcome enquiry = Enquire(); enquiry != LinkOutcome::Completed) {
+    return Failed(enquiry);
+  }
+  operations_.ShowLinkEstablished();
+  std::uint32_t total = 0;
+  char sequence = '0';
+  for (;;) {
+    const NextRecordResult next = operations_.NextRecord();
+    if (!next.ok) return {LinkOutcome::ReadFailed};
+    if (!next.present) {
+      Send(std::string_view(&kEot, 1));
+      return {AllSent() ? LinkOutcome::Completed : LinkOutcome::EndNotSent};
+    }
+    if (operations_.CheckCancel()) return {LinkOutcome::Cancelled};
+    if (const LinkOutcome sent = SendBlock(DataBlock(sequence, next.record));
+        sent != LinkOutcome::Completed) {
+      return Failed(sent);
+    }
+    total += kDumpRecordSize;
+    operations_.ShowByteCount(total);
+    sequence = NextSequence(sequence);
   }
 }
 
 }  // namespace
 
 bool WaitForInput(std::uint8_t port, std::uint16_t count, const std::function<void()>& waiting) {
-  return WaitForInputUntil(port, count, Now() + kInputWaitMs, waiting);
+  return WaitForInputUntil(port, count, LinkNow() + kInputWaitMs, waiting);
 }
 
-LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) {
-  Receiver rx(port, operations.Waiting);
-  if (!rx.Await(kHeaderBlock.size(), Now() + kInputWaitMs)) return LinkOutcome::HeaderTimeout;
-  if (rx.Take(kHeaderBlock.size()) != kHeaderBlock) {
-    PutByte(port, kNak);
-    return LinkOutcome::HeaderTimeout;
-  }
-  Acknowledge(port, rx);
-  operations.ShowLinkEstablished();
-  std::uint32_t total = 0;
-  const auto store = [&](const DumpRecord& record) {
-    total += kDumpRecordSize;
-    operations.ShowByteCount(total);
-    return operations.StoreRecord(record);
-  };
-  AcknowledgedBlocks acknowledged;
-  DumpRecord last{};
-  for (;;) {
-    Block block = NextBlock(rx, false);
-    switch (block.arrival) {
-      case Arrival::End:
-        // A copy still held here is dropped: the register has not shown that it numbers its
-        // blocks otherwise than the link does, so it was a repeat.
-        return operations.FinishRecords() ? LinkOutcome::Completed : LinkOutcome::StoreFailed;
-      case Arrival::NoStart:
-        return LinkOutcome::BlockStartTimeout;
-      case Arrival::NoBody:
-        return LinkOutcome::BlockTimeout;
-      case Arrival::Body:
-        break;
-    }
-    const CheckedBody checked = CheckBlockBody(port, rx, std::move(block.body));
-    if (checked.outcome != LinkOutcome::Completed) return checked.outcome;
-    const ShortString& body = checked.body;
-    if (acknowledged.TakesAsCopy(body)) {
-      Acknowledge(port, rx);
-      continue;
-    }
-    for (int held = acknowledged.HeldRecordsBefore(body); held > 0; --held) {
-      if (!store(last)) return LinkOutcome::StoreFailed;
-    }
-    last = RecordFromHex(BlockBodyPayload(body));
-    if (!store(last)) return LinkOutcome::StoreFailed;
-    // A cancelled upload leaves its last good block unacknowledged.
-    if (operations.CheckCancel()) return LinkOutcome::Cancelled;
-    Acknowledge(port, rx);
-    acknowledged.Note(body);
-  }
+LinkResult ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) {
+  return Upload(port, operations).Run();
 }
 
-LinkOutcome SendDump(std::uint8_t port, const SendOperations& operations) {
-  do {
-    SendFresh(port, ShortString(kHeaderBlock));
-  } while (!WaitForInput(port, 1, operations.Waiting) && operations.RetryEnquiry());
-  // A reply that came while the question was up counts here; none gives 0.
-  if (GetByte(port) != kAck) return LinkOutcome::EnquiryFailed;
-  operations.ShowLinkEstablished();
-  std::uint32_t total = 0;
-  char sequence = '0';
-  for (;;) {
-    const NextRecordResult next = operations.NextRecord();
-    if (!next.ok) return LinkOutcome::ReadFailed;
-    if (!next.present) {
-      PutByte(port, kEot);
-      return LinkOutcome::Completed;
-    }
-    if (operations.CheckCancel()) return LinkOutcome::Cancelled;
-    if (LinkOutcome outcome = SendBlock(port, DataBlock(sequence, next.record), operations.Waiting);
-        outcome != LinkOutcome::Completed) {
-      return outcome;
-    }
-    total += kDumpRecordSize;
-    operations.ShowByteCount(total);
-    sequence = NextSequence(sequence);
-  }
+LinkResult SendDump(std::uint8_t port, const SendOperations& operations) {
+  return Download(port, operations).Run();
 }

@@ -12,13 +12,12 @@
 
 // Every wait for serial input lasts up to this many milliseconds.
 constexpr unsigned kInputWaitMs = 10000;
-// An upload ends with an EOT after which the line stays quiet this long; a byte within it
-// makes the EOT line noise. The register sends a block's bytes back to back and starts its
-// next block as soon as it has the ACK, so noise read as EOT, in place of a start code or
-// just before one, is followed by the block within a few character times: at the slowest line
-// (600 baud, 12 bits a character) three take 60 ms; a USB adapter or a UART's FIFO may hold
-// bytes back another 20 ms; the rest is margin. Each upload's end costs this much.
-constexpr unsigned kEndQuietMs = 120;
+// An upload ends with an EOT after which the line stays quiet this long. A register may pause
+// about a second between blocks, so an EOT that was line noise is followed by the next block
+// within that; bytes that come after an EOT and make no block (a CR LF, a 00h, the header
+// again, as a register's line driver may send on its way out) do not undo it. Each upload's
+// end costs this much.
+constexpr unsigned kEndQuietMs = 1500;
 
 // Waits until the port's receive ring holds at least count bytes: false after about 10
 // seconds, or at once when the port's device has gone. waiting is called as the wait starts
@@ -39,6 +38,8 @@ struct ReceiveOperations {
   std::function<bool()> CheckCancel;
   // As every wait for the register starts and between its slices.
   std::function<void()> Waiting;
+  // How long the register has to send its header block.
+  std::uint64_t headerWaitMs = kInputWaitMs;
 };
 
 struct NextRecordResult {
@@ -62,9 +63,13 @@ struct SendOperations {
   std::function<bool()> RetryEnquiry;
 };
 
-// The PC's side of an upload. The register may have sent its header block before this starts.
-// Line noise where a block should start is skipped, an EOT followed by more bytes is noise,
-// and a copy of the block just acknowledged is acknowledged again but kept once.
-LinkOutcome ReceiveDump(std::uint8_t port, const ReceiveOperations& operations);
-// The PC's side of a download. The user may repeat an unanswered enquiry.
-LinkOutcome SendDump(std::uint8_t port, const SendOperations& operations);
+// The PC's side of an upload. The register may have sent its header block before this starts;
+// what comes before the header is passed over. Line noise where a block should start is
+// skipped, and a copy of a block (or of the header) that the register sent again for want of
+// an ACK is acknowledged again where it needs one, and kept once. Nothing the register sent
+// is thrown away unread.
+[[nodiscard]] LinkResult ReceiveDump(std::uint8_t port, const ReceiveOperations& operations);
+// The PC's side of a download. The user may repeat an unanswered enquiry; only NAK refuses
+// the enquiry or a block, and other bytes where the answer should be are passed over. The
+// download is complete once its EOT has gone to the device.
+[[nodiscard]] LinkResult SendDump(std::uint8_t port, const SendOperations& operations);

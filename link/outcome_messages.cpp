@@ -1,5 +1,7 @@
 #include "link/outcome_messages.h"
 
+#include <string>
+
 #include "serial/serial_port.h"
 
 namespace {
@@ -29,7 +31,43 @@ const OutcomeMessages kOutcomeMessages[] = {
     {LinkOutcome::TooManyErrors,
      LinkDirection::Download,
      {"Transmission cancelled, too many errors"}},
+    {LinkOutcome::BlockMissing,
+     LinkDirection::Upload,
+     {"Upload stopped: a block from the register is missing"}},
+    {LinkOutcome::EndNotSent,
+     LinkDirection::Download,
+     {"Download incomplete: the end was not sent to the register"}},
 };
+
+struct CauseMessage {
+  LinkCause cause;
+  const char* text;
+};
+
+const CauseMessage kCauseMessages[] = {
+    {LinkCause::Echo, "The line echoes the PC: use the register's level-converter cable"},
+    {LinkCause::RegisterSending, "The register is sending (996): key in 998 for a download"},
+    {LinkCause::HeaderRefused, "The register refused the download: it answered NAK"},
+    {LinkCause::LineMismatch, "The line settings or the speed differ from the register's"},
+    {LinkCause::BlockTooShort, "The register's blocks are shorter than a 68-byte record"},
+    {LinkCause::BlockTooLong, "The register's blocks are longer than a 68-byte record"},
+};
+
+const char* ParityName(RegisterParity parity) {
+  switch (parity) {
+    case RegisterParity::Even:
+      return "even";
+    case RegisterParity::Odd:
+      return "odd";
+    case RegisterParity::Mark:
+      return "mark";
+    case RegisterParity::OddOrMark:
+      return "odd/mark";
+    case RegisterParity::EvenOrMark:
+      return "even/mark";
+  }
+  return "";
+}
 
 struct LineErrorMessage {
   std::uint8_t bits;
@@ -51,6 +89,26 @@ std::vector<ShortString> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection 
     if (entry.outcome == outcome && entry.direction == direction) {
       return {entry.texts.begin(), entry.texts.end()};
     }
+  }
+  return {};
+}
+
+ShortString LinkCauseText(const LinkResult& result, const host::LineSettings& setup) {
+  switch (result.cause) {
+    case LinkCause::None:
+      return {};
+    case LinkCause::ParityInBit7:
+      return std::string("The register uses 7 data bits, ") + ParityName(result.parity) +
+             " parity (Setup: " + std::to_string(setup.dataBits) + setup.parity +
+             std::to_string(setup.stopBits) + ")";
+    case LinkCause::BlockSkipped:
+      return "Block " + std::to_string(result.missingBlock) +
+             " did not arrive; nothing after it was kept";
+    default:
+      break;
+  }
+  for (const CauseMessage& entry : kCauseMessages) {
+    if (entry.cause == result.cause) return entry.text;
   }
   return {};
 }

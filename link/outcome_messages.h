@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/serial_device.h"
 #include "link/link_outcome.h"
 #include "text/text.h"
 
 // The messages for an outcome, in the order they are shown; none for a cancel and for the
 // failures whose own operation has already told the user (the record store and source).
 std::vector<ShortString> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection direction);
+
+// The message that names the cause of a failed exchange, for a box or a line after the
+// outcome's own messages, with the line that Setup has; empty for none.
+ShortString LinkCauseText(const LinkResult& result, const host::LineSettings& setup);
 
 // The port's last line error (overrun, parity or framing); empty when there is none, or when
 // more than one of them is set.

@@ -104,18 +104,23 @@ Steady::duration LineTime(const host::LineSettings& line, std::size_t bytes) {
   return std::chrono::microseconds(static_cast<long long>(bytes) * bitsPerChar * 1000000 / baud);
 }
 
-// Takes what has arrived into the receive ring (a full ring drops it); gives how many bytes.
+// Takes what has arrived into the receive ring, as much as it has room for: the rest stays in
+// the device, which holds far more than the ring, until the ring has been read. Gives how
+// many bytes it took.
 std::size_t TakeArrived(Port& p) {
   if (p.gone || !p.device) return 0;
   const SerialRing rx = ReceiveRing(p.record);
   std::uint8_t chunk[kPumpChunk];
   std::size_t received = 0;
   for (;;) {
-    const std::size_t n = p.device->Receive(chunk, sizeof chunk);
+    const std::size_t room = std::min<std::size_t>(sizeof chunk, rx.size - HeldBytes(rx));
+    // The device still holds bytes: it has not been emptied.
+    if (room == 0) return received;
+    const std::size_t n = p.device->Receive(chunk, room);
     if (p.traced && n > 0) host::TraceBytes(host::WireDirection::FromRegister, chunk, n);
     for (std::size_t i = 0; i < n; ++i) StoreByte(rx, chunk[i]);
     received += n;
-    if (n < sizeof chunk) break;
+    if (n < room) break;
   }
   p.drained = host::SteadyNow();
   // The pump's device wait counted on these bytes still being in the device.
@@ -273,8 +278,9 @@ void Pump(Port& p) {
       const auto left = p.drainDeadline - host::SteadyNow();
       if (!queued || left <= Steady::duration::zero()) return;
       timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-    } else if (received > 0 && !queued) {
-      // The rest ends for something to send, a caller awaiting bytes, closing or stopping.
+    } else if ((received > 0 || (p.record.RingStatus & RxFull) != 0) && !queued) {
+      // The rest ends for something to send, a caller awaiting bytes, closing or stopping. A
+      // full ring rests too: what the device holds waits there until a caller reads the ring.
       p.takesEachByte = false;
       p.kick.wait_for(held, kPumpRest, [&] {
         return (p.record.RingStatus & TxEmpty) == 0 || p.waiters != 0 || !p.record.IsOpen ||

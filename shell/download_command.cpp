@@ -25,8 +25,8 @@ bool HeaderPasses(host::File& file, const ShortString& name) {
 }
 
 // Sends the records of file, which stands after its header; Cancelled when a stop signal came.
-LinkOutcome Send(std::uint8_t port, const TransferOptions& options, host::File& file,
-                 RecordGroup& buffer, TransferProgress& progress) {
+LinkResult Send(std::uint8_t port, const TransferOptions& options, host::File& file,
+                RecordGroup& buffer, TransferProgress& progress) {
   const std::uint64_t deadline =
       host::TheClock().NowMs() + std::uint64_t{options.waitSeconds} * 1000;
   try {
@@ -42,7 +42,7 @@ LinkOutcome Send(std::uint8_t port, const TransferOptions& options, host::File& 
     };
     return SendDump(port, operations);
   } catch (const host::EndOfProgram&) {
-    return LinkOutcome::Cancelled;
+    return {LinkOutcome::Cancelled};
   }
 }
 
@@ -80,9 +80,10 @@ int RunDownload(CommandArguments arguments) {
   }
   TransferProgress progress(LinkDirection::Download, total, options.quiet,
                             host::StandardErrorIsTerminal());
-  const LinkOutcome outcome = Send(port.Number(), options, file, *buffer, progress);
+  const LinkResult result = Send(port.Number(), options, file, *buffer, progress);
+  const LinkOutcome outcome = result.outcome;
   progress.Finish();
-  const ExitStatus status = ReportLinkOutcome(port.Number(), outcome, LinkDirection::Download);
+  const ExitStatus status = ReportLinkOutcome(port.Number(), result, LinkDirection::Download);
   if (outcome == LinkOutcome::Completed && PartialRecordBytes(size) != 0) {
     SayOnStandardError("The partial record at the end of the dump file was not sent");
   }

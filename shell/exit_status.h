@@ -12,6 +12,7 @@ enum class ExitStatus : int {
   TimedOut = 5,        // the register did not answer within the time allowed
   TooManyErrors = 6,   // too many retries or bad blocks
   Cancelled = 7,       // Ctrl-C, SIGTERM or SIGHUP
+  LineTrouble = 8,     // the line or the register answered wrongly, and the cause was told
 };
 
 constexpr int ExitCode(ExitStatus status) { return static_cast<int>(status); }

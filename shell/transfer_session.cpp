@@ -6,6 +6,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "config/line_settings.h"
 #include "host/command_line.h"
 #include "host/real_clock.h"
 #include "host/run_time.h"
@@ -78,20 +79,10 @@ void WaitForRegister(TransferProgress& progress) {
   progress.Tick();
 }
 
-bool AwaitFirstByte(std::uint8_t port, unsigned seconds) {
-  const std::uint64_t deadline = host::TheClock().NowMs() + std::uint64_t{seconds} * 1000;
-  for (;;) {
-    if (host::EndRequested()) throw host::EndOfProgram{};
-    if (BytesInBuffer(port, 'I') > 0) return true;
-    const std::uint64_t now = host::TheClock().NowMs();
-    if (now >= deadline || DeviceGone(port)) return false;
-    const auto slice = static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, kSliceMs));
-    if (AwaitBytes(port, 1, slice)) return true;
-  }
-}
-
-ExitStatus StatusOfOutcome(LinkOutcome outcome, bool deviceGone) {
+ExitStatus StatusOfOutcome(const LinkResult& result, bool deviceGone) {
+  const LinkOutcome outcome = result.outcome;
   if (outcome != LinkOutcome::Completed && deviceGone) return ExitStatus::PortTrouble;
+  if (result.cause != LinkCause::None) return ExitStatus::LineTrouble;
   switch (outcome) {
     case LinkOutcome::Completed:
       return ExitStatus::Success;
@@ -110,11 +101,16 @@ ExitStatus StatusOfOutcome(LinkOutcome outcome, bool deviceGone) {
       return ExitStatus::FileTrouble;
     case LinkOutcome::Cancelled:
       return ExitStatus::Cancelled;
+    case LinkOutcome::BlockMissing:
+      return ExitStatus::LineTrouble;
+    case LinkOutcome::EndNotSent:
+      return ExitStatus::PortTrouble;
   }
   return ExitStatus::FileTrouble;
 }
 
-ExitStatus ReportLinkOutcome(std::uint8_t port, LinkOutcome outcome, LinkDirection direction) {
+ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction) {
+  const LinkOutcome outcome = result.outcome;
   for (const ShortString& text : LinkOutcomeMessages(outcome, direction)) SayOnStandardError(text);
   if (outcome == LinkOutcome::Cancelled) {
     SayOnStandardError(direction == LinkDirection::Upload ? "Upload cancelled"
@@ -122,5 +118,7 @@ ExitStatus ReportLinkOutcome(std::uint8_t port, LinkOutcome outcome, LinkDirecti
   }
   ReportLostDevice(port, outcome, TellOnStandardError);
   if (const ShortString text = LineErrorText(port); !text.empty()) SayOnStandardError(text);
-  return StatusOfOutcome(outcome, DeviceGone(port));
+  const ShortString cause = LinkCauseText(result, TranslateLineSettings(Configuration()).line);
+  if (!cause.empty()) SayOnStandardError(cause);
+  return StatusOfOutcome(result, DeviceGone(port));
 }

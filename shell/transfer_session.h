@@ -44,15 +44,10 @@ class OpenTransferPort {
 // command, which takes it for a cancel).
 void WaitForRegister(TransferProgress& progress);
 
-// The first wait of an upload: up to seconds for the register's first byte after the user
-// has keyed in the job. Stops early for a stop signal (throwing as WaitForRegister does) or a
-// device that has gone; true when a byte came.
-[[nodiscard]] bool AwaitFirstByte(std::uint8_t port, unsigned seconds);
+// Tells how the exchange ended, in the full screen's words, then the device lost, the line
+// error and the cause the line showed, if any; gives the outcome's exit status (a device that
+// went away counts as the port's trouble, a cause shown as the line's).
+ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction);
 
-// Tells how the exchange ended, in the full screen's words, then the device lost and the line
-// error if any; gives the outcome's exit status (a device that went away counts as the port's
-// trouble).
-ExitStatus ReportLinkOutcome(std::uint8_t port, LinkOutcome outcome, LinkDirection direction);
-
-// The exit status of an outcome.
-ExitStatus StatusOfOutcome(LinkOutcome outcome, bool deviceGone);
+// The exit status of an exchange's result.
+ExitStatus StatusOfOutcome(const LinkResult& result, bool deviceGone);

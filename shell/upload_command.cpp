@@ -47,10 +47,9 @@ bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::Fil
 
 // Receives the records into file, which stands after its header; Cancelled when a stop signal
 // came.
-LinkOutcome Receive(std::uint8_t port, const TransferOptions& options, host::File& file,
-                    RecordGroup& buffer, TransferProgress& progress) {
+LinkResult Receive(std::uint8_t port, const TransferOptions& options, host::File& file,
+                   RecordGroup& buffer, TransferProgress& progress) {
   try {
-    if (!AwaitFirstByte(port, options.waitSeconds)) return LinkOutcome::HeaderTimeout;
     RecordStore store(file, buffer, options.file, TellOnStandardError);
     const ReceiveOperations operations{
         .ShowLinkEstablished = [&progress] { progress.Start(); },
@@ -60,10 +59,12 @@ LinkOutcome Receive(std::uint8_t port, const TransferOptions& options, host::Fil
         // A cancelled upload leaves the register's last block unacknowledged.
         .CheckCancel = host::EndRequested,
         .Waiting = [&progress] { WaitForRegister(progress); },
+        // The user keys in the job after the command has started.
+        .headerWaitMs = std::uint64_t{options.waitSeconds} * 1000,
     };
     return ReceiveDump(port, operations);
   } catch (const host::EndOfProgram&) {
-    return LinkOutcome::Cancelled;
+    return {LinkOutcome::Cancelled};
   }
 }
 
@@ -99,9 +100,10 @@ int RunUpload(CommandArguments arguments) {
   }
   TransferProgress progress(LinkDirection::Upload, 0, options.quiet,
                             host::StandardErrorIsTerminal());
-  const LinkOutcome outcome = Receive(port.Number(), options, file, *buffer, progress);
+  const LinkResult result = Receive(port.Number(), options, file, *buffer, progress);
+  const LinkOutcome outcome = result.outcome;
   progress.Finish();
-  const ExitStatus status = ReportLinkOutcome(port.Number(), outcome, LinkDirection::Upload);
+  const ExitStatus status = ReportLinkOutcome(port.Number(), result, LinkDirection::Upload);
   const std::string records = std::to_string(progress.Records()) + " records";
   // What was written of the records is in the file either way; a close that fails loses none.
   static_cast<void>(file.Close());

@@ -51,7 +51,8 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
       ShowLinkEstablished, ShowByteCount,     [&source] { return source.NextRecord(); },
       CheckCancel,         KeepKeysForCancel, RetryEnquiry,
   };
-  const LinkOutcome outcome = SendDump(port, operations);
+  const LinkResult result = SendDump(port, operations);
+  const LinkOutcome outcome = result.outcome;
   ShowLinkOutcome(outcome, LinkDirection::Download);
   // The register has every whole record; the user is told that the file held a little more.
   if (outcome == LinkOutcome::Completed && partialRecord) {
@@ -59,6 +60,7 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
   }
   ReportLostDevice(port, outcome, MessageBox);
   ReportLineError(port);
+  ReportLinkCause(result);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "transfer/outcome_messages.h"
 
+#include "config/config_record.h"
+#include "config/line_settings.h"
 #include "link/outcome_messages.h"
 #include "screen/message_box.h"
 
@@ -9,4 +11,9 @@ void ShowLinkOutcome(LinkOutcome outcome, LinkDirection direction) {
 
 void ReportLineError(std::uint8_t port) {
   if (const ShortString text = LineErrorText(port); !text.empty()) MessageBox(text);
+}
+
+void ReportLinkCause(const LinkResult& result) {
+  const ShortString text = LinkCauseText(result, TranslateLineSettings(Configuration()).line);
+  if (!text.empty()) MessageBox(text);
 }

@@ -1,5 +1,5 @@
-// The full screen's report of how an exchange ended: the outcome's messages and the line
-// error the port saw, each in a message box.
+// The full screen's report of how an exchange ended: the outcome's messages, the line error
+// the port saw and the cause the bytes on the line showed, each in a message box.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +11,7 @@ void ShowLinkOutcome(LinkOutcome outcome, LinkDirection direction);
 
 // Shows the port's last line error in a message box; nothing when there is none to tell.
 void ReportLineError(std::uint8_t port);
+
+// Shows the cause the line showed for a failed exchange in a message box, against the line
+// that Setup has; nothing when there is none.
+void ReportLinkCause(const LinkResult& result);

@@ -87,10 +87,12 @@ void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
       .Waiting = KeepKeysForCancel,
   };
   const std::uint8_t port = ConfiguredPort();
-  const LinkOutcome outcome = ReceiveDump(port, operations);
+  const LinkResult result = ReceiveDump(port, operations);
+  const LinkOutcome outcome = result.outcome;
   if (outcome == LinkOutcome::Completed) incomplete.Keep();
   ShowLinkOutcome(outcome, LinkDirection::Upload);
   ReportLostDevice(port, outcome, MessageBox);
   ReportLineError(port);
+  ReportLinkCause(result);
   KeepOrDelete(file, name, outcome, incomplete);
 }

@@ -146,6 +146,6 @@ int main(int argc, char** argv) {
       [] { return false; },
       [] {},
   };
-  ReceiveDump(1, operations);
+  static_cast<void>(ReceiveDump(1, operations));
   host::Halt(2);  // the fault did not come
 }

@@ -125,7 +125,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
       [] { return false; },
       [] {},
   };
-  EXPECT_EQ(ReceiveDump(kPort, store), LinkOutcome::Completed);
+  EXPECT_EQ(ReceiveDump(kPort, store).outcome, LinkOutcome::Completed);
   ASSERT_TRUE(file.Close());
   std::string report;
   EXPECT_EQ(FinishRegister(report), 0) << report;
@@ -154,7 +154,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
       [] {},
       [] { return false; },
   };
-  EXPECT_EQ(SendDump(kPort, reader), LinkOutcome::Completed);
+  EXPECT_EQ(SendDump(kPort, reader).outcome, LinkOutcome::Completed);
   report.clear();
   EXPECT_EQ(FinishRegister(report), 0) << report;
   EXPECT_EQ(reads, (std::vector<int>{512, 488, 0}));
@@ -180,7 +180,7 @@ TEST_F(TransferThroughSimulator, HangUpInTheMiddleEndsTheExchange) {
       [] { return false; },
       [] {},
   };
-  EXPECT_EQ(ReceiveDump(kPort, store), LinkOutcome::BlockStartTimeout);
+  EXPECT_EQ(ReceiveDump(kPort, store).outcome, LinkOutcome::BlockStartTimeout);
   std::string report;
   FinishRegister(report);
   ASSERT_EQ(stored.size(), 300u) << report;
@@ -202,7 +202,7 @@ TEST_F(TransferThroughSimulator, HangUpInTheMiddleEndsTheExchange) {
       [] {},
       [] { return false; },
   };
-  EXPECT_EQ(SendDump(kPort, reader), LinkOutcome::AckTimeout);
+  EXPECT_EQ(SendDump(kPort, reader).outcome, LinkOutcome::AckTimeout);
   FinishRegister(report);
   // The register acknowledges its 100th block as it hangs up; whether that ACK still reaches
   // the PC, and a 101st block goes out unanswered, is a race of the line's closing.

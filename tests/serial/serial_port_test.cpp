@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -141,12 +142,15 @@ TEST_F(SerialPortTest, TheCauseOfATroubledPortIsPassedUp) {
   EXPECT_EQ(reg.Opens(), 1);
 }
 
-TEST_F(SerialPortTest, FullReceiveRingHoldsItsSizeAndDropsTheRest) {
+// What does not fit the ring waits in the device until the ring has been read: nothing is lost.
+TEST_F(SerialPortTest, FullReceiveRingHoldsItsSizeAndLeavesTheRestInTheDevice) {
   OpenOnLine();
   reg.Send(Bytes(300));
   EXPECT_EQ(BytesInBuffer(1, 'I'), 256);
   EXPECT_EQ(BytesInBuffer(1, 'i'), 256);
   EXPECT_EQ(Take(256), Bytes(256));
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 44);
+  EXPECT_EQ(Take(44), Bytes(300).substr(256));
   EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
   // Empty: 0 again and again, and the ring stays empty.
   EXPECT_EQ(GetByte(1), 0);
@@ -160,7 +164,8 @@ TEST_F(SerialPortTest, FullReceiveRingHoldsItsSizeAndDropsTheRest) {
 
 TEST_F(SerialPortTest, SmallRingKeepsOrderAndCountAcrossTheWrap) {
   OpenOnLine(4, 4);
-  // Each step: bytes the register sends, then bytes taken; a full ring drops what arrives.
+  // Each step: bytes the register sends, then bytes taken; what a full ring has no room for
+  // waits in the device.
   const std::pair<int, int> steps[] = {{3, 0}, {0, 2}, {3, 0}, {2, 0}, {0, 3},
                                        {2, 1}, {0, 2}, {4, 4}, {5, 0}, {1, 4}};
   std::deque<std::uint8_t> expected;
@@ -170,16 +175,14 @@ TEST_F(SerialPortTest, SmallRingKeepsOrderAndCountAcrossTheWrap) {
     const std::string bytes = Bytes(send, sent);
     sent += send;
     reg.Send(bytes);
-    for (char c : bytes) {
-      if (expected.size() < 4) expected.push_back(static_cast<std::uint8_t>(c));
-    }
-    EXPECT_EQ(BytesInBuffer(1, 'I'), expected.size());
+    for (char c : bytes) expected.push_back(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(BytesInBuffer(1, 'I'), std::min<std::size_t>(expected.size(), 4));
     for (int i = 0; i < take; ++i) {
       const std::uint8_t want = expected.empty() ? 0 : expected.front();
       if (!expected.empty()) expected.pop_front();
       EXPECT_EQ(GetByte(1), want);
     }
-    EXPECT_EQ(BytesInBuffer(1, 'I'), expected.size());
+    EXPECT_EQ(BytesInBuffer(1, 'I'), std::min<std::size_t>(expected.size(), 4));
   }
 }
 
