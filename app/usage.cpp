@@ -57,7 +57,8 @@ Options of upload and download (also --name=VALUE):
                   upload: the header's fields; else Setup's defaults and today
 Exit status of upload and download: 0 success, 2 bad command line, 3 file
 trouble, 4 port trouble, 5 timed out, 6 too many retries or errors,
-7 cancelled (Ctrl-C, SIGTERM, SIGHUP). Of info: 0 all sound, 1 one or more
+7 cancelled (Ctrl-C, SIGTERM, SIGHUP), 8 the line or the register answered
+wrongly (the cause is told). Of info: 0 all sound, 1 one or more
 damaged, 2 bad command line or an unreadable file. Of diff: 0 the same
 records, 1 they differ, 2 bad command line or trouble.
 
