@@ -60,7 +60,7 @@ void LineEvidence::NoteUnused(std::string_view bytes, std::uint64_t at) {
 void LineEvidence::NoteSent(std::string_view bytes, std::uint64_t at) {
   // Single answers (ACK, NAK, EOT) cannot be told from the register's own bytes.
   if (bytes.size() >= kHeaderBlock.size() && sent_.size() < 64) {
-    sent_.push_back({std::string(bytes), at});
+    sent_.push_back({std::string(bytes), at, unused_.size()});
   }
 }
 
@@ -77,11 +77,16 @@ void LineEvidence::NoteBadBody(std::string_view body) {
   }
 }
 
+// The unused byte at index came back as an echo of what was sent: after it went, and soon.
+bool LineEvidence::EchoOf(const Sent& sent, std::size_t index) const {
+  return index >= sent.unusedBefore && unusedAt_[index] <= sent.at + kEchoMs;
+}
+
 bool LineEvidence::Echoed() const {
   return std::any_of(sent_.begin(), sent_.end(), [this](const Sent& sent) {
-    for (std::size_t at = unused_.find(sent.bytes); at != std::string::npos;
+    for (std::size_t at = unused_.find(sent.bytes, sent.unusedBefore); at != std::string::npos;
          at = unused_.find(sent.bytes, at + 1)) {
-      if (unusedAt_[at] >= sent.at && unusedAt_[at] <= sent.at + kEchoMs) return true;
+      if (EchoOf(sent, at)) return true;
     }
     return false;
   });
@@ -90,9 +95,8 @@ bool LineEvidence::Echoed() const {
 bool LineEvidence::RegisterSentItsHeader() const {
   for (std::size_t at = unused_.find(kHeaderBlock); at != std::string::npos;
        at = unused_.find(kHeaderBlock, at + 1)) {
-    const std::uint64_t came = unusedAt_[at];
-    const bool echo = std::any_of(sent_.begin(), sent_.end(), [came](const Sent& sent) {
-      return sent.bytes == kHeaderBlock && came >= sent.at && came <= sent.at + kEchoMs;
+    const bool echo = std::any_of(sent_.begin(), sent_.end(), [this, at](const Sent& sent) {
+      return sent.bytes == kHeaderBlock && EchoOf(sent, at);
     });
     if (!echo) return true;
   }

@@ -33,7 +33,9 @@ class LineEvidence {
   struct Sent {
     std::string bytes;
     std::uint64_t at;
+    std::size_t unusedBefore;  // the unused bytes noted before it went
   };
+  [[nodiscard]] bool EchoOf(const Sent& sent, std::size_t index) const;
   [[nodiscard]] bool Echoed() const;
   [[nodiscard]] bool RegisterSentItsHeader() const;
   [[nodiscard]] std::optional<RegisterParity> ParityInBit7(bool answers) const;

@@ -157,9 +157,15 @@ bool Upload::BadBlockStartsHere(std::uint64_t deadline) {
 // own for a next block, and what is left of that one wait for a repeat.
 Block Upload::NextBlock(bool repeat) {
   const std::uint64_t deadline = LinkNow() + kInputWaitMs;
+  // An EOT after more bytes passed over than a glitch gives is as much noise as they are.
+  const std::uint64_t began = rx_.Ordinal(0);
   for (;;) {
     if (rx_.Held().empty() && !rx_.Await(1, deadline)) return {Arrival::NoStart};
     const char start = rx_.Held().front();
+    if (start == kEot && !repeat && rx_.Ordinal(0) - began > kEndTailBytes) {
+      rx_.Skip(1);
+      continue;
+    }
     if (start == kEot && !repeat) {
       static_cast<void>(rx_.Take(1));
       if (JudgeEot(deadline) == AfterEot::End) return {Arrival::End};

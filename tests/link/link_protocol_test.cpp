@@ -886,6 +886,21 @@ const LinkScript kUploadScripts[] =
          .heard = "ACK ACK ACK",
          .boxes = {"Data upload was successful"},
          .records = 2},
+        // An EOT at the end of more noise than a glitch gives is noise as well.
+        {.name = "EotAfterAFloodIsNoEnd",
+         .direction = kUp,
+         .script =
+             [](LinkFixture& t) {
+               t.reg->Send(kHeaderBlock, 1);
+               t.reg->Answer(1, Block(0));
+               t.reg->Answer(1, std::string(40, '?') + kEotByte);
+             },
+         .outcome = O::BlockStartTimeout,
+         .heard = "ACK ACK",
+         .boxes = {"Timeout receiving block start code", kSettingsDiffer},
+         .records = 1,
+         .endsFrom = kWait,
+         .endsBy = kWait + 10},
         // A glitch as the adapter or the register's line driver wakes up comes before the header.
         {.name = "GlitchBeforeTheHeader",
          .direction = kUp,
