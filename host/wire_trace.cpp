@@ -91,11 +91,13 @@ class TraceWriter {
   }
 
   void Begin(const TraceHeading& heading) {
-    std::string line = "== " + program_ + ' ' + heading.job + ' ' + DateAndTime() + " COM" +
-                       std::to_string(heading.port) + ' ' + heading.device + " line " +
-                       LineSettingsText(heading.wanted);
-    const std::string readBack = LineSettingsText(heading.readBack);
-    if (readBack != LineSettingsText(heading.wanted)) line += " (read back " + readBack + ")";
+    const std::string line = HeadingLine({.program = program_,
+                                          .job = heading.job,
+                                          .dateAndTime = DateAndTime(),
+                                          .port = heading.port,
+                                          .device = heading.device,
+                                          .wanted = heading.wanted,
+                                          .readBack = heading.readBack});
     std::string payload(sizeof(LineSettings), '\0');
     std::memcpy(payload.data(), &heading.readBack, sizeof(LineSettings));
     payload += line;
@@ -258,8 +260,8 @@ class TraceWriter {
         std::uint64_t counts[2];
         std::memcpy(counts, data.data(), sizeof counts);
         WriteBurst();
-        Write("note: the trace file fell behind: " + std::to_string(counts[0]) + " bytes and " +
-              std::to_string(counts[1]) + " lines left out here");
+        Write(NoteLine("the trace file fell behind: " + std::to_string(counts[0]) + " bytes and " +
+                       std::to_string(counts[1]) + " lines left out here"));
         return;
       }
       case Kind::End:
@@ -282,7 +284,7 @@ class TraceWriter {
     if (WriteAll(writeFd_, line + '\n')) return;
     failed_ = true;
     const std::string cause = std::strerror(errno);
-    (void)WriteAll(writeFd_, "note: the trace stops here: " + cause + '\n');
+    (void)WriteAll(writeFd_, NoteLine("the trace stops here: " + cause) + '\n');
   }
 
   std::mutex lock_;
@@ -329,10 +331,10 @@ void TraceBytes(WireDirection direction, const std::uint8_t* data, std::size_t s
   Writer().Bytes(direction, data, size);
 }
 
-void TraceMessage(std::string_view text) { Writer().Text("message: " + std::string(text)); }
+void TraceMessage(std::string_view text) { Writer().Text(MessageLine(text)); }
 
 void TraceQuestion(std::string_view question, bool yes) {
-  Writer().Text("question: " + std::string(question) + (yes ? "? Yes" : "? No"));
+  Writer().Text(QuestionLine(question, yes));
 }
 
 void TraceTransferEnds() { Writer().End(); }

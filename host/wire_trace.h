@@ -41,9 +41,10 @@ void TraceTransferBegins(const TraceHeading& heading);
 // Bytes that passed the port of the transfer in progress. Never waits for the file; callable
 // from any thread, with the port's lock held.
 void TraceBytes(WireDirection direction, const std::uint8_t* data, std::size_t size);
-// A text the screen showed the user during the transfer: "message: TEXT".
+// A text the screen showed the user during the transfer: "message: TEXT", its control bytes
+// written as names or codes (MessageLine).
 void TraceMessage(std::string_view text);
-// A question and the user's answer: "question: TEXT? Yes".
+// A question and the user's answer: "question: TEXT? Yes" (QuestionLine).
 void TraceQuestion(std::string_view question, bool yes);
 // The transfer's port is closed: the last burst and a closing line are written, and the call
 // returns once the writer has written what was queued (or a second has passed).

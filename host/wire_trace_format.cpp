@@ -25,6 +25,57 @@ constexpr std::size_t kMostBytesPerLine = 1024;
 constexpr std::uint64_t kGapCharacters = 5;
 constexpr std::uint64_t kShortestGapUs = 30000;
 
+// A control byte by its name, any other byte by its hex code.
+void AppendName(std::string& text, std::uint8_t code) {
+  const auto named = std::find_if(std::begin(kControlNames), std::end(kControlNames),
+                                  [code](const ControlName& n) { return n.code == code; });
+  if (named != std::end(kControlNames)) {
+    text += named->name;
+    return;
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "<%02Xh>", code);
+  text += hex;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// True when the text begins with what a reader takes for one byte: a control's name or a hex
+// code.
+bool BeginsWithName(std::string_view text) {
+  for (const ControlName& control : kControlNames) {
+    if (text.starts_with(control.name)) return true;
+  }
+  return text.size() >= 5 && text[0] == '<' && IsHexDigit(text[1]) && IsHexDigit(text[2]) &&
+         text[3] == 'h' && text[4] == '>';
+}
+
+std::string EncodeText(std::string_view text, bool everyBlank) {
+  std::string encoded;
+  encoded.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto code = static_cast<std::uint8_t>(c);
+    const bool control = code < 0x20 || code == 0x7F;
+    const bool blank = c == ' ' && (everyBlank || i + 1 == text.size());
+    // The "<" of a name that the text holds is the only one that needs its code: any other
+    // reads as itself.
+    if (control || blank || (c == '<' && BeginsWithName(text.substr(i)))) {
+      AppendName(encoded, code);
+    } else {
+      encoded += c;
+    }
+  }
+  return encoded;
+}
+
+// Two words, the blank between them kept: the first up to the text's first blank.
+std::string TwoWords(std::string_view text) {
+  const std::size_t blank = std::min(text.find(' '), text.size());
+  return EncodeTraceWord(text.substr(0, blank)) + ' ' +
+         EncodeTraceWord(text.substr(std::min(blank + 1, text.size())));
+}
+
 }  // namespace
 
 std::string EncodeWireBytes(std::string_view bytes) {
@@ -32,25 +83,46 @@ std::string EncodeWireBytes(std::string_view bytes) {
   text.reserve(bytes.size() + 16);
   for (const char c : bytes) {
     const auto code = static_cast<std::uint8_t>(c);
-    const auto named = std::find_if(std::begin(kControlNames), std::end(kControlNames),
-                                    [code](const ControlName& n) { return n.code == code; });
-    if (named != std::end(kControlNames)) {
-      text += named->name;
-    } else if (code > 0x20 && code < 0x7F && c != '<') {
+    if (code > 0x20 && code < 0x7F && c != '<') {
       text += c;
     } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02Xh>", code);
-      text += hex;
+      AppendName(text, code);
     }
   }
   return text;
 }
 
+std::string EncodeTraceText(std::string_view text) { return EncodeText(text, false); }
+
+std::string EncodeTraceWord(std::string_view word) { return EncodeText(word, true); }
+
 std::string LineSettingsText(const LineSettings& line) {
   return std::to_string(line.baud) + ' ' + std::to_string(line.dataBits) + line.parity +
          std::to_string(line.stopBits);
 }
+
+std::string HeadingLine(const HeadingFields& heading) {
+  std::string line = "== " + TwoWords(heading.program) + ' ' + EncodeTraceWord(heading.job) + ' ' +
+                     TwoWords(heading.dateAndTime) + " COM" + std::to_string(heading.port) + ' ' +
+                     EncodeTraceWord(heading.device) + " line " + LineSettingsText(heading.wanted);
+  const std::string readBack = LineSettingsText(heading.readBack);
+  if (readBack != LineSettingsText(heading.wanted)) line += " (read back " + readBack + ")";
+  return line;
+}
+
+std::string TextLine(std::string_view label, std::string_view text) {
+  std::string line = std::string(label) + ':';
+  if (!text.empty()) line += ' ' + EncodeTraceText(text);
+  return line;
+}
+
+std::string MessageLine(std::string_view text) { return TextLine("message", text); }
+
+std::string QuestionLine(std::string_view question, bool yes) {
+  return TextLine("question", std::string(question) + (yes ? "? Yes" : "? No"));
+}
+
+std::string NoteLine(std::string_view text) { return TextLine("note", text); }
 
 std::string BurstLine(WireDirection direction, std::uint64_t startMs, std::string_view bytes) {
   char time[32];

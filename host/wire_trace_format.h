@@ -18,8 +18,40 @@ enum class WireDirection : std::uint8_t { FromRegister, ToRegister };
 // "<STX>", "<EOT>", "<ENQ>", "<ACK>", "<NAK>", "<CR>" for the control bytes; "<1Bh>" for any
 // other byte that is not printable ASCII, for the blank and for "<" itself; the rest as it is.
 std::string EncodeWireBytes(std::string_view bytes);
+// A text of the trace (a message, a name) that reads back exactly and keeps its line whole: the
+// bytes below the blank and DEL by name or code as in EncodeWireBytes, a "<" that would read as
+// the start of such a name as "<3Ch>", and a blank at the end as "<20h>"; everything else, the
+// blanks between words and the bytes of UTF-8 included, as it is, so that ordinary text reads as
+// it was shown.
+std::string EncodeTraceText(std::string_view text);
+// As EncodeTraceText, and every blank as "<20h>": one field of a line that blanks divide.
+std::string EncodeTraceWord(std::string_view word);
 // "9600 7O1": speed, data bits, parity letter, stop bits.
 std::string LineSettingsText(const LineSettings& line);
+
+// What the first line of a transfer says.
+struct HeadingFields {
+  std::string_view program;      // its name and version, a blank between: "Kavella 1.10"
+  std::string_view job;          // "upload" or "download"
+  std::string_view dateAndTime;  // "2026-12-25 10:31:02"
+  std::uint8_t port = 1;
+  std::string_view device;
+  LineSettings wanted;
+  LineSettings readBack;
+};
+
+// "== Kavella 1.10 upload 2026-12-25 10:31:02 COM1 /dev/ttyUSB0 line 9600 7O1", with
+// " (read back 9600 8N1)" when the device took other settings. Every field is one word: the
+// program's name and version and the date and time are two each, the device's blanks and the
+// others' are written as codes, so that a reader finds each field by its place.
+std::string HeadingLine(const HeadingFields& heading);
+// "LABEL: TEXT", the text as EncodeTraceText writes it; "LABEL:" for an empty one, so that no
+// line ends in a blank.
+std::string TextLine(std::string_view label, std::string_view text);
+// "message: TEXT", "question: TEXT? Yes" (or "? No"), "note: TEXT".
+std::string MessageLine(std::string_view text);
+std::string QuestionLine(std::string_view question, bool yes);
+std::string NoteLine(std::string_view text);
 
 // Gathers the chunks of bytes that the port hands over into bursts: the bytes of one
 // direction without a gap of more than a few character times. Received bytes were on the line

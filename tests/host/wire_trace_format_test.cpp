@@ -29,6 +29,32 @@ TEST(WireTraceFormat, BytesReadAsNamesTextAndHexCodes) {
   for (const Row& row : rows) EXPECT_EQ(EncodeWireBytes(row.bytes), row.text) << row.text;
 }
 
+// Names and messages keep their line whole and read back exactly, and ordinary text (blanks,
+// a "<" of its own, UTF-8) stands as it is.
+TEST(WireTraceFormat, TextsReadAsThemselvesButForControlsAndNames) {
+  struct Row {
+    std::string text;
+    std::string asText;
+    std::string asWord;  // a field of the first line
+  };
+  const Row rows[] = {
+      {"Data upload was successful", "Data upload was successful",
+       "Data<20h>upload<20h>was<20h>successful"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9<20h>\xE2\x82\xAC"},
+      {"a\nb\rc\td\x1B[1m\x7F", "a<0Ah>b<CR>c<09h>d<1Bh>[1m<7Fh>",
+       "a<0Ah>b<CR>c<09h>d<1Bh>[1m<7Fh>"},
+      {std::string("\x02\0", 2), "<STX><00h>", "<STX><00h>"},
+      // Only a "<" that would read as a name takes its code.
+      {"<Y> <STX> <1Bh> <1bh> <CR <", "<Y> <3Ch>STX> <3Ch>1Bh> <1bh> <CR <",
+       "<Y><20h><3Ch>STX><20h><3Ch>1Bh><20h><1bh><20h><CR<20h><"},
+      {"ends in a blank ", "ends in a blank<20h>", "ends<20h>in<20h>a<20h>blank<20h>"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(EncodeTraceText(row.text), row.asText) << row.asText;
+    EXPECT_EQ(EncodeTraceWord(row.text), row.asWord) << row.asWord;
+  }
+}
+
 struct Chunk {
   WireDirection direction;
   std::uint64_t atUs;
