@@ -4,30 +4,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/wire_trace_format.h"
+
 namespace sim {
 namespace {
 
-// How the trace writes a byte, for remarks that a reader checks against it.
+// How the trace writes the bytes, for remarks that a reader checks against it; a block's
+// worth is told by its ends.
 std::string Shown(const std::string& bytes) {
-  static const char* const kNames[32] = {
-      nullptr, nullptr, "STX",   nullptr, "EOT",   "ENQ",   "ACK",   nullptr,
-      nullptr, nullptr, nullptr, nullptr, nullptr, "CR",    nullptr, nullptr,
-      nullptr, nullptr, nullptr, nullptr, nullptr, "NAK",   nullptr, nullptr,
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  std::string text;
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 && kNames[code] != nullptr) {
-      text += std::string("<") + kNames[code] + ">";
-    } else if (code > 0x20 && code < 0x7F && c != '<') {
-      text += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02Xh>", code);
-      text += hex;
-    }
-  }
-  // A block's worth is told by its ends.
+  std::string text = host::EncodeWireBytes(bytes);
   if (text.size() > 40) text = text.substr(0, 20) + "..." + text.substr(text.size() - 12);
   return text;
 }
@@ -158,10 +143,10 @@ bool LoadReplay(SimOptions& options, TracedTransfer& transfer, std::string& erro
   options.replayTransfer = chosen;
   options.replayCount = count;
   options.job = transfer.job;
-  options.baud = transfer.baud;
-  options.dataBits = transfer.dataBits;
-  options.parity = transfer.parity;
-  options.stopBits = transfer.stopBits;
+  options.baud = transfer.line.baud;
+  options.dataBits = transfer.line.dataBits;
+  options.parity = transfer.line.parity;
+  options.stopBits = transfer.line.stopBits;
   return true;
 }
 

@@ -2,11 +2,17 @@
 // --trace appends its first line, its bursts and the outcome the screen gave, read back with
 // the simulator's own parser; and the traces kept beside the tests, replayed by the
 // simulator, run against the program as the register that made them did.
+#include "host/wire_trace.h"
+
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,15 +44,12 @@ struct Box {
   std::string_view key;
 };
 
-// One transfer of the program copy, in its dumps/ directory, against the simulator started
-// with simulatorArguments: each box is awaited and answered in turn (by default the success
-// message, dismissed), then the program quits. fileSizeLimit, when given, is the most any
-// file of the program may grow to.
-void RunTransfer(const ProgramCopy& program, Direction direction,
-                 const std::string& simulatorArguments, std::vector<std::string> arguments,
-                 RegisterEnd& end, std::vector<Box> boxes = {}, long long fileSizeLimit = -1) {
-  RegisterSimulator simulator;
-  ASSERT_TRUE(simulator.Start(simulatorArguments));
+// One transfer of the program copy, in its dumps/ directory, against the simulator started: each
+// box is awaited and answered in turn (by default the success message, dismissed), then the
+// program quits. fileSizeLimit, when given, is the most any file of the program may grow to.
+void DriveTransfer(const ProgramCopy& program, Direction direction, RegisterSimulator& simulator,
+                   std::vector<std::string> arguments, RegisterEnd& end, std::vector<Box> boxes,
+                   long long fileSizeLimit) {
   LaunchOptions options = ProgramIn(program);
   options.workingDirectory = program.Directory() + "dumps";
   options.arguments = std::move(arguments);
@@ -72,6 +75,16 @@ void RunTransfer(const ProgramCopy& program, Direction direction,
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
   end.exitCode = simulator.Finish(end.report);
+}
+
+// The same against a simulator started with simulatorArguments.
+void RunTransfer(const ProgramCopy& program, Direction direction,
+                 const std::string& simulatorArguments, std::vector<std::string> arguments,
+                 RegisterEnd& end, std::vector<Box> boxes = {}, long long fileSizeLimit = -1) {
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start(simulatorArguments));
+  DriveTransfer(program, direction, simulator, std::move(arguments), end, std::move(boxes),
+                fileSizeLimit);
 }
 
 std::vector<sim::TracedTransfer> ReadTrace(const std::string& path) {
@@ -140,9 +153,7 @@ TEST_F(WireTrace, TransferAppendsItsLineBurstsAndOutcome) {
   const sim::TracedTransfer& t = transfers[0];
   EXPECT_EQ(t.job, 996);
   EXPECT_NE(t.heading.find(" COM1 /dev/"), std::string::npos) << t.heading;
-  EXPECT_EQ(std::make_tuple(t.baud, t.dataBits, t.parity, t.stopBits),
-            std::make_tuple(9600L, 7, 'O', 1))
-      << t.heading;
+  EXPECT_EQ(host::LineSettingsText(t.line), "9600 7O1") << t.heading;
   std::vector<sim::Record> records;
   for (int k = 0; k < 3; ++k) records.push_back(RecordOf(NumberedRecord(k)));
   using sim::CheckDigits;
@@ -183,7 +194,7 @@ TEST_F(WireTrace, TransferLongerThanTheQueueIsTracedWhole) {
   ASSERT_EQ(end.exitCode, 0) << end.report;
   const std::vector<sim::TracedTransfer> transfers = ReadTrace(trace);
   ASSERT_EQ(transfers.size(), 1u);
-  EXPECT_TRUE(transfers[0].notes.empty());
+  EXPECT_TRUE(transfers[0].notes.empty()) << transfers[0].notes[0];
   EXPECT_TRUE(AcknowledgedRecords(transfers[0]) == NumberedBody(kRecords));
 }
 
@@ -241,6 +252,127 @@ TEST_F(WireTrace, UnopenableFileIsRefusedAtStart) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(said, "kavella: cannot open the trace file " + path + ": No such file or directory\n");
+}
+
+// A device whose name holds what a trace's first line is made of, given with --port as a link
+// to the register's line: the trace reads back with its job, its device and its line, and the
+// simulator replays it as the upload it was.
+TEST_F(WireTrace, DeviceNamedWithNewlineAndJobReadsBackAndReplays) {
+  const std::string trace = program.Directory() + "wire.trace";
+  const std::string device = program.Directory() + "port download\nline 300 8N1\x1B[2J<STX>";
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --file " + source));
+  ASSERT_EQ(symlink(simulator.device().c_str(), device.c_str()), 0);
+  RegisterEnd end;
+  DriveTransfer(program, Direction::Upload, simulator, {"--trace", trace, "--port", device}, end,
+                {}, -1);
+  ASSERT_EQ(end.exitCode, 0) << end.report;
+
+  const std::vector<sim::TracedTransfer> transfers = ReadTrace(trace);
+  ASSERT_EQ(transfers.size(), 1u);
+  const sim::TracedTransfer& t = transfers[0];
+  EXPECT_EQ(t.job, 996) << t.heading;
+  EXPECT_EQ(t.device, device) << t.heading;
+  EXPECT_EQ(host::LineSettingsText(t.line), "9600 7O1") << t.heading;
+  EXPECT_TRUE(AcknowledgedRecords(t) == NumberedBody(3));
+
+  RegisterSimulator replay;
+  ASSERT_TRUE(replay.Start("--replay " + trace));
+  std::string report;
+  replay.Stop(report);
+  EXPECT_NE(report.find("job: replay of upload (996)\n"), std::string::npos) << report;
+}
+
+// Names and texts that hold what the trace's lines are made of, through the program's trace
+// writer and back through the simulator's reader: the job, the port, the device, the line and
+// every text read back as they were.
+TEST(WireTraceNames, ReadBackAsTheyWereWritten) {
+  struct Row {
+    const char* what;
+    std::string job;
+    std::string device;
+  };
+  const Row rows[] = {
+      {"a newline", "upload", "/dev/serial/by-id/usb-FTDI\nport"},
+      {"a carriage return at the end", "download", "/dev/ttyUSB0\r"},
+      {"a tab and an escape sequence", "upload", "/dev/tty\tUSB\x1B[2J0"},
+      {"names of bytes and lone \"<\"", "upload", "/tmp/<STX><1Bh><CR>< <x"},
+      {"the other job between blanks", "upload", "/tmp/my download port"},
+      {"the job between blanks", "download", "/tmp/an upload port"},
+      {"a line's words", "upload", "/tmp/x line 300 8N1 (read back 300 8N1)"},
+      {"UTF-8 and a blank at the end", "download", "/tmp/caf\xC3\xA9-\xE2\x82\xAC "},
+      {"nothing", "upload", ""},
+  };
+  const host::LineSettings wanted{.baud = 1200, .dataBits = 7, .parity = 'E', .stopBits = 2};
+  const host::LineSettings readBack{.baud = 1200, .dataBits = 8, .parity = 'N', .stopBits = 1};
+  const std::string block = "\x02" + std::string(139, '7') + "\r";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("kavella-trace-names-" + std::to_string(getpid())))
+                                 .string();
+    ASSERT_EQ(host::OpenWireTrace(path, "Kavella 1.10"), std::nullopt);
+    host::TraceTransferBegins({.job = row.job,
+                               .port = 3,
+                               .device = row.device,
+                               .wanted = wanted,
+                               .readBack = readBack,
+                               .opened = std::chrono::steady_clock::now()});
+    host::TraceBytes(host::WireDirection::FromRegister,
+                     reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
+    host::TraceMessage("Error opening " + row.device);
+    host::TraceQuestion("Delete incomplete " + row.device, false);
+    host::TraceTransferEnds();
+    const std::optional<std::string> text = FileBytes(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(text);
+    std::vector<sim::TracedTransfer> transfers;
+    std::string error;
+    ASSERT_TRUE(sim::ParseTrace(*text, transfers, error)) << error << '\n' << *text;
+    ASSERT_EQ(transfers.size(), 1u) << *text;
+    const sim::TracedTransfer& t = transfers[0];
+    EXPECT_EQ(t.job, row.job == "upload" ? 996 : 998) << *text;
+    EXPECT_EQ(t.port, 3) << *text;
+    EXPECT_EQ(t.device, row.device) << *text;
+    EXPECT_EQ(host::LineSettingsText(t.line), "1200 7E2") << *text;
+    EXPECT_EQ(host::LineSettingsText(t.readBack), "1200 8N1") << *text;
+    ASSERT_EQ(t.bursts.size(), 1u) << *text;
+    EXPECT_EQ(t.bursts[0].bytes, block) << *text;
+    EXPECT_EQ(t.texts,
+              (std::vector<std::string>{"message: Error opening " + row.device,
+                                        "question: Delete incomplete " + row.device + "? No"}))
+        << *text;
+  }
+}
+
+// What the reader refuses, with the line that it stops at. A burst's time beyond any
+// transfer's length once ran the replay's waits past their clock.
+TEST(WireTraceReader, RefusesWhatNoTransferWritesWithTheLine) {
+  const std::string heading = "== Kavella 1.10 upload 2026-12-25 10:31:02 COM1 /dev/ttyS0 ";
+  const struct {
+    std::string trace;
+    std::string error;  // empty: taken
+  } rows[] = {
+      {heading + "line 9600 7O1\n# a remark\n8640000000 ECR> <ACK>\n", ""},
+      {heading + "line 9600 7O1\n\n8640000001 ECR> <ACK>\n",
+       "line 3: a burst later than 8640000000 ms (100 days), longer than any transfer lasts"},
+      {heading + "line 9600 7O1\n      5 PC>  <ACK>\n9300000000000 ECR> <ACK>\n",
+       "line 3: a burst later than 8640000000 ms (100 days), longer than any transfer lasts"},
+      {heading + "line 9600 7O1\n" + std::string(30, '9') + " ECR> <ACK>\n",
+       "line 2: a burst later than 8640000000 ms (100 days), longer than any transfer lasts"},
+      {"== Kavella 1.10 2026-12-25 10:31:02 upload COM1 /dev/ttyS0 line 9600 7O1\n",
+       "line 1: a transfer's first line without its job, port or line settings"},
+      {heading + "line 9600 7O1 and more\n",
+       "line 1: a transfer's first line without its job, port or line settings"},
+      {heading + "line 20 7O1\n",
+       "line 1: a transfer's first line without its job, port or line settings"},
+  };
+  for (const auto& row : rows) {
+    std::vector<sim::TracedTransfer> transfers;
+    std::string error;
+    EXPECT_EQ(sim::ParseTrace(row.trace, transfers, error), row.error.empty()) << row.trace;
+    EXPECT_EQ(error, row.error) << row.trace;
+  }
 }
 
 struct ReplayCase {
