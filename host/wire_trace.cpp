@@ -29,6 +29,8 @@ using Steady = std::chrono::steady_clock;
 constexpr std::size_t kQueueBytes = 256 * 1024;
 // Kept free for the closing record and a note of what was dropped, which are never dropped.
 constexpr std::size_t kReservedBytes = 1024;
+// The writer comes for queued bytes once they fill this much of the queue.
+constexpr std::size_t kWakeBytes = kQueueBytes / 2;
 constexpr auto kDrainLimit = std::chrono::seconds(1);
 // A burst's line is written once no byte has come for this long after its gap: the bytes of a
 // burst reach the trace only as the pump takes them in, and it may leave them in the device
@@ -163,8 +165,11 @@ class TraceWriter {
     PutLocked(data.data(), data.size());
     if (kind != Kind::Bytes) urgent_ = true;
     // Bytes wake the writer only from an idle wait: while a burst is open it comes at the
-    // burst's end and takes all that was queued by then, not a wake-up for every chunk.
-    if (urgent_ || waitingForData_) work_.notify_one();
+    // burst's end and takes all that was queued by then, not a wake-up for every chunk. A line
+    // that runs without a pause (an unpaced one) may fill the queue before then, so the writer
+    // comes once it is half full.
+    const bool halfFull = held_ >= kWakeBytes && held_ - sizeof head - data.size() < kWakeBytes;
+    if (urgent_ || waitingForData_ || halfFull) work_.notify_one();
   }
 
   bool RoomLocked(std::size_t size, bool mayUseReserve) const {
@@ -206,7 +211,7 @@ class TraceWriter {
         if (ends) {
           const auto at =
               Steady::time_point(std::chrono::microseconds(openedUs_ + *ends + kHandOverSlackUs));
-          work_.wait_until(held, at, [this] { return urgent_; });
+          work_.wait_until(held, at, [this] { return urgent_ || held_ >= kWakeBytes; });
           if (held_ == 0) {
             const std::uint64_t nowUs = SteadyUs(SteadyNow()) - openedUs_ - kHandOverSlackUs;
             const std::optional<std::string> line = bursts_->Idle(nowUs);
