@@ -40,6 +40,12 @@ struct Session {
       report().faults.push_back("header block not answered (--mute)");
       return true;
     }
+    if (options.hangupAtHeader) {
+      report().faults.push_back("line closed at the header block, unanswered (--hangup-at-header)");
+      report().result = "hung up at the header block";
+      line.PullPlug();
+      return true;
+    }
     std::string error;
     char answer = sim::kAck;
     if (options.badHeader) {
@@ -72,7 +78,11 @@ struct Session {
       report().faults.push_back("no header block sent (--mute)");
     } else {
       if (options.badHeader) report().faults.push_back("header block \"0297\" ENQ (--bad-header)");
-      offered = line.Send(sim::HeaderBlock(options.badHeader));
+      if (!options.beforeHeader.bytes.empty()) {
+        report().faults.push_back("bytes " + options.beforeHeader.given +
+                                  " before the header block (--before-header)");
+      }
+      offered = line.Send(options.beforeHeader.bytes + sim::HeaderBlock(options.badHeader));
     }
     const long long deadline = sim::MsFromNow(options.answerTimeoutMs);
     for (;;) {
@@ -92,6 +102,7 @@ struct Session {
   int Downloaded() { return options.mute ? NoJob("muted: header block not answered") : 998; }
 
   int Run() {
+    SetUpCable(options, line, report());
     const int job = Listen();
     if (job == 996) SendRecords(options, records, line, report());
     if (job == 998 && report().result.empty()) {

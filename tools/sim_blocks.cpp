@@ -41,14 +41,19 @@ std::string HeaderBlock(bool wrong) { return std::string(wrong ? "0297" : "0296"
 char SequenceCharacter(long index) { return static_cast<char>('0' + index % 10); }
 
 std::string DataBlock(char sequence, const Record& record, CheckDigits digits) {
+  return DataBlock(sequence, Bytes(record), digits);
+}
+
+std::string DataBlock(char sequence, std::string_view payload, CheckDigits digits) {
   std::string block(1, kStx);
   block.push_back(sequence);
-  for (std::uint8_t b : record) PutHex(block, b);
+  for (char b : payload) PutHex(block, static_cast<std::uint8_t>(b));
   std::uint8_t check = CheckByteOf(std::string_view(block).substr(1));
   if (digits == CheckDigits::Wrong) ++check;
+  const std::size_t checkDigitsAt = block.size();
   PutHex(block, check);
   if (digits == CheckDigits::LowerCase) {
-    for (std::size_t i = kCheckDigitsAt; i < kCheckDigitsAt + 2; ++i) {
+    for (std::size_t i = checkDigitsAt; i < checkDigitsAt + 2; ++i) {
       if (block[i] >= 'A') block[i] = static_cast<char>(block[i] - 'A' + 'a');
     }
   }
@@ -56,9 +61,10 @@ std::string DataBlock(char sequence, const Record& record, CheckDigits digits) {
   return block;
 }
 
-bool CheckDigitsHaveLetter(char sequence, const Record& record) {
-  const std::string block = DataBlock(sequence, record, CheckDigits::Right);
-  return block[kCheckDigitsAt] >= 'A' || block[kCheckDigitsAt + 1] >= 'A';
+bool CheckDigitsHaveLetter(char sequence, std::string_view payload) {
+  const std::string block = DataBlock(sequence, payload, CheckDigits::Right);
+  const std::size_t checkDigitsAt = block.size() - 3;
+  return block[checkDigitsAt] >= 'A' || block[checkDigitsAt + 1] >= 'A';
 }
 
 const char* BlockFaultText(BlockFault fault) {
@@ -71,7 +77,8 @@ const char* BlockFaultText(BlockFault fault) {
   return kTexts[static_cast<int>(fault)];
 }
 
-BlockFault CheckBlock(std::string_view block, char expectedSequence, Record& record) {
+BlockFault CheckBlock(std::string_view block, std::optional<char> expectedSequence,
+                      Record& record) {
   if (block.size() != kBlockSize || block[0] != kStx) return BlockFault::StartCode;
   if (block[140] != kCr) return BlockFault::Terminator;
   for (std::size_t i = 0; i < kRecordSize; ++i) {
@@ -83,7 +90,7 @@ BlockFault CheckBlock(std::string_view block, char expectedSequence, Record& rec
   std::string digits;
   PutHex(digits, CheckByteOf(block.substr(1, kCheckDigitsAt - 1)));
   if (block.substr(kCheckDigitsAt, 2) != digits) return BlockFault::CheckDigits;
-  if (block[1] != expectedSequence) return BlockFault::Sequence;
+  if (expectedSequence && block[1] != *expectedSequence) return BlockFault::Sequence;
   return BlockFault::None;
 }
 

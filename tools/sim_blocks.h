@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +35,20 @@ char SequenceCharacter(long index);
 enum class CheckDigits { Right, Wrong, LowerCase };
 // STX, sequence, payload digits, check digits, CR.
 std::string DataBlock(char sequence, const Record& record, CheckDigits digits);
+// The same for a payload of any length, as a register with records of another size sends.
+std::string DataBlock(char sequence, std::string_view payload, CheckDigits digits);
 // True when a block's check digits hold a letter, so that their lower-case form differs.
-bool CheckDigitsHaveLetter(char sequence, const Record& record);
+bool CheckDigitsHaveLetter(char sequence, std::string_view payload);
+// A record's bytes as a payload.
+inline std::string_view Bytes(const Record& record) {
+  return {reinterpret_cast<const char*>(record.data()), record.size()};
+}
 
 enum class BlockFault { None, StartCode, Sequence, Digits, CheckDigits, Terminator };
 const char* BlockFaultText(BlockFault fault);
-// Checks a received 141-byte block and decodes its record.
-BlockFault CheckBlock(std::string_view block, char expectedSequence, Record& record);
+// Checks a received 141-byte block and decodes its record; without an expected sequence
+// character, any will do.
+BlockFault CheckBlock(std::string_view block, std::optional<char> expectedSequence, Record& record);
 
 // `count` records of varied bytes, the same for the same seed.
 std::vector<Record> GeneratedRecords(long count, unsigned long seed);

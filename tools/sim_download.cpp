@@ -1,5 +1,6 @@
 // Job 998: the register takes records from the PC.
 #include <map>
+#include <set>
 #include <string>
 
 #include "sim_jobs.h"
@@ -15,6 +16,7 @@ struct Download {
   Line& line;
   SimReport& report;
   std::map<long, int> naksGiven;  // injected NAKs per block
+  std::set<long> noisy;           // blocks whose ACK had noise ahead of it
 
   bool Fail(const std::string& why) {
     report.result = why;
@@ -66,6 +68,11 @@ struct Download {
         Answer(sim::kNak);
         return Fail("header block refused");
       }
+      if (options.hangupAtHeader) {
+        report.faults.push_back("line closed at the header block, unanswered (--hangup-at-header)");
+        line.PullPlug();
+        return Fail("hung up at the header block");
+      }
       return Answer(sim::kAck) || Fail("the PC closed the line after its header block");
     }
   }
@@ -94,15 +101,46 @@ struct Download {
     return true;
   }
 
+  // --hangup-after: the plug is pulled once `taken` blocks have been acknowledged, at once or
+  // with --hangup-delay up to so much later, as soon as the PC's next byte has come. False
+  // when the job ends here.
   bool HangUpAfter(long taken) {
     if (options.hangupAfter != taken) return true;
-    report.faults.push_back("line closed after " + Blocks(taken) + " (--hangup-after)");
+    std::string fault = "line closed after " + Blocks(taken);
+    if (options.hangupDelayMs > 0) {
+      const int next = line.ReadByte(sim::MsFromNow(options.hangupDelayMs));
+      if (next == sim::kEot) {
+        fault += ", once the PC's EOT had come";
+        report.completed = true;
+        report.result = "completed";
+      } else if (next >= 0) {
+        fault += ", once the PC's next byte had come";
+      } else if (next == Line::kTimeout) {
+        fault += " and " + std::to_string(options.hangupDelayMs) + " ms, before the PC's EOT";
+      }
+    }
+    report.faults.push_back(fault + " (--hangup-after)");
     line.PullPlug();
-    return Fail("hung up after " + Blocks(taken));
+    return report.completed ? false : Fail("hung up after " + Blocks(taken));
+  }
+
+  // The ACK of block `number`, with --noise-before-ack a noise byte ahead of its first.
+  bool Acknowledge(long number) {
+    if (options.noiseBeforeAck.count(number) == 0 || !noisy.insert(number).second) {
+      return Answer(sim::kAck);
+    }
+    report.faults.push_back("noise byte 5Ah before the ACK of block " + std::to_string(number) +
+                            " (--noise-before-ack)");
+    return line.Send(std::string{'\x5A', sim::kAck});
   }
 
   // The job; `header` false when the header block was already answered.
   void Run(bool header) {
+    // The auto job has set the cable up for the whole session.
+    if (header) SetUpCable(options, line, report);
+    if (options.anySequence) {
+      report.faults.push_back("blocks kept whatever their sequence character (--any-sequence)");
+    }
     if ((header && !Header()) || !HangUpAfter(0)) return;
     long taken = 0;
     long noise = 0;
@@ -131,7 +169,9 @@ struct Download {
       ++report.blocks;
       if (!Faults(taken)) break;
       sim::Record record;
-      const sim::BlockFault fault = sim::CheckBlock(block, sim::SequenceCharacter(taken), record);
+      const sim::BlockFault fault = sim::CheckBlock(
+          block, options.anySequence ? std::nullopt : std::optional(sim::SequenceCharacter(taken)),
+          record);
       if (fault != sim::BlockFault::None) {
         ++report.badBlocks;
         report.Remark(name + ": " + sim::BlockFaultText(fault));
@@ -156,7 +196,7 @@ struct Download {
       if (kept != nullptr) kept->push_back(record);
       ++taken;
       ++report.records;
-      if (!Answer(sim::kAck)) {
+      if (!Acknowledge(taken)) {
         Fail("the PC closed the line at " + name);
         break;
       }
@@ -179,13 +219,13 @@ void FinishDumpFile(sim::DumpWriter* writer, SimReport& report) {
 
 void RunDownload(const SimOptions& options, sim::DumpWriter* writer, sim::Line& line,
                  SimReport& report) {
-  Download{options, writer, nullptr, line, report, {}}.Run(true);
+  Download{options, writer, nullptr, line, report, {}, {}}.Run(true);
   FinishDumpFile(writer, report);
   Linger(options, line, report);
 }
 
 void TakeRecords(const SimOptions& options, sim::DumpWriter* writer, std::vector<sim::Record>& kept,
                  sim::Line& line, SimReport& report) {
-  Download{options, writer, &kept, line, report, {}}.Run(false);
+  Download{options, writer, &kept, line, report, {}, {}}.Run(false);
   FinishDumpFile(writer, report);
 }

@@ -49,5 +49,8 @@ void PrintFaultsAndRemarks(const SimReport& report);
 // let go of the line. Gives false: the job ends with it.
 bool SendGarbage(const SimOptions& options, const std::string& after, sim::Line& line,
                  SimReport& report);
+// Sets the line up as the cable or the adapter of the options would carry the bytes (--pieces,
+// --echo, --bit7-parity, --wrong-speed), and notes it as faults. Every job takes this step.
+void SetUpCable(const SimOptions& options, sim::Line& line, SimReport& report);
 // After the job, unless the register hung up: the line stays a while for the PC to close it.
 void Linger(const SimOptions& options, sim::Line& line, const SimReport& report);

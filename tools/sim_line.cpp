@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <string>
 
@@ -56,6 +57,40 @@ void MakeRaw(int fd) {
 }
 
 }  // namespace
+
+char FramedByte(Framing framing, char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  const unsigned low = value & 0x7Fu;
+  const bool oddBits = std::popcount(low) % 2 != 0;
+  switch (framing) {
+    case Framing::Same:
+      return byte;
+    case Framing::EvenParity:
+      return static_cast<char>(low | (oddBits ? 0x80u : 0u));
+    case Framing::OddParity:
+      return static_cast<char>(low | (oddBits ? 0u : 0x80u));
+    case Framing::MarkParity:
+      return static_cast<char>(low | 0x80u);
+    case Framing::OtherSpeed:
+      // E0h to FFh: no control code, digit or letter of the link, with bit 7 or without it.
+      return static_cast<char>(0xE0u | (value & 0x1Fu));
+  }
+  return byte;
+}
+
+char UnframedByte(Framing framing, char byte) {
+  switch (framing) {
+    case Framing::Same:
+      return byte;
+    case Framing::EvenParity:
+    case Framing::OddParity:
+    case Framing::MarkParity:
+      return static_cast<char>(byte & 0x7F);
+    case Framing::OtherSpeed:
+      return FramedByte(framing, byte);
+  }
+  return byte;
+}
 
 void StopOnSignals() {
   if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -152,64 +187,109 @@ void Line::WaitForPcToLeave(long long deadlineNs) {
 int Line::ReadByte(long long deadlineNs) {
   if (Stopped()) return kClosed;
   while (unreadAt_ >= unread_.size()) {
-    unread_.clear();
-    unreadAt_ = 0;
     if (master_ < 0) return kClosed;
     pollfd p[] = {{master_, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
     const int ready = poll(p, 2, MsUntil(deadlineNs));
     if (Stopped()) return kClosed;
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return kTimeout;
-    if ((p[0].revents & POLLIN) == 0) return kClosed;
-    char chunk[512];
-    const ssize_t n = read(master_, chunk, sizeof chunk);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return kClosed;
-    unread_.assign(chunk, static_cast<std::size_t>(n));
-    unreadSinceNs_ = NowNs();
+    if ((p[0].revents & POLLIN) == 0 || ReadChunk() < 0) return kClosed;
   }
-  const int value = static_cast<unsigned char>(unread_[unreadAt_++]);
+  const char byte = unread_[unreadAt_++];
   if (characterNs_ > 0) {
     // The PC's bytes reach the pseudo-terminal at once; on the cable each takes its time.
     receiveFreeNs_ = std::max(receiveFreeNs_, unreadSinceNs_) + characterNs_;
     SleepUntil(receiveFreeNs_);
   }
-  return value;
+  return static_cast<unsigned char>(UnframedByte(framing_, byte));
 }
 
-bool Line::Send(std::string_view bytes) {
+long Line::ReadChunk() {
+  char chunk[512];
+  for (;;) {
+    const ssize_t n = read(master_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return 0;
+    if (n <= 0) return -1;
+    if (unreadAt_ >= unread_.size()) {
+      unread_.clear();
+      unreadAt_ = 0;
+      unreadSinceNs_ = NowNs();
+    }
+    unread_.append(chunk, static_cast<std::size_t>(n));
+    if (echo_) Write(std::string_view(chunk, static_cast<std::size_t>(n)));
+    return n;
+  }
+}
+
+void Line::TakeWaiting() {
+  while (master_ >= 0 && ReadChunk() > 0) {
+  }
+}
+
+void Line::SetPieces(std::size_t bytes, long long characterNs) {
+  pieceBytes_ = bytes;
+  pieceCharacterNs_ = characterNs;
+}
+
+bool Line::Send(std::string_view bytes, bool more) {
   // The bytes of one send follow each other on the line without a gap, so each one's moment is
   // reckoned from the start of the send, not from when the one before it was written.
   long long at = std::max(sendFreeNs_, NowNs());
+  // A piece goes once the line has carried its last byte.
+  const auto deliverPiece = [&] {
+    at += static_cast<long long>(piece_.size()) * pieceCharacterNs_;
+    SleepUntil(at);
+    if (echo_) TakeWaiting();
+    const bool written = Write(piece_);
+    piece_.clear();
+    return written;
+  };
   for (char c : bytes) {
     if (master_ < 0 || Stopped()) return false;
+    const char framed = FramedByte(framing_, c);
+    if (pieceBytes_ > 0) {
+      piece_.push_back(framed);
+      if (piece_.size() == pieceBytes_ && !deliverPiece()) return false;
+      continue;
+    }
     if (characterNs_ > 0) {
       at += characterNs_;
       SleepUntil(at);
     }
-    for (;;) {
-      const ssize_t n = write(master_, &c, 1);
-      if (n == 1) break;
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) {
-        pollfd p{master_, POLLOUT, 0};
-        poll(&p, 1, 100);
-        if ((p.revents & (POLLHUP | POLLERR)) != 0 || Stopped()) return false;
-        continue;
-      }
-      return false;  // EIO: the PC closed the line
-    }
+    if (echo_) TakeWaiting();
+    if (!Write(std::string_view(&framed, 1))) return false;
   }
+  if (!more && !piece_.empty() && !deliverPiece()) return false;
   sendFreeNs_ = at;
   return true;
 }
 
+bool Line::Write(std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    if (master_ < 0 || Stopped()) return false;
+    const ssize_t n = write(master_, bytes.data() + written, bytes.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{master_, POLLOUT, 0};
+      poll(&p, 1, 100);
+      if ((p.revents & (POLLHUP | POLLERR)) != 0 || Stopped()) return false;
+      continue;
+    }
+    return false;  // EIO: the PC closed the line
+  }
+  return true;
+}
+
 void Line::Discard() {
+  TakeWaiting();
   unread_.clear();
   unreadAt_ = 0;
-  char chunk[512];
-  while (master_ >= 0 && read(master_, chunk, sizeof chunk) > 0) {
-  }
 }
 
 void Line::PullPlug() {

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <type_traits>
+
+#include "sim_blocks.h"
 
 namespace {
 
@@ -19,18 +22,69 @@ bool ParseNumber(const char* text, long low, long high, long& value) {
   return true;
 }
 
-bool ParseList(const char* text, std::set<long>& values) {
+bool ParseList(const char* text, long low, std::set<long>& values) {
   if (text == nullptr) return false;
   std::string_view rest(text);
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
     const std::string item(rest.substr(0, comma));
     long value = 0;
-    if (!ParseNumber(item.c_str(), 1, kMaxCount, value)) return false;
+    if (!ParseNumber(item.c_str(), low, kMaxCount, value)) return false;
     values.insert(value);
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
   return !values.empty();
+}
+
+// The control codes a byte list may name.
+constexpr struct {
+  std::string_view name;
+  char byte;
+} kByteNames[] = {{"NUL", 0x00}, {"STX", 0x02}, {"EOT", 0x04}, {"ENQ", 0x05}, {"ACK", 0x06},
+                  {"LF", 0x0A},  {"CR", 0x0D},  {"NAK", 0x15}, {"ESC", 0x1B}};
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// One item of a byte list: a character as itself, two hex digits, a control code's name or
+// "header" (the header block).
+bool ParseByteItem(std::string_view item, std::string& bytes) {
+  if (item.size() == 1) {
+    bytes.push_back(item[0]);
+    return true;
+  }
+  if (item == "header") {
+    bytes += sim::HeaderBlock();
+    return true;
+  }
+  for (const auto& named : kByteNames) {
+    if (item == named.name) {
+      bytes.push_back(named.byte);
+      return true;
+    }
+  }
+  if (item.size() != 2 || HexValue(item[0]) < 0 || HexValue(item[1]) < 0) return false;
+  bytes.push_back(static_cast<char>(HexValue(item[0]) * 16 + HexValue(item[1])));
+  return true;
+}
+
+// A comma-separated byte list; with `one`, a single byte.
+bool ParseBytes(const char* text, bool one, NamedBytes& named) {
+  if (text == nullptr || *text == '\0') return false;
+  std::string bytes;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    if (!ParseByteItem(rest.substr(0, comma), bytes)) return false;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  if (one && bytes.size() != 1) return false;
+  named = {bytes, text};
+  return true;
 }
 
 // Each option's row: an option that takes a value is given the next argument (null when
@@ -62,9 +116,14 @@ bool SetText(const char* value, SimOptions& o) {
   return true;
 }
 
-template <auto kField>
+template <auto kField, long kLow = 1>
 bool SetList(const char* value, SimOptions& o) {
-  return ParseList(value, o.*kField);
+  return ParseList(value, kLow, o.*kField);
+}
+
+template <auto kField, bool kOne = false>
+bool SetBytes(const char* value, SimOptions& o) {
+  return ParseBytes(value, kOne, o.*kField);
 }
 
 bool SetJob(const char* value, SimOptions& o) {
@@ -86,10 +145,39 @@ bool SetParity(const char* value, SimOptions& o) {
   return true;
 }
 
+bool SetBit7Parity(const char* value, SimOptions& o) {
+  if (value == nullptr || std::strlen(value) != 1) return false;
+  switch (*value & ~0x20) {
+    case 'E':
+      o.framing = sim::Framing::EvenParity;
+      return true;
+    case 'O':
+      o.framing = sim::Framing::OddParity;
+      return true;
+    case 'M':
+      o.framing = sim::Framing::MarkParity;
+      return true;
+  }
+  return false;
+}
+
+bool SetWrongSpeed(const char*, SimOptions& o) {
+  o.framing = sim::Framing::OtherSpeed;
+  return true;
+}
+
 constexpr OptionRow kOptions[] = {
     {"--help", false, SetFlag<&SimOptions::help, true>},
     {"-h", false, SetFlag<&SimOptions::help, true>},
     {"--unpaced", false, SetFlag<&SimOptions::paced, false>},
+    {"--paced", false, SetFlag<&SimOptions::paced, true>},
+    {"--echo", false, SetFlag<&SimOptions::echo, true>},
+    {"--wrong-speed", false, SetWrongSpeed},
+    {"--no-ack-wait", false, SetFlag<&SimOptions::noAckWait, true>},
+    {"--first-block-early", false, SetFlag<&SimOptions::firstBlockEarly, true>},
+    {"--eot-early", false, SetFlag<&SimOptions::eotEarly, true>},
+    {"--any-sequence", false, SetFlag<&SimOptions::anySequence, true>},
+    {"--hangup-at-header", false, SetFlag<&SimOptions::hangupAtHeader, true>},
     {"--stall-partial", false, SetFlag<&SimOptions::stallPartial, true>},
     {"--stall-after-nak", false, SetFlag<&SimOptions::stallAfterNak, true>},
     {"--mute", false, SetFlag<&SimOptions::mute, true>},
@@ -121,7 +209,18 @@ constexpr OptionRow kOptions[] = {
     {"--transfer", true, SetNumber<&SimOptions::replayTransfer, 1, 1000000>},
     {"--resend-after", true, SetNumber<&SimOptions::resendAfterMs, 1, 3600000>},
     {"--stray-eot", true, SetList<&SimOptions::strayEot>},
-    {"--unheard-ack", true, SetList<&SimOptions::unheardAck>},
+    {"--unheard-ack", true, SetList<&SimOptions::unheardAck, 0>},
+    {"--stray-eot-pause", true, SetNumber<&SimOptions::strayEotPauseMs, 1, 3600000>},
+    {"--pieces", true, SetNumber<&SimOptions::pieces, 1, 4096>},
+    {"--bit7-parity", true, SetBit7Parity},
+    {"--before-header", true, SetBytes<&SimOptions::beforeHeader>},
+    {"--after-eot", true, SetBytes<&SimOptions::afterEot>},
+    {"--fixed-sequence", true, SetBytes<&SimOptions::fixedSequence, true>},
+    {"--start-code", true, SetBytes<&SimOptions::startCode, true>},
+    {"--skip-block", true, SetList<&SimOptions::skipBlocks>},
+    {"--record-size", true, SetNumber<&SimOptions::recordSize, 1, 1000>},
+    {"--noise-before-ack", true, SetList<&SimOptions::noiseBeforeAck>},
+    {"--hangup-delay", true, SetNumber<&SimOptions::hangupDelayMs, 1, 3600000>},
     {"--seed", true, SetNumber<&SimOptions::seed, 0, 2147483647>},
 };
 
@@ -132,10 +231,73 @@ const OptionRow* FindOption(std::string_view name) {
   return nullptr;
 }
 
+// The jobs an option belongs to.
+enum Jobs : unsigned { kUpload = 1, kDownload = 2, kAuto = 4 };
+
+constexpr struct {
+  std::string_view name;
+  unsigned jobs;
+} kOptionJobs[] = {
+    {"--file", kUpload | kAuto},
+    {"--records", kUpload | kAuto},
+    {"--bad-check", kUpload | kAuto},
+    {"--lower-check", kUpload | kAuto},
+    {"--bad-check-sends", kUpload | kAuto},
+    {"--resend-after", kUpload | kAuto},
+    {"--stray-eot", kUpload | kAuto},
+    {"--stray-eot-pause", kUpload | kAuto},
+    {"--unheard-ack", kUpload | kAuto},
+    {"--no-ack-wait", kUpload | kAuto},
+    {"--first-block-early", kUpload},
+    {"--eot-early", kUpload | kAuto},
+    {"--before-header", kUpload | kAuto},
+    {"--after-eot", kUpload | kAuto},
+    {"--fixed-sequence", kUpload | kAuto},
+    {"--start-code", kUpload | kAuto},
+    {"--skip-block", kUpload | kAuto},
+    {"--record-size", kUpload | kAuto},
+    {"--out", kDownload | kAuto},
+    {"--nak", kDownload | kAuto},
+    {"--nak-times", kDownload | kAuto},
+    {"--noise-before-ack", kDownload | kAuto},
+    {"--any-sequence", kDownload | kAuto},
+    {"--hangup-at-header", kDownload | kAuto},
+    {"--hangup-delay", kDownload | kAuto},
+    {"--sessions", kAuto},
+    {"--idle-timeout", kAuto},
+};
+
+unsigned JobOf(int job) {
+  if (job == 996) return kUpload;
+  if (job == 998) return kDownload;
+  return kAuto;
+}
+
+std::string JobsText(unsigned jobs) {
+  std::string text;
+  if ((jobs & kUpload) != 0) text = "job 996";
+  if ((jobs & kDownload) != 0) text = "job 998";
+  if ((jobs & kAuto) == 0) return text;
+  return text.empty() ? "--job auto" : "jobs " + text.substr(4) + " and auto";
+}
+
+// Options given that depend on another option, or exclude one.
+constexpr struct {
+  std::string_view name;
+  std::string_view needs;
+  bool excludes;
+} kOptionPairs[] = {
+    {"--file", "--records", true},
+    {"--bit7-parity", "--wrong-speed", true},
+    {"--stray-eot-pause", "--stray-eot", false},
+    {"--hangup-delay", "--hangup-after", false},
+};
+
 }  // namespace
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
   bool jobGiven = false;
+  std::set<std::string_view> given;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     const OptionRow* row = FindOption(arg);
@@ -148,6 +310,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       error = "bad or missing value for " + std::string(arg) + " (see --help)";
       return false;
     }
+    given.insert(row->name);
     if (row->name == "--job") jobGiven = true;
     if (row->takesValue) ++i;
   }
@@ -167,29 +330,24 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     error = "no job: give --job 996 (upload), 998 (download), auto or --replay (see --help)";
     return false;
   }
-  const bool sends = o.job == 996 || o.job == kAutoJob;
-  if (sends && !o.file.empty() && o.records >= 0) {
-    error = "--file and --records exclude each other";
+  for (const auto& pair : kOptionPairs) {
+    if (given.count(pair.name) == 0 || (given.count(pair.needs) != 0) != pair.excludes) continue;
+    error = std::string(pair.name) + (pair.excludes ? " and " : " needs ") +
+            std::string(pair.needs) + (pair.excludes ? " exclude each other" : "");
     return false;
   }
-  if (sends && o.file.empty() && o.records < 0) o.records = 10;
-  if (o.job != kAutoJob && (o.sessions > 0 || o.idleTimeoutMs > 0)) {
-    error = "--sessions and --idle-timeout belong to --job auto";
+  for (const auto& rule : kOptionJobs) {
+    if (given.count(rule.name) != 0 && (rule.jobs & JobOf(o.job)) == 0) {
+      error = std::string(rule.name) + " belongs to " + JobsText(rule.jobs);
+      return false;
+    }
+  }
+  // The auto job answers the PC's header block before it knows the job.
+  if (o.job == kAutoJob && o.unheardAck.count(0) != 0) {
+    error = "--unheard-ack 0 (the header block) belongs to job 996";
     return false;
   }
-  if (o.job == 998 &&
-      (!o.file.empty() || o.records >= 0 || !o.badCheck.empty() || !o.lowerCheck.empty())) {
-    error = "--file, --records, --bad-check and --lower-check belong to job 996";
-    return false;
-  }
-  if (o.job == 998 && (o.resendAfterMs > 0 || !o.strayEot.empty() || !o.unheardAck.empty())) {
-    error = "--resend-after, --stray-eot and --unheard-ack belong to job 996";
-    return false;
-  }
-  if (o.job == 996 && (!o.out.empty() || !o.nak.empty())) {
-    error = "--out and --nak belong to job 998";
-    return false;
-  }
+  if ((o.job == 996 || o.job == kAutoJob) && o.file.empty() && o.records < 0) o.records = 10;
   return true;
 }
 
@@ -241,13 +399,14 @@ Jobs (as entered in the register's service mode):
   --replay TRACE    the register of a wire trace (kavella --trace): its job and
                     line are the traced transfer's. The register's bursts go out
                     in the trace's order, each after the pause the trace shows
-                    before it; where the trace shows the PC sending, it waits for
-                    as many bytes (--answer-timeout for the first burst,
+                    before it; where the trace shows the PC sending, it waits
+                    for as many bytes (--answer-timeout for the first burst,
                     --reply-timeout after) and remarks on every burst that
                     differs. The summary says whether the PC sent what the
-                    trace shows; exit code 0 when it did and the whole trace was
-                    played. Fault options do not apply.
-  --transfer N      --replay: the trace's Nth transfer (from 1; default the last)
+                    trace shows; exit code 0 when it did and the whole trace
+                    was played. Fault options do not apply.
+  --transfer N      --replay: the trace's Nth transfer (from 1; default: the
+                    last)
 Records:
   --file PATH       job 996 and auto: the records of this dump file (its
                     144-byte header is skipped)
@@ -263,6 +422,22 @@ Line:
   --parity P        N, O, E, M or S, one bit unless N (default O)
   --stop-bits S     and S stop bits (default 1): 9600 7O1 is 10 bits a character
   --unpaced         send and take bytes as fast as the device does
+  --paced           pace them as the line would (the default; undoes --unpaced)
+Cable and adapter (any job):
+  --pieces K        deliver what the register sends in pieces of K bytes, as a
+                    USB adapter does: each piece at once, after the line time of
+                    its bytes at --baud (also with --unpaced)
+  --echo            send every byte of the PC's back to it at once, as a cable
+                    or adapter that loops the line back; the register still
+                    hears and answers them (with --mute only the echo answers)
+  --bit7-parity P   the register keys 7 data bits with E, O or M parity against
+                    a PC set to 8 data bits and no parity: bit 7 of every byte
+                    it sends is that parity of the low 7 bits, and it reads only
+                    the low 7 bits of the PC's bytes
+  --wrong-speed     the register runs at another speed than the PC: every byte
+                    it sends arrives as one of E0h to FFh (none of the link's,
+                    with bit 7 or without), and it reads the PC's bytes as
+                    garbled
 Timing:
   --answer-timeout SEC
                     wait for the PC's first answer or header block (default 120)
@@ -313,8 +488,46 @@ Faults (blocks are counted from 1; "after N" means after N blocks were taken,
                     job 996: send a lone EOT just before these blocks, as line
                     noise would
   --unheard-ack N[,M..]
-                    job 996: do not hear the first ACK of these blocks: send
-                    the block again after --resend-after, or at once without it
+                    job 996: do not hear the first ACK of these blocks (0: of
+                    the header block): send the block again after
+                    --resend-after, or at once without it
+  --stray-eot-pause MS
+                    ... and send the block MS after the stray EOT, not at once
+  --no-ack-wait     job 996: send every block without waiting for its answer;
+                    the answers are read as they come, a NAK is not acted on
+  --first-block-early
+                    job 996: send block 1 right behind the header block, before
+                    the header block's answer has come
+  --eot-early       job 996: send EOT right behind the last block, before its
+                    answer has come
+  --before-header BYTES
+                    job 996 and auto: send these bytes just ahead of the header
+                    block, as an adapter waking up would; BYTES is a list such
+                    as 00 or CR,LF: each item a character, two hex digits, one
+                    of NUL STX EOT ENQ ACK LF CR NAK ESC, or header (the header
+                    block)
+  --after-eot BYTES job 996: send these bytes right behind the EOT
+  --fixed-sequence C
+                    job 996: give every block the sequence character C
+  --start-code C    job 996: start every block with C in place of STX
+  --skip-block N[,M..]
+                    job 996: never send these blocks; the ones after them keep
+                    their sequence characters, so the numbering has a gap
+  --record-size N   job 996: put N-byte records in the blocks (2N hex digits,
+                    the check digits right for them), not 68: a record is cut
+                    short or filled up with 00h
+  --noise-before-ack N[,M..]
+                    job 998: send a noise byte 5Ah just ahead of the ACK of
+                    these blocks (their first)
+  --any-sequence    job 998: keep every good block whatever its sequence
+                    character (without it a block out of turn gets NAK)
+  --hangup-at-header
+                    job 998: close the line when the PC's header block has
+                    come, without answering it
+  --hangup-delay MS job 998 with --hangup-after: close the line MS after the
+                    last ACK, or as soon as the PC's next byte (its EOT) has
+                    come; at once, the pseudo-terminal would throw away an ACK
+                    the PC had not yet read
   --help, -h        this text
 
 Example: the register of the demo, serving uploads of 20 records and keeping

@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "host/serial_device.h"
 #include "serial/serial_port.h"
@@ -46,6 +51,17 @@ std::string Block(char sequence, const Record& r, int checkOffset = 0) {
   for (char c : body) sum += static_cast<std::uint8_t>(c);
   return "\x02" + body + Hex(static_cast<std::uint8_t>(-sum + checkOffset)) + "\r";
 }
+
+// A block of a payload of any length behind any start code, its check digits right.
+std::string PayloadBlock(char sequence, std::string_view payload, char start = 0x02) {
+  std::string body(1, sequence);
+  for (char b : payload) body += Hex(static_cast<std::uint8_t>(b));
+  unsigned sum = 0;
+  for (char c : body) sum += static_cast<std::uint8_t>(c);
+  return start + body + Hex(static_cast<std::uint8_t>(-sum)) + "\r";
+}
+
+std::string Bytes(const Record& r) { return std::string(r.begin(), r.end()); }
 
 class RegisterSimulatorTest : public ::testing::Test {
  protected:
@@ -194,6 +210,267 @@ TEST_F(RegisterSimulatorTest, AStopSignalEndsAnyJobAtOnceWithItsReport) {
               << " ms\n";
     ClosePort(1);
     EXPECT_NE(report.find(row.lines), std::string::npos) << report;
+  }
+}
+
+const std::string kHeader = "0296\x05";
+const std::string kAckByte(1, kAck);
+const std::string kEotByte(1, kEot);
+
+// `bytes` as a register that keys 7 data bits with this parity sends them to a PC set to 8
+// data bits: the parity bit in bit 7.
+std::string WithParity(const std::string& bytes, char parity) {
+  std::string framed;
+  for (const char c : bytes) {
+    const unsigned low = static_cast<unsigned char>(c) & 0x7Fu;
+    const bool oddBits = std::popcount(low) % 2 == 1;
+    const bool bit7 = parity == 'M' || (parity == 'E' ? oddBits : !oddBits);
+    framed.push_back(static_cast<char>(low | (bit7 ? 0x80u : 0u)));
+  }
+  return framed;
+}
+
+// One step of the PC's side: what it sends, then what it must receive.
+struct WireStep {
+  std::string send;
+  std::string expect;
+};
+
+struct WireRow {
+  const char* what;
+  std::string arguments;  // the job and its faults
+  std::vector<WireStep> steps;
+  std::vector<std::string> reportHolds;
+  int exitCode = 0;
+  bool lineGoes = false;  // the register pulls the plug after the last step
+};
+
+std::vector<WireRow> WireRows(const std::string& file) {
+  const std::string upload = "--job 996 --file " + file + " ";
+  const Record r1 = MakeRecord(1), r2 = MakeRecord(2), r3 = MakeRecord(3);
+  const std::string b1 = Block('0', r1), b2 = Block('1', r2), b3 = Block('2', r3);
+  const std::string a = kAckByte;
+  // The PC's side of an upload of the three records, every block answered with ACK.
+  const std::vector<WireStep> plain = {{"", kHeader}, {a, b1}, {a, b2}, {a, b3}, {a, kEotByte}};
+  const auto framed = [&](char parity) {
+    std::vector<WireStep> steps;
+    // The PC sends its ACK with bit 7 set: the register reads only the low 7 bits.
+    for (const WireStep& step : plain) {
+      steps.push_back({step.send.empty() ? "" : "\x86", WithParity(step.expect, parity)});
+    }
+    return steps;
+  };
+  return {
+      {"a glitch before the header block",
+       upload + "--before-header CR,LF",
+       {{"", "\r\n" + kHeader}, {a, b1}, {a, b2}, {a, b3}, {a, kEotByte}},
+       {"fault: bytes CR,LF before the header block (--before-header)"}},
+      {"a second EOT and a byte behind the EOT",
+       upload + "--after-eot EOT,FF",
+       {{"", kHeader}, {a, b1}, {a, b2}, {a, b3}, {a, "\x04\x04\xFF"}},
+       {"fault: bytes EOT,FF right behind the EOT (--after-eot)"}},
+      {"the header block again behind the EOT",
+       upload + "--after-eot header",
+       {{"", kHeader}, {a, b1}, {a, b2}, {a, b3}, {a, kEotByte + kHeader}},
+       {"result: completed\n"}},
+      {"block 1 right behind the header block",
+       upload + "--first-block-early",
+       {{"", kHeader + b1}, {a + a, b2}, {a, b3}, {a, kEotByte}},
+       {"records sent: 3\nblocks sent: 3\n", "fault: block 1 sent right behind the header"}},
+      {"EOT right behind the last block",
+       upload + "--eot-early",
+       {{"", kHeader}, {a, b1}, {a, b2}, {a, b3 + kEotByte}, {a, ""}},
+       {"records sent: 3\n", "fault: EOT sent right behind the last block"}},
+      {"every block without waiting for its answer",
+       upload + "--no-ack-wait",
+       {{"", kHeader}, {a, b1 + b2 + b3 + kEotByte}, {a + a + a, ""}},
+       {"records sent: 3\n", "fault: blocks sent without waiting for their answers"}},
+      // Pieces of 32 bytes: the last piece of the stream, not full, still goes.
+      {"every block at once in pieces",
+       upload + "--no-ack-wait --pieces 32",
+       {{"", kHeader}, {a, b1 + b2 + b3 + kEotByte}, {a + a + a, ""}},
+       {"records sent: 3\n", "fault: the register's bytes delivered in pieces of 32 (--pieces)"}},
+      {"the header block's ACK unheard",
+       upload + "--unheard-ack 0 --resend-after 100",
+       {{"", kHeader}, {a, kHeader}, {a, b1}, {a, b2}, {a, b3}, {a, kEotByte}},
+       {"fault: the first ACK of the header block not heard, the header block sent again after "
+        "100 ms (--unheard-ack)"}},
+      {"a stray EOT a while before a block",
+       upload + "--stray-eot 2 --stray-eot-pause 100",
+       {{"", kHeader}, {a, b1}, {a, kEotByte + b2}, {a, b3}, {a, kEotByte}},
+       {"fault: EOT sent 100 ms before block 2 (--stray-eot, --stray-eot-pause)"}},
+      {"one sequence character for every block",
+       upload + "--fixed-sequence 0",
+       {{"", kHeader}, {a, b1}, {a, Block('0', r2)}, {a, Block('0', r3)}, {a, kEotByte}},
+       {"fault: sequence character \"0\" on every block (--fixed-sequence)"}},
+      {"another start code",
+       upload + "--start-code X",
+       {{"", kHeader},
+        {a, PayloadBlock('0', Bytes(r1), 'X')},
+        {a, PayloadBlock('1', Bytes(r2), 'X')},
+        {a, PayloadBlock('2', Bytes(r3), 'X')},
+        {a, kEotByte}},
+       {"fault: start code \"X\" in place of STX (--start-code)"}},
+      // The block after the gap keeps its place in the numbering.
+      {"a block skipped",
+       upload + "--skip-block 2",
+       {{"", kHeader}, {a, b1}, {a, b3}, {a, kEotByte}},
+       {"records sent: 2\n", "fault: block 2 not sent (--skip-block)"}},
+      {"records of 64 bytes",
+       upload + "--record-size 64",
+       {{"", kHeader},
+        {a, PayloadBlock('0', Bytes(r1).substr(0, 64))},
+        {a, PayloadBlock('1', Bytes(r2).substr(0, 64))},
+        {a, PayloadBlock('2', Bytes(r3).substr(0, 64))},
+        {a, kEotByte}},
+       {"fault: 64-byte records in the blocks (--record-size)"}},
+      {"records of 72 bytes",
+       upload + "--record-size 72",
+       {{"", kHeader},
+        {a, PayloadBlock('0', Bytes(r1) + std::string(4, '\0'))},
+        {a, PayloadBlock('1', Bytes(r2) + std::string(4, '\0'))},
+        {a, PayloadBlock('2', Bytes(r3) + std::string(4, '\0'))},
+        {a, kEotByte}},
+       {"fault: 72-byte records in the blocks (--record-size)"}},
+      {"even parity in bit 7", upload + "--bit7-parity E", framed('E'), {"result: completed\n"}},
+      {"odd parity in bit 7", upload + "--bit7-parity O", framed('O'), {"result: completed\n"}},
+      {"mark parity in bit 7",
+       upload + "--bit7-parity M",
+       framed('M'),
+       {"fault: mark parity in bit 7 of the register's bytes, bit 7 of the PC's dropped"}},
+      {"a line that echoes an upload",
+       upload + "--echo",
+       {{"", kHeader}, {a, a + b1}, {a, a + b2}, {a, a + b3}, {a, a + kEotByte}},
+       {"records sent: 3\n", "fault: the line echoes the PC's bytes (--echo)"}},
+
+      {"noise before an ACK",
+       "--job 998 --noise-before-ack 2",
+       {{kHeader, a}, {b1, a}, {b2, "\x5A" + a}, {b3, a}, {kEotByte, ""}},
+       {"records received: 3\n", "fault: noise byte 5Ah before the ACK of block 2"}},
+      // A copy of the block just taken: kept again, or refused by a register that checks the
+      // numbering.
+      {"a copy kept whatever its sequence character",
+       "--job 998 --any-sequence",
+       {{kHeader, a}, {b1, a}, {b1, a}, {kEotByte, ""}},
+       {"records received: 2\n"}},
+      {"a copy refused for its sequence character",
+       "--job 998",
+       {{kHeader, a}, {b1, a}, {b1, std::string(1, kNak)}, {kEotByte, ""}},
+       {"records received: 1\n", "remark: block 2: wrong sequence character"}},
+      {"a line that echoes, no register on it",
+       "--job 998 --echo --mute",
+       {{kHeader, kHeader}},
+       {"fault: the line echoes the PC's bytes (--echo)", "fault: header block not answered"},
+       1},
+      // The register's ACK 06h with odd parity: 86h.
+      {"odd parity in bit 7 of the register's answer",
+       "--job 998 --bit7-parity O",
+       {{kHeader, "\x86"}, {b1, "\x86"}, {kEotByte, ""}},
+       {"records received: 1\n"}},
+      {"the plug pulled at the header block",
+       "--job 998 --hangup-at-header",
+       {{kHeader, ""}},
+       {"result: hung up at the header block\n",
+        "fault: line closed at the header block, unanswered (--hangup-at-header)"},
+       1,
+       true},
+      {"the plug pulled once the EOT has come",
+       "--job 998 --hangup-after 1 --hangup-delay 5000",
+       {{kHeader, a}, {b1, a}, {kEotByte, ""}},
+       {"result: completed\n",
+        "fault: line closed after 1 block, once the PC's EOT had come (--hangup-after)"}},
+  };
+}
+
+// Each of the register's habits puts on the wire what its option says, and the report names it.
+TEST_F(RegisterSimulatorTest, EachHabitPutsOnTheWireWhatItsOptionSays) {
+  char file[] = "/tmp/kavella-sim-records-XXXXXX";
+  close(mkstemp(file));
+  {
+    std::ofstream dump(file, std::ios::binary);
+    dump << std::string(144, '\0') << Bytes(MakeRecord(1)) << Bytes(MakeRecord(2))
+         << Bytes(MakeRecord(3));
+  }
+  for (const WireRow& row : WireRows(file)) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(simulator_.Start(row.arguments +
+                                 " --start-delay 10 --answer-timeout 60 --reply-timeout 60"));
+    // Room for a whole upload that comes without waiting for answers.
+    OpenOnLine(2048);
+    int step = 0;
+    for (const WireStep& s : row.steps) {
+      PutString(1, s.send);
+      EXPECT_EQ(Receive(static_cast<std::uint16_t>(s.expect.size())), s.expect)
+          << "step " << step++;
+    }
+    if (row.lineGoes) {
+      EXPECT_TRUE(Eventually([] { return DeviceGone(1); }));
+    }
+    std::string report;
+    EXPECT_EQ(Finish(report), row.exitCode) << report;
+    for (const std::string& line : row.reportHolds) {
+      EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    }
+  }
+  unlink(file);
+}
+
+// At another speed no byte of the register's reads as one of the link's, with bit 7 or
+// without, and the PC's answer reaches the register garbled.
+TEST_F(RegisterSimulatorTest, AnotherSpeedGarblesEveryByteBothWays) {
+  Start("--job 996 --wrong-speed");
+  const std::string header = Receive(5);
+  ASSERT_EQ(header.size(), 5u);
+  const std::string linkBytes = std::string("\x02\x04\x05\x06\x0D\x15", 6) + "0123456789ABCDEF";
+  for (const char c : header) {
+    EXPECT_EQ(linkBytes.find(c), std::string::npos) << Hex(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(linkBytes.find(static_cast<char>(c & 0x7F)), std::string::npos)
+        << Hex(static_cast<std::uint8_t>(c));
+  }
+  PutByte(1, kAck);
+  std::string report;
+  EXPECT_EQ(Finish(report), 1) << report;
+  EXPECT_NE(report.find("result: the header block was answered with byte"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("fault: the register's bytes garbled as at another speed"),
+            std::string::npos)
+      << report;
+}
+
+// What --help lists, the manual page describes, and every line of it fits 80 columns.
+TEST(RegisterSimulatorHelp, ListsWhatTheManualPageDescribesInEightyColumns) {
+  FILE* help = popen(KAVELLA_BUILD_DIR "/kavella-sim --help", "r");
+  ASSERT_NE(help, nullptr);
+  std::string text;
+  char chunk[512];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, help)) > 0;) text.append(chunk, n);
+  EXPECT_EQ(pclose(help), 0);
+  std::ifstream page(KAVELLA_SOURCE_DIR "/man/kavella-sim.1");
+  std::string manual((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(manual.empty());
+
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+  }
+  const auto options = [](const std::string& from, const std::regex& pattern) {
+    std::set<std::string> names;
+    for (std::sregex_iterator it(from.begin(), from.end(), pattern), end; it != end; ++it) {
+      names.insert((*it)[1].str());
+    }
+    return names;
+  };
+  std::set<std::string> inManual;
+  for (std::string name : options(manual, std::regex(R"(\\-\\-([a-z0-9]+(\\-[a-z0-9]+)*))"))) {
+    for (std::size_t at; (at = name.find("\\-")) != std::string::npos;) name.replace(at, 2, "-");
+    inManual.insert(name);
+  }
+  const std::set<std::string> inHelp = options(text, std::regex(R"(--([a-z0-9]+(-[a-z0-9]+)*))"));
+  for (const std::string& name : inHelp) {
+    EXPECT_EQ(inManual.count(name), 1u) << "--" << name << " is not in the manual page";
+  }
+  for (const std::string& name : inManual) {
+    EXPECT_EQ(inHelp.count(name), 1u) << "--" << name << " is not in --help";
   }
 }
 
