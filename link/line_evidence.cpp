@@ -133,7 +133,8 @@ bool LineEvidence::ForeignBytes() const {
   return static_cast<std::size_t>(foreign) >= kForeignBytes;
 }
 
-LinkResult LineEvidence::Judge(LinkOutcome outcome, std::uint8_t lineStatus) const {
+LinkResult LineEvidence::Judge(LinkOutcome outcome, std::uint8_t lineStatus,
+                               bool deviceGone) const {
   LinkResult result{.outcome = outcome};
   if (!FailedOnTheLine(outcome)) return result;
   const bool download = IsDownloadOutcome(outcome);
@@ -149,7 +150,7 @@ LinkResult LineEvidence::Judge(LinkOutcome outcome, std::uint8_t lineStatus) con
   } else if (!download && (longerBodies_ > 0 || shorterBodies_ > 0)) {
     result.cause =
         longerBodies_ >= shorterBodies_ ? LinkCause::BlockTooLong : LinkCause::BlockTooShort;
-  } else if (ForeignBytes() || (lineStatus & (LineParity | LineFraming)) != 0) {
+  } else if (!deviceGone && (ForeignBytes() || (lineStatus & (LineParity | LineFraming)) != 0)) {
     result.cause = LinkCause::LineMismatch;
   }
   return result;

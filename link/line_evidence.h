@@ -26,8 +26,11 @@ class LineEvidence {
   void NoteHeaderRefused() { headerRefused_ = true; }
 
   // The cause of an exchange that ended in outcome, as far as the evidence shows it, with the
-  // port's line status; None for an exchange that did not fail on the line.
-  [[nodiscard]] LinkResult Judge(LinkOutcome outcome, std::uint8_t lineStatus) const;
+  // port's line status and whether its device has gone; None for an exchange that did not fail
+  // on the line. A device that went away is a cause of its own, and the noise and line errors
+  // a hang-up makes on its way out are none.
+  [[nodiscard]] LinkResult Judge(LinkOutcome outcome, std::uint8_t lineStatus,
+                                 bool deviceGone) const;
 
  private:
   struct Sent {

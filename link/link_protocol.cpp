@@ -20,10 +20,8 @@ constexpr std::size_t kEndTailBytes = 16;
 // How often a wait for the EOT to leave looks at the transmit ring.
 constexpr unsigned kSentLookMs = 10;
 
-// A device that went away is the cause itself, and what the line did on its way out is none.
 LinkResult Judged(const LineEvidence& evidence, std::uint8_t port, LinkOutcome outcome) {
-  if (DeviceGone(port)) return {outcome};
-  return evidence.Judge(outcome, LastLineStatus(port));
+  return evidence.Judge(outcome, LastLineStatus(port), DeviceGone(port));
 }
 
 // How the wait for a block ended.
