@@ -20,9 +20,22 @@ constexpr std::size_t kEndTailBytes = 16;
 // How often a wait for the EOT to leave looks at the transmit ring.
 constexpr unsigned kSentLookMs = 10;
 
-LinkResult Judged(const LineEvidence& evidence, std::uint8_t port, LinkOutcome outcome) {
-  return evidence.Judge(outcome, LastLineStatus(port), DeviceGone(port));
-}
+// What both exchanges hold: the port, what they have read off it and the evidence of the line.
+class Exchange {
+ protected:
+  Exchange(std::uint8_t port, const std::function<void()>& waiting)
+      : port_(port), rx_(port, waiting, evidence_) {}
+
+  // The outcome with the cause the evidence shows; what is still held counts too.
+  LinkResult Failed(LinkOutcome outcome) {
+    rx_.SkipAll();
+    return evidence_.Judge(outcome, LastLineStatus(port_), DeviceGone(port_));
+  }
+
+  std::uint8_t port_;
+  LineEvidence evidence_;
+  LineReader rx_;
+};
 
 // How the wait for a block ended.
 enum class Arrival { Body, End, NoStart, NoBody, HeaderCopy };
@@ -36,10 +49,10 @@ struct Block {
   std::uint64_t quietMs = 0;
 };
 
-class Upload {
+class Upload : Exchange {
  public:
   Upload(std::uint8_t port, const ReceiveOperations& operations)
-      : port_(port), operations_(operations), rx_(port, operations.Waiting, evidence_) {}
+      : Exchange(port, operations.Waiting), operations_(operations) {}
 
   LinkResult Run();
 
@@ -72,16 +85,7 @@ class Upload {
   void AcknowledgeCopy(const Block& copy) {
     if (copy.startOrdinal >= ackOrdinal_) Acknowledge();
   }
-  // What is still held counts as evidence too.
-  LinkResult Failed(LinkOutcome outcome) {
-    rx_.SkipAll();
-    return Judged(evidence_, port_, outcome);
-  }
-
-  std::uint8_t port_;
   const ReceiveOperations& operations_;
-  LineEvidence evidence_;
-  LineReader rx_;
   std::uint64_t ackOrdinal_ = 0;  // the bytes received before the last ACK went
   bool headerMayRepeat_ = true;   // until the first block is kept
 };
@@ -282,10 +286,10 @@ LinkResult Upload::Run() {
   }
 }
 
-class Download {
+class Download : Exchange {
  public:
   Download(std::uint8_t port, const SendOperations& operations)
-      : port_(port), operations_(operations), rx_(port, operations.Waiting, evidence_) {}
+      : Exchange(port, operations.Waiting), operations_(operations) {}
 
   LinkResult Run();
 
@@ -302,15 +306,7 @@ class Download {
   LinkOutcome SendBlock(const ShortString& block);
   // Waits until the queued bytes have gone to the device; false when it went first.
   bool AllSent();
-  LinkResult Failed(LinkOutcome outcome) {
-    rx_.SkipAll();
-    return Judged(evidence_, port_, outcome);
-  }
-
-  std::uint8_t port_;
   const SendOperations& operations_;
-  LineEvidence evidence_;
-  LineReader rx_;
 };
 
 Download::Reply Download::HeldReply() {
