@@ -480,10 +480,10 @@ Faults (blocks are counted from 1; "after N" means after N blocks were taken,
                     auto does neither
   --bad-header      job 996 sends "0297" ENQ; job 998 answers the header with
                     NAK; auto does both
-  --resend-after MS job 996: send a block again when no answer has come within
-                    MS (the real register: 4000), reading one answer for each
-                    send, so that an answer the PC sends twice is taken for the
-                    next block
+  --resend-after MS job 996: send the header block or a block again when no
+                    answer has come within MS (the real register: 4000),
+                    reading one answer for each send of a block, so that an
+                    answer the PC sends twice is taken for the next block
   --stray-eot N[,M..]
                     job 996: send a lone EOT just before these blocks, as line
                     noise would

@@ -157,13 +157,28 @@ struct Upload {
         return Fail("muted: no header block sent");
       }
       if (!SendHeader(true, early, sent)) continue;
-      int answer = line.ReadByte(deadline);
+      int answer = HeaderAnswer(deadline, early, sent);
       if (answer == Line::kClosed) continue;
       if (answer == sim::kAck && options.unheardAck.count(0) != 0) answer = HeaderAgain(sent);
       if (answer == Line::kClosed) return Fail("the PC closed the line at the header block");
       if (answer == Line::kTimeout) return Fail("no answer to the header block");
       if (answer != sim::kAck) return Fail("the header block was answered with " + Byte(answer));
       return true;
+    }
+  }
+
+  // The answer to the header block; with --resend-after the header block goes again each time
+  // none has come within it.
+  int HeaderAnswer(long long deadline, bool early, const std::vector<long>& sent) {
+    for (;;) {
+      const long long until = options.resendAfterMs > 0
+                                  ? std::min(deadline, sim::MsFromNow(options.resendAfterMs))
+                                  : deadline;
+      const int answer = line.ReadByte(until);
+      if (answer != Line::kTimeout || until >= deadline) return answer;
+      report.faults.push_back("header block sent again: no answer within " +
+                              std::to_string(options.resendAfterMs) + " ms (--resend-after)");
+      if (!SendHeader(false, early, sent)) return Line::kClosed;
     }
   }
 
