@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/config_image.h"
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/register_simulator.h"
@@ -36,8 +37,26 @@ constexpr std::string_view kTooManyErrors = "Transmission cancelled, too many er
 constexpr std::string_view kNoResponse = "No response to download enquiry, retry";
 constexpr std::string_view kDeleteIncomplete = "Delete incomplete ";
 constexpr std::string_view kCancelBox = "Press  F9  to cancel the data transfer";
+constexpr std::string_view kBlockMissing = "Upload stopped: a block from the register is missing";
+constexpr std::string_view kEndNotSent =
+    "Download incomplete: the end was not sent to the register";
 // What a lost device may add after the outcome (a box of the serial layer's own).
 constexpr std::string_view kDisconnected = "was disconnected";
+// The causes the program names after the outcome, where the bytes on the line show one.
+constexpr std::string_view kEchoes =
+    "The line echoes the PC: use the register's level-converter cable";
+constexpr std::string_view kRegisterSending =
+    "The register is sending (996): key in 998 for a download";
+constexpr std::string_view kRefused = "The register refused the download: it answered NAK";
+constexpr std::string_view kEvenParity =
+    "Register sends 7 data bits, even parity; Setup has 8, no parity";
+constexpr std::string_view kOddParity =
+    "Register sends 7 data bits, odd parity; Setup has 8, no parity";
+constexpr std::string_view kOtherSpeed =
+    "The line settings or the speed differ from the register's";
+constexpr std::string_view kLongerBlocks = "The register's blocks are longer than a 68-byte record";
+constexpr std::string_view kShorterBlocks =
+    "The register's blocks are shorter than a 68-byte record";
 
 // One thing the program shows, and the key that answers it: any key for a message box, Y or N
 // for a question.
@@ -69,6 +88,17 @@ struct FaultRow {
   // Upload: Esc is typed once, with the F10 that starts the upload; the cancel box then holds
   // a block's ACK up until it closes by itself.
   bool escWithF10 = false;
+  // The register's job in place of the direction's own: a register keyed to the other one.
+  // It then keeps no file: recordsAfter -1.
+  std::string job = "";
+  // The register's records are 68 bytes of 00h each, as its empty memory gives them.
+  bool blankRecords = false;
+  // The PC's Setup has 8 data bits and no parity, where its defaults are 7 and odd.
+  bool eightBitsNoParity = false;
+  // What must never show on the way.
+  std::vector<std::string_view> never = {};
+  // Once this has shown, the box of the lost device must come.
+  std::string_view thenDisconnected = {};
 };
 
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
@@ -94,6 +124,11 @@ int LowerCaseBlock() {
   int k = 0;
   while (!CheckDigitsHaveLetter(k)) ++k;
   return k + 1;
+}
+
+// The records of a row's register (upload) or dump file (download).
+std::string Body(const FaultRow& row, int records) {
+  return row.blankRecords ? std::string(records * kRecordBytes, '\0') : NumberedBody(records);
 }
 
 // "1,2,...,count": every block of the register.
@@ -246,6 +281,142 @@ std::vector<FaultRow> FaultRows() {
        .within = kTimeoutRow,
        .recordsAfter = 0},
 
+      // What real registers and their adapters do, that the PC must take in its stride. Blocks
+      // that come without waiting for their ACKs, at the line's pace: the PC's ring would not
+      // hold them all at once.
+      {.name = "UploadBlocksWithoutWaitingForAcks",
+       .direction = Direction::Upload,
+       .faults = "--paced --no-ack-wait",
+       .records = 10,
+       .shown = {{kUploadDone}},
+       .recordsAfter = 10},
+      // ... and in 32-byte pieces, as a USB adapter delivers them.
+      {.name = "UploadBlocksWithoutWaitingInUsbPieces",
+       .direction = Direction::Upload,
+       .faults = "--no-ack-wait --pieces 32",
+       .records = 10,
+       .shown = {{kUploadDone}},
+       .recordsAfter = 10},
+      {.name = "UploadFirstBlockBeforeTheHeadersAck",
+       .direction = Direction::Upload,
+       .faults = "--first-block-early",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      {.name = "UploadEotBeforeTheLastAck",
+       .direction = Direction::Upload,
+       .faults = "--eot-early",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      // Bytes right behind the EOT are no block to wait for.
+      {.name = "UploadCrLfAfterTheEot",
+       .direction = Direction::Upload,
+       .faults = "--after-eot CR,LF",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      {.name = "UploadNulAfterTheEot",
+       .direction = Direction::Upload,
+       .faults = "--after-eot NUL",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      {.name = "UploadSecondEotAfterTheEot",
+       .direction = Direction::Upload,
+       .faults = "--after-eot EOT,FF",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      {.name = "UploadHeaderAgainAfterTheEot",
+       .direction = Direction::Upload,
+       .faults = "--after-eot header",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      // A stray EOT whose block comes only a while later is no end either.
+      {.name = "UploadStrayEotHalfASecondBeforeABlock",
+       .direction = Direction::Upload,
+       .faults = "--stray-eot 10 --stray-eot-pause 500",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      {.name = "UploadStrayEotLongBeforeABlock",
+       .direction = Direction::Upload,
+       .faults = "--stray-eot 10 --stray-eot-pause 900",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      // Empty memory under one sequence character: equal blocks that are records each, no
+      // copies of one.
+      {.name = "UploadEqualRecordsUnderOneSequenceCharacter",
+       .direction = Direction::Upload,
+       .faults = "--fixed-sequence 0",
+       .records = 5,
+       .shown = {{kUploadDone}},
+       .recordsAfter = 5,
+       .blankRecords = true},
+      // An adapter waking up puts a byte or two ahead of the header block.
+      {.name = "UploadNulBeforeTheHeader",
+       .direction = Direction::Upload,
+       .faults = "--before-header NUL",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      {.name = "UploadFfBeforeTheHeader",
+       .direction = Direction::Upload,
+       .faults = "--before-header FF",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      {.name = "UploadCrLfBeforeTheHeader",
+       .direction = Direction::Upload,
+       .faults = "--before-header CR,LF",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      // The register missed the header block's ACK and sends the header block again after its
+      // four seconds.
+      {.name = "UploadHeaderAckUnheard",
+       .direction = Direction::Upload,
+       .faults = "--unheard-ack 0 --resend-after 4000",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      // The start code is not examined, the NAK of a bad block still comes.
+      {.name = "UploadOtherStartCodeWithABadBlock",
+       .direction = Direction::Upload,
+       .faults = "--start-code X --bad-check 3",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      // The numbering has a gap: nothing past it is stored, the group of 512 before it stays.
+      {.name = "UploadBlockSkipped",
+       .direction = Direction::Upload,
+       .faults = "--skip-block 530",
+       .records = 600,
+       .shown = {{kBlockMissing}, {"Block 530 did not arrive; nothing after it was kept"}, keep},
+       .recordsAfter = 512},
+      // A cable that loops the PC's bytes back, with the register answering too.
+      {.name = "UploadThroughAnEchoingLine",
+       .direction = Direction::Upload,
+       .faults = "--echo",
+       .shown = {{kUploadDone}},
+       .recordsAfter = 20},
+      // The register keys 7 data bits with parity against the PC's 8 and none.
+      {.name = "UploadSevenBitsEvenParity",
+       .direction = Direction::Upload,
+       .faults = "--bit7-parity E",
+       .shown = {{kHeaderTimeout}, {kEvenParity}, keep},
+       .within = kTimeoutRow,
+       .recordsAfter = 0,
+       .eightBitsNoParity = true},
+      // The register sends its header block again every four seconds, as it does unanswered.
+      {.name = "UploadAtAnotherSpeed",
+       .direction = Direction::Upload,
+       .faults = "--wrong-speed --resend-after 4000",
+       .shown = {{kHeaderTimeout}, {kOtherSpeed}, keep},
+       .within = kTimeoutRow,
+       .recordsAfter = 0},
+      {.name = "UploadRecordsOf72Bytes",
+       .direction = Direction::Upload,
+       .faults = "--record-size 72",
+       .shown = {{kTooManyRetries}, {kLongerBlocks}, keep},
+       .recordsAfter = 0},
+      {.name = "UploadRecordsOf64Bytes",
+       .direction = Direction::Upload,
+       .faults = "--record-size 64",
+       .shown = {{kBlockTimeout}, {kShorterBlocks}, keep},
+       .within = kTimeoutRow,
+       .recordsAfter = 0},
+
       // The download: the PC sends, the register answers.
       {.name = "DownloadCompletes",
        .direction = Direction::Download,
@@ -255,7 +426,7 @@ std::vector<FaultRow> FaultRows() {
       {.name = "DownloadHeaderRefused",
        .direction = Direction::Download,
        .faults = "--bad-header",
-       .shown = {{kEnquiryFailed}},
+       .shown = {{kEnquiryFailed}, {kRefused}},
        .recordsAfter = 0},
       {.name = "DownloadNakThreeTimes",
        .direction = Direction::Download,
@@ -320,6 +491,64 @@ std::vector<FaultRow> FaultRows() {
        .shown = {{kAckTimeout}, {kBlockNotSent}},
        .within = kTimeoutRow,
        .recordsAfter = 5},
+
+      // A noise byte ahead of an ACK: the block is the register's once, whether the register
+      // refuses a copy for its sequence character or keeps every good block it gets.
+      {.name = "DownloadNoiseBeforeAnAck",
+       .direction = Direction::Download,
+       .faults = "--noise-before-ack 3",
+       .shown = {{kDownloadDone}},
+       .recordsAfter = 20},
+      {.name = "DownloadNoiseBeforeAnAckToARegisterThatKeepsCopies",
+       .direction = Direction::Download,
+       .faults = "--noise-before-ack 3 --any-sequence",
+       .shown = {{kDownloadDone}},
+       .recordsAfter = 20},
+      // The register hangs up once it has acknowledged the last block: a success only where
+      // the EOT left before the line dropped.
+      {.name = "DownloadPlugPulledAfterTheLastAck",
+       .direction = Direction::Download,
+       .faults = "--hangup-after 20 --hangup-delay 2000",
+       .shown = {{.text = kDownloadDone, .orTexts = {kEndNotSent}}},
+       .recordsAfter = 20,
+       .lineLost = true,
+       .thenDisconnected = kEndNotSent},
+      // The register opens, then hangs up without answering the header block: no question
+      // whether to try again on a device that has gone.
+      {.name = "DownloadPlugPulledAtTheHeader",
+       .direction = Direction::Download,
+       .faults = "--hangup-at-header",
+       .shown = {{kEnquiryFailed}},
+       .recordsAfter = 0,
+       .lineLost = true,
+       .never = {kNoResponse},
+       .thenDisconnected = kEnquiryFailed},
+      {.name = "DownloadThroughAnEchoingLine",
+       .direction = Direction::Download,
+       .faults = "--echo",
+       .shown = {{kDownloadDone}},
+       .recordsAfter = 20},
+      {.name = "DownloadEchoAndNoRegister",
+       .direction = Direction::Download,
+       .faults = "--echo --mute",
+       .shown = {{kNoResponse, "n"}, {kEnquiryFailed}, {kEchoes}},
+       .within = kTimeoutRow,
+       .recordsAfter = 0},
+      {.name = "DownloadToARegisterKeyedTo996",
+       .direction = Direction::Download,
+       .faults = "",
+       .shown = {{kNoResponse, "n"}, {kEnquiryFailed}, {kRegisterSending}},
+       .within = kTimeoutRow,
+       .recordsAfter = -1,
+       .job = "--job 996 --records 20"},
+      // The register's ACK 06h with odd parity in bit 7 is 86h: the PC never sees an ACK.
+      {.name = "DownloadSevenBitsOddParity",
+       .direction = Direction::Download,
+       .faults = "--bit7-parity O",
+       .shown = {{kNoResponse, "n"}, {kEnquiryFailed}, {kOddParity}},
+       .within = kTimeoutRow,
+       .recordsAfter = 0,
+       .eightBitsNoParity = true},
   };
 }
 
@@ -359,14 +588,18 @@ class FaultMatrix : public ::testing::TestWithParam<FaultRow> {
     return false;
   }
 
-  // A success message where none belongs is noted; the box of a lost device is answered once
-  // (the program shows it once a transfer), as the box that takes the key hides the cursor
-  // until it has gone.
+  // A success message is noted, and so is anything the row says must never show; the box of
+  // a lost device is answered once (the program shows it once a transfer), as the box that
+  // takes the key hides the cursor until it has gone.
   void NoteOnTheWay(VtermHarness& terminal) {
-    if (!succeeds_ &&
-        (terminal.ScreenContains(kUploadDone) || terminal.ScreenContains(kDownloadDone))) {
+    if (terminal.ScreenContains(kUploadDone) || terminal.ScreenContains(kDownloadDone)) {
       sawSuccess_ = true;
     }
+    for (const std::string_view text : GetParam().never) {
+      if (terminal.ScreenContains(text)) sawNever_ = text;
+    }
+    const std::string_view lostAfter = GetParam().thenDisconnected;
+    if (!lostAfter.empty() && terminal.ScreenContains(lostAfter)) mustSayDisconnected_ = true;
     if (!answeredDisconnected_ && terminal.ScreenContains(kDisconnected)) {
       std::cout << "[ note ] " << GetParam().name << ": a box says the device was disconnected\n";
       terminal.Type(" ");
@@ -376,6 +609,8 @@ class FaultMatrix : public ::testing::TestWithParam<FaultRow> {
 
   bool succeeds_ = false;
   bool sawSuccess_ = false;
+  std::string_view sawNever_;
+  bool mustSayDisconnected_ = false;
   bool answeredDisconnected_ = false;
 };
 
@@ -388,13 +623,17 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
   const std::string source = program.Directory() + "SOURCE.DMP";
   const std::string dumpFile = program.Directory() + "dumps/KAVELLA.DMP";
   const std::string received = program.Directory() + "RECEIVED.DMP";
-  ASSERT_TRUE(
-      WriteNumberedDumpFile(row.direction == Direction::Upload ? source : dumpFile, row.records));
+  ASSERT_TRUE(WriteDumpFileWithBody(row.direction == Direction::Upload ? source : dumpFile,
+                                    Body(row, row.records)));
   const std::optional<std::string> before = FileBytes(dumpFile);
+  if (row.eightBitsNoParity) {
+    ASSERT_TRUE(program.WriteFile("KAVELLA.CFG", LineConfiguration(1, 2)));
+  }
 
   RegisterSimulator simulator;
-  const std::string job = row.direction == Direction::Upload ? "--job 996 --file " + source
-                                                             : "--job 998 --out " + received;
+  std::string job = row.direction == Direction::Upload ? "--job 996 --file " + source
+                                                       : "--job 998 --out " + received;
+  if (!row.job.empty()) job = row.job;
   ASSERT_TRUE(simulator.Start(job + " --answer-timeout 60 " + row.faults));
   LaunchOptions options = ProgramIn(program);
   options.workingDirectory = program.Directory() + "dumps";
@@ -430,12 +669,19 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
   }
   // What follows the last box: the dialog or the main menu, after any box of a lost device.
   ASSERT_TRUE(AwaitClosed(terminal)) << terminal.ScreenDump();
-  EXPECT_FALSE(sawSuccess_) << "a success message for an incomplete transfer";
+  EXPECT_TRUE(succeeds_ || !sawSuccess_) << "a success message for an incomplete transfer";
+  EXPECT_TRUE(sawNever_.empty()) << "\"" << sawNever_ << "\" showed";
+  EXPECT_TRUE(answeredDisconnected_ || !mustSayDisconnected_)
+      << "no box said the device was disconnected after \"" << row.thenDisconnected << "\"";
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   const ExitStatus status = terminal.WaitForExit();
   EXPECT_TRUE(status.ExitedWith(0)) << status;
   std::string report;
   simulator.Stop(report);
+  // A success only where the register has finished its job: its EOT sent, or the PC's taken.
+  if (sawSuccess_) {
+    EXPECT_NE(report.find("result: completed\n"), std::string::npos) << report;
+  }
 
   if (row.direction == Direction::Upload) {
     const std::optional<std::string> kept = FileBytes(dumpFile);
@@ -445,14 +691,18 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
       ASSERT_TRUE(kept) << report;
       ASSERT_EQ(kept->size(), kDumpHeaderBytes + row.recordsAfter * kRecordBytes) << report;
       // Only records that passed their check digits, in the register's order.
-      EXPECT_TRUE(kept->substr(kDumpHeaderBytes) == NumberedBody(row.recordsAfter)) << report;
+      EXPECT_TRUE(kept->substr(kDumpHeaderBytes) == Body(row, row.recordsAfter)) << report;
     }
   } else {
     EXPECT_EQ(FileBytes(dumpFile), before) << "the download changed its dump file";
     const std::optional<std::string> taken = FileBytes(received);
+    if (row.recordsAfter < 0) {
+      EXPECT_FALSE(taken) << report;
+      return;
+    }
     ASSERT_TRUE(taken) << report;
     ASSERT_EQ(taken->size(), kDumpHeaderBytes + row.recordsAfter * kRecordBytes) << report;
-    EXPECT_TRUE(taken->substr(kDumpHeaderBytes) == NumberedBody(row.recordsAfter)) << report;
+    EXPECT_TRUE(taken->substr(kDumpHeaderBytes) == Body(row, row.recordsAfter)) << report;
   }
 }
 

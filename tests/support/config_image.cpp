@@ -16,6 +16,13 @@ std::string SoundConfiguration(int serialPort) {
   return Resealed(image);
 }
 
+std::string LineConfiguration(int parityIndex, int wordLengthIndex) {
+  std::string image = SoundConfiguration();
+  image[146] = static_cast<char>(parityIndex);
+  image[147] = static_cast<char>(wordLengthIndex);
+  return Resealed(image);
+}
+
 std::string Resealed(std::string image) {
   unsigned sum = 0;
   for (int i = 0; i < 149; ++i) sum += static_cast<unsigned char>(image[i]);

@@ -22,6 +22,10 @@ std::string NumberedBody(int records) {
 }
 
 bool WriteNumberedDumpFile(const std::string& path, int records) {
+  return WriteDumpFileWithBody(path, NumberedBody(records));
+}
+
+bool WriteDumpFileWithBody(const std::string& path, const std::string& body) {
   // Signature, version 266, then model, serial number, date and two note lines, each a length
   // byte and its capacity.
   std::string header(kDumpHeaderBytes, '\0');
@@ -38,7 +42,7 @@ bool WriteNumberedDumpFile(const std::string& path, int records) {
                  "\x0a"
                  "01/02/2024");
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  const std::string bytes = header + NumberedBody(records);
+  const std::string bytes = header + body;
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file.flush());
 }

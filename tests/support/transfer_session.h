@@ -21,6 +21,8 @@ std::string NumberedBody(int records);
 // Writes a dump file (a header the program accepts, then the numbered records); false on
 // failure.
 bool WriteNumberedDumpFile(const std::string& path, int records);
+// The same with records of the test's own: `body` after the header.
+bool WriteDumpFileWithBody(const std::string& path, const std::string& body);
 // The whole file, or nullopt when there is none.
 std::optional<std::string> FileBytes(const std::string& path);
 
