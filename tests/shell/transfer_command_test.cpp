@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Direction;
 using e2e::ErrorStream;
 
 class ShellTransferTest : public ::testing::Test {
@@ -318,6 +320,299 @@ const FailureRow kFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, ShellTransferFailure, ::testing::ValuesIn(kFailures),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The causes the program names after a failure's message, where the bytes on the line show one.
+constexpr const char* kEchoes = "The line echoes the PC: use the register's level-converter cable";
+constexpr const char* kRegisterSending = "The register is sending (996): key in 998 for a download";
+constexpr const char* kRefused = "The register refused the download: it answered NAK";
+constexpr const char* kEvenParity =
+    "Register sends 7 data bits, even parity; Setup has 8, no parity";
+constexpr const char* kOddParity = "Register sends 7 data bits, odd parity; Setup has 8, no parity";
+constexpr const char* kOtherSpeed = "The line settings or the speed differ from the register's";
+constexpr const char* kLongerBlocks = "The register's blocks are longer than a 68-byte record";
+constexpr const char* kShorterBlocks = "The register's blocks are shorter than a 68-byte record";
+constexpr int kCauseNamed = 8;  // the exit status of a failure whose cause the line showed
+
+// One way a run may end: its exit status and lines of its output, in their order.
+struct Ending {
+  int status;
+  std::vector<std::string> lines;
+};
+
+// What real registers and their cables do, through the commands.
+struct HabitRow {
+  const char* name;
+  Direction direction;
+  std::string faults;                  // the simulator's
+  std::vector<Ending> endings;         // the run ends in one of them
+  int recordsAfter;                    // upload: the file's records, -1 when it is gone;
+                                       // download: the records the register took, -1 no file
+  std::vector<std::string> options{};  // the command's own, before FILE
+  std::string job{};                   // the register's job in place of the direction's
+  int records = 20;                    // in the register (upload) or in the dump file
+  bool blankRecords = false;           // 68 bytes of 00h each, as empty memory gives
+  std::chrono::seconds within{};       // the run ends sooner than this, when given
+};
+
+std::ostream& operator<<(std::ostream& out, const HabitRow& row) { return out << row.name; }
+
+class ShellTransferHabit : public ShellTransferTest,
+                           public ::testing::WithParamInterface<HabitRow> {};
+
+std::string Body(const HabitRow& row, int records) {
+  return row.blankRecords ? std::string(records * e2e::kRecordBytes, '\0')
+                          : e2e::NumberedBody(records);
+}
+
+// True when the output holds the lines in their order.
+bool HoldsInOrder(const std::string& output, const std::vector<std::string>& lines) {
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    at = output.find(line, at);
+    if (at == std::string::npos) return false;
+    at += line.size();
+  }
+  return true;
+}
+
+TEST_P(ShellTransferHabit, EndsAsTheRegisterAllows) {
+  const HabitRow& row = GetParam();
+  const bool upload = row.direction == Direction::Upload;
+  const std::string source = PathOf("source.DMP");
+  const std::string received = PathOf("received.DMP");
+  ASSERT_TRUE(
+      e2e::WriteDumpFileWithBody(upload ? source : PathOf("shop.DMP"), Body(row, row.records)));
+  std::string job = upload ? "--job 996 --file " + source : "--job 998 --out " + received;
+  if (!row.job.empty()) job = row.job;
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start(job + " --answer-timeout 60 --reply-timeout 60 " + row.faults));
+
+  std::vector<std::string> arguments = {upload ? "upload" : "download"};
+  arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+  arguments.push_back("shop.DMP");
+  const auto began = std::chrono::steady_clock::now();
+  const int status = Run(arguments);
+  const auto took = std::chrono::steady_clock::now() - began;
+  std::string report;
+  simulator.Stop(report);
+
+  bool ended = false;
+  for (const Ending& ending : row.endings) {
+    ended = ended || (status == ending.status && HoldsInOrder(output_, ending.lines));
+  }
+  EXPECT_TRUE(ended) << "exit status " << status << "\n" << output_ << report;
+  if (row.within.count() > 0) {
+    EXPECT_LT(took, row.within) << output_;
+  }
+  // A success only where the register has finished its job: its EOT sent, or the PC's taken.
+  if (status == 0) {
+    EXPECT_NE(report.find("result: completed\n"), std::string::npos) << report;
+  }
+
+  const auto kept = e2e::FileBytes(upload ? PathOf("shop.DMP") : received);
+  if (row.recordsAfter < 0) {
+    EXPECT_FALSE(kept) << report;
+    return;
+  }
+  ASSERT_TRUE(kept) << report;
+  EXPECT_EQ(kept->size(), e2e::kDumpHeaderBytes + row.recordsAfter * e2e::kRecordBytes) << report;
+  EXPECT_TRUE(kept->substr(e2e::kDumpHeaderBytes) == Body(row, row.recordsAfter)) << report;
+}
+
+const Ending kUploaded = {0, {"Data upload was successful\nshop.DMP: "}};
+const Ending kDownloaded = {0, {"Download was successful\n"}};
+const std::vector<std::string> kEightBitsNoParity = {"--bits", "8", "--parity", "none"};
+
+const HabitRow kHabits[] = {
+    // Blocks without waiting for their ACKs, at the line's pace (the PC's ring would not
+    // hold them all at once), and in a USB adapter's 32-byte pieces.
+    {.name = "UploadBlocksWithoutWaitingForAcks",
+     .direction = Direction::Upload,
+     .faults = "--paced --no-ack-wait",
+     .endings = {kUploaded},
+     .recordsAfter = 10,
+     .records = 10},
+    {.name = "UploadBlocksWithoutWaitingInUsbPieces",
+     .direction = Direction::Upload,
+     .faults = "--no-ack-wait --pieces 32",
+     .endings = {kUploaded},
+     .recordsAfter = 10,
+     .records = 10},
+    {.name = "UploadFirstBlockBeforeTheHeadersAck",
+     .direction = Direction::Upload,
+     .faults = "--first-block-early",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadEotBeforeTheLastAck",
+     .direction = Direction::Upload,
+     .faults = "--eot-early",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadCrLfAfterTheEot",
+     .direction = Direction::Upload,
+     .faults = "--after-eot CR,LF",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadNulAfterTheEot",
+     .direction = Direction::Upload,
+     .faults = "--after-eot NUL",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadSecondEotAfterTheEot",
+     .direction = Direction::Upload,
+     .faults = "--after-eot EOT,FF",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadHeaderAgainAfterTheEot",
+     .direction = Direction::Upload,
+     .faults = "--after-eot header",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadStrayEotHalfASecondBeforeABlock",
+     .direction = Direction::Upload,
+     .faults = "--stray-eot 10 --stray-eot-pause 500",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadStrayEotLongBeforeABlock",
+     .direction = Direction::Upload,
+     .faults = "--stray-eot 10 --stray-eot-pause 900",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    // Empty memory under one sequence character: equal blocks that are records each.
+    {.name = "UploadEqualRecordsUnderOneSequenceCharacter",
+     .direction = Direction::Upload,
+     .faults = "--fixed-sequence 0",
+     .endings = {{0, {"Data upload was successful\nshop.DMP: 5 records\n"}}},
+     .recordsAfter = 5,
+     .records = 5,
+     .blankRecords = true},
+    {.name = "UploadNulBeforeTheHeader",
+     .direction = Direction::Upload,
+     .faults = "--before-header NUL",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadFfBeforeTheHeader",
+     .direction = Direction::Upload,
+     .faults = "--before-header FF",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadCrLfBeforeTheHeader",
+     .direction = Direction::Upload,
+     .faults = "--before-header CR,LF",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadHeaderAckUnheard",
+     .direction = Direction::Upload,
+     .faults = "--unheard-ack 0 --resend-after 4000",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadOtherStartCodeWithABadBlock",
+     .direction = Direction::Upload,
+     .faults = "--start-code X --bad-check 3",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadBlockSkipped",
+     .direction = Direction::Upload,
+     .faults = "--skip-block 5",
+     .endings = {{kCauseNamed,
+                  {"Upload stopped: a block from the register is missing\n",
+                   "Block 5 did not arrive; nothing after it was kept\n"}}},
+     .recordsAfter = -1},
+    {.name = "UploadThroughAnEchoingLine",
+     .direction = Direction::Upload,
+     .faults = "--echo",
+     .endings = {kUploaded},
+     .recordsAfter = 20},
+    {.name = "UploadSevenBitsEvenParity",
+     .direction = Direction::Upload,
+     .faults = "--bit7-parity E",
+     .endings = {{kCauseNamed, {"Timeout receiving header block\n", kEvenParity}}},
+     .recordsAfter = -1,
+     .options = kEightBitsNoParity},
+    // The register sends its header block again every four seconds, as it does unanswered;
+    // the PC waits ten seconds for one it can read.
+    {.name = "UploadAtAnotherSpeed",
+     .direction = Direction::Upload,
+     .faults = "--wrong-speed --resend-after 4000",
+     .endings = {{kCauseNamed, {"Timeout receiving header block\n", kOtherSpeed}}},
+     .recordsAfter = -1,
+     .options = {"--wait", "10"}},
+    {.name = "UploadRecordsOf72Bytes",
+     .direction = Direction::Upload,
+     .faults = "--record-size 72",
+     .endings = {{kCauseNamed, {"Upload cancelled after too many retries\n", kLongerBlocks}}},
+     .recordsAfter = -1},
+    {.name = "UploadRecordsOf64Bytes",
+     .direction = Direction::Upload,
+     .faults = "--record-size 64",
+     .endings = {{kCauseNamed, {"Timeout receiving data block\n", kShorterBlocks}}},
+     .recordsAfter = -1},
+
+    // A noise byte ahead of an ACK: the block is the register's once, whether the register
+    // refuses a copy for its sequence character or keeps every good block it gets.
+    {.name = "DownloadNoiseBeforeAnAck",
+     .direction = Direction::Download,
+     .faults = "--noise-before-ack 3",
+     .endings = {kDownloaded},
+     .recordsAfter = 20},
+    {.name = "DownloadNoiseBeforeAnAckToARegisterThatKeepsCopies",
+     .direction = Direction::Download,
+     .faults = "--noise-before-ack 3 --any-sequence",
+     .endings = {kDownloaded},
+     .recordsAfter = 20},
+    // The register hangs up once it has acknowledged the last block: a success only where the
+    // EOT left before the line dropped.
+    {.name = "DownloadPlugPulledAfterTheLastAck",
+     .direction = Direction::Download,
+     .faults = "--hangup-after 20 --hangup-delay 2000",
+     .endings = {kDownloaded,
+                 {4,
+                  {"Download incomplete: the end was not sent to the register\n",
+                   " was disconnected"}}},
+     .recordsAfter = 20},
+    // The register opens, then hangs up without answering the header block: the enquiry does
+    // not go again on a device that has gone.
+    {.name = "DownloadPlugPulledAtTheHeader",
+     .direction = Direction::Download,
+     .faults = "--hangup-at-header",
+     .endings = {{4, {"Timeout transmitting header block\n", " was disconnected"}}},
+     .recordsAfter = 0,
+     .options = {"--wait", "60"},
+     .within = std::chrono::seconds(30)},
+    {.name = "DownloadThroughAnEchoingLine",
+     .direction = Direction::Download,
+     .faults = "--echo",
+     .endings = {kDownloaded},
+     .recordsAfter = 20},
+    {.name = "DownloadEchoAndNoRegister",
+     .direction = Direction::Download,
+     .faults = "--echo --mute",
+     .endings = {{kCauseNamed, {"Timeout transmitting header block\n", kEchoes}}},
+     .recordsAfter = 0,
+     .options = {"--wait", "0"}},
+    {.name = "DownloadToARegisterKeyedTo996",
+     .direction = Direction::Download,
+     .faults = "",
+     .endings = {{kCauseNamed, {"Timeout transmitting header block\n", kRegisterSending}}},
+     .recordsAfter = -1,
+     .options = {"--wait", "0"},
+     .job = "--job 996 --records 20"},
+    {.name = "DownloadHeaderRefused",
+     .direction = Direction::Download,
+     .faults = "--bad-header",
+     .endings = {{kCauseNamed, {"Timeout transmitting header block\n", kRefused}}},
+     .recordsAfter = 0},
+    // The register's ACK 06h with odd parity in bit 7 is 86h: the PC never sees an ACK.
+    {.name = "DownloadSevenBitsOddParity",
+     .direction = Direction::Download,
+     .faults = "--bit7-parity O",
+     .endings = {{kCauseNamed, {"Timeout transmitting header block\n", kOddParity}}},
+     .recordsAfter = 0,
+     .options = {"--bits", "8", "--parity", "none", "--wait", "0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Habits, ShellTransferHabit, ::testing::ValuesIn(kHabits),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
