@@ -117,13 +117,20 @@ std::optional<RegisterParity> LineEvidence::ParityInBit7(bool answers) const {
     if (all([](char c) { return HasBit7(c) != EvenParityBit(c); })) return RegisterParity::Odd;
     if (all(HasBit7)) return RegisterParity::Mark;
   }
-  // A lone answer to the PC: ACK has an even count of ones, NAK an odd one.
+  // A lone answer to the PC: ACK has an even count of ones, NAK an odd one. It counts only
+  // where no other byte had bit 7 set, as random noise has.
   if (!answers) return std::nullopt;
-  const bool ackWithBit7 = unused_.find(static_cast<char>(kAck | kBit7)) != std::string::npos;
-  const bool nakWithBit7 = unused_.find(static_cast<char>(kNak | kBit7)) != std::string::npos;
-  if (ackWithBit7 && nakWithBit7) return RegisterParity::Mark;
-  if (ackWithBit7) return RegisterParity::OddOrMark;
-  if (nakWithBit7) return RegisterParity::EvenOrMark;
+  const char ackWithBit7 = static_cast<char>(kAck | kBit7);
+  const char nakWithBit7 = static_cast<char>(kNak | kBit7);
+  const bool othersWithBit7 = std::any_of(unused_.begin(), unused_.end(), [&](char c) {
+    return HasBit7(c) && c != ackWithBit7 && c != nakWithBit7;
+  });
+  if (othersWithBit7) return std::nullopt;
+  const bool ack = unused_.find(ackWithBit7) != std::string::npos;
+  const bool nak = unused_.find(nakWithBit7) != std::string::npos;
+  if (ack && nak) return RegisterParity::Mark;
+  if (ack) return RegisterParity::OddOrMark;
+  if (nak) return RegisterParity::EvenOrMark;
   return std::nullopt;
 }
 

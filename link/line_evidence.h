@@ -25,6 +25,9 @@ class LineEvidence {
   // The register answered the download's header block with NAK.
   void NoteHeaderRefused() { headerRefused_ = true; }
 
+  // True once more bytes that are none of the protocol's have come than a glitch gives.
+  [[nodiscard]] bool ForeignBytes() const;
+
   // The cause of an exchange that ended in outcome, as far as the evidence shows it, with the
   // port's line status and whether its device has gone; None for an exchange that did not fail
   // on the line. A device that went away is a cause of its own, and the noise and line errors
@@ -42,7 +45,6 @@ class LineEvidence {
   [[nodiscard]] bool Echoed() const;
   [[nodiscard]] bool RegisterSentItsHeader() const;
   [[nodiscard]] std::optional<RegisterParity> ParityInBit7(bool answers) const;
-  [[nodiscard]] bool ForeignBytes() const;
 
   // Every unused byte, and when it was received.
   std::string unused_;

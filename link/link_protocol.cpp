@@ -66,8 +66,10 @@ class Upload : Exchange {
   enum class AfterEot { End, Noise };
   AfterEot JudgeEot(std::uint64_t deadline);
   // A start code other than STX that starts a bad block, unless the byte after it starts a
-  // good one (a stray byte before the register's start code).
-  bool BadBlockStartsHere(std::uint64_t deadline);
+  // good one (a stray byte before the register's start code). That one's check digits are in
+  // already: only its terminator may not have come, and a register that waits for the answer
+  // sends nothing more.
+  bool BadBlockStartsHere() const;
   struct Checked {
     LinkOutcome outcome;
     ShortString body;
@@ -92,11 +94,20 @@ class Upload : Exchange {
 
 Upload::Header Upload::FindHeader(std::uint64_t deadline) {
   const std::size_t digits = kHeaderBlock.size() - 1;
+  bool shortened = false;
+  // A register whose bytes come as a line of other settings makes them: the header has one
+  // wait for input from then on, however long the user was given to key in the job.
+  const auto shorten = [&] {
+    if (shortened || !evidence_.ForeignBytes()) return;
+    deadline = std::min(deadline, LinkNow() + kInputWaitMs);
+    shortened = true;
+  };
   for (;;) {
     const std::string_view held = rx_.Held();
     const std::size_t enq = held.find(kEnq);
     if (enq == std::string_view::npos) {
       if (held.size() > digits) rx_.Skip(held.size() - digits);
+      shorten();
       if (!rx_.Await(rx_.Held().size() + 1, deadline)) return Header::None;
       continue;
     }
@@ -145,9 +156,10 @@ Upload::AfterEot Upload::JudgeEot(std::uint64_t deadline) {
   return AfterEot::End;
 }
 
-bool Upload::BadBlockStartsHere(std::uint64_t deadline) {
-  if (!rx_.Await(kDataBlockSize + 1, deadline)) return true;
-  return JudgeStartCode(rx_.Held().substr(1)) != StartCode::Starts;
+bool Upload::BadBlockStartsHere() const {
+  std::string next(rx_.Held().substr(1, kDataBlockSize - 1));
+  next += kCr;
+  return JudgeStartCode(next) != StartCode::Starts;
 }
 
 // Where a block should start, STX starts it, and EOT ends the upload unless bytes that make a
@@ -198,8 +210,7 @@ Block Upload::NextBlock(bool repeat) {
       if (!rx_.Await(rx_.Held().size() + 1, deadline)) return {Arrival::NoStart};
       judged = JudgeStartCode(rx_.Held());
     }
-    if (judged == StartCode::Starts ||
-        (judged == StartCode::BadBlock && BadBlockStartsHere(deadline))) {
+    if (judged == StartCode::Starts || (judged == StartCode::BadBlock && BadBlockStartsHere())) {
       Block block = Started(Arrival::Body);
       static_cast<void>(rx_.Take(1));
       block.body = rx_.Take(kBlockBodySize);

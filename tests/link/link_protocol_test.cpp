@@ -199,6 +199,7 @@ class LinkFixture : public ScreenTest {
           },
           CheckCancel,
           KeepKeysForCancel,
+          headerWaitMs,
       };
       result = ReceiveDump(kPort, operations);
     } else {
@@ -233,6 +234,7 @@ class LinkFixture : public ScreenTest {
   std::uint64_t start = 0;
   std::uint64_t elapsed = 0;
   // The upload's store and the download's source.
+  std::uint64_t headerWaitMs = kInputWaitMs;
   int storeFailsAt = -1;
   bool finishFails = false;
   std::vector<DumpRecord> source;
@@ -944,7 +946,9 @@ const LinkScript kUploadScripts[] =
          .outcome = O::Completed,
          .heard = "ACK NAK ACK",
          .boxes = {"Data upload was successful"},
-         .records = 1},
+         .records = 1,
+         .endsFrom = kQuiet,
+         .endsBy = kQuiet + 20},
         // Once the register is seen to number as the link does, a skipped block ends the upload.
         {.name = "SkippedBlockEndsTheUpload",
          .direction = kUp,
@@ -999,6 +1003,20 @@ const LinkScript kUploadScripts[] =
          .records = 0,
          .endsFrom = kWait,
          .endsBy = kWait},
+        // A line of other settings ends even a long wait for the header one wait after its bytes.
+        {.name = "ForeignBytesShortenALongHeaderWait",
+         .direction = kUp,
+         .script =
+             [](LinkFixture& t) {
+               t.headerWaitMs = 120000;
+               t.reg->Send(AtAnotherSpeed(HeaderAndBlocks(2)), 30000);
+             },
+         .outcome = O::HeaderTimeout,
+         .heard = "",
+         .boxes = {"Timeout receiving header block", kSettingsDiffer},
+         .records = 0,
+         .endsFrom = 30000 + kWait,
+         .endsBy = 30000 + kWait + 10},
         // A glitch alone is no evidence: the time-out stands by itself.
         {.name = "GlitchAloneNamesNoCause",
          .direction = kUp,
