@@ -48,10 +48,9 @@ constexpr std::string_view kEchoes =
 constexpr std::string_view kRegisterSending =
     "The register is sending (996): key in 998 for a download";
 constexpr std::string_view kRefused = "The register refused the download: it answered NAK";
-constexpr std::string_view kEvenParity =
-    "Register sends 7 data bits, even parity; Setup has 8, no parity";
-constexpr std::string_view kOddParity =
-    "Register sends 7 data bits, odd parity; Setup has 8, no parity";
+constexpr std::string_view kEvenParity = "The register uses 7 data bits, even parity (Setup: 8N1)";
+constexpr std::string_view kOddOrMarkParity =
+    "The register uses 7 data bits, odd/mark parity (Setup: 8N1)";
 constexpr std::string_view kOtherSpeed =
     "The line settings or the speed differ from the register's";
 constexpr std::string_view kLongerBlocks = "The register's blocks are longer than a 68-byte record";
@@ -244,6 +243,7 @@ std::vector<FaultRow> FaultRows() {
        .faults = "--garbage-after 5 --garbage-bytes 1000",
        .shown = {{.text = kBlockStartTimeout,
                   .orTexts = {kRetryTimeout, kTooManyRetries, kBlockTimeout}},
+                 {kOtherSpeed},
                  keep},
        .within = kTimeoutRow,
        .recordsAfter = 0},
@@ -277,7 +277,7 @@ std::vector<FaultRow> FaultRows() {
       {.name = "UploadGarbageBetweenBlocks",
        .direction = Direction::Upload,
        .faults = "--garbage-after 5 --garbage-bytes 20",
-       .shown = {{kBlockStartTimeout}, keep},
+       .shown = {{kBlockStartTimeout}, {kOtherSpeed}, keep},
        .within = kTimeoutRow,
        .recordsAfter = 0},
 
@@ -474,21 +474,19 @@ std::vector<FaultRow> FaultRows() {
        .shown = {{kAckTimeout}, {kBlockNotSent}},
        .recordsAfter = 5,
        .lineLost = true},
-      // Every stray byte in place of an answer is a refusal, and the block goes again; the
-      // PC empties its ring before each send, so whether the flood still runs when the
-      // fourth send waits for its answer (too many errors) or has ended (no answer), the
-      // timing decides.
+      // Random bytes in place of the answer: the first ACK or NAK among them is taken, and
+      // what is left of the flood when the next block goes answers nothing sent; the block
+      // after that has no answer.
       {.name = "DownloadFloodLargerThanTheRings",
        .direction = Direction::Download,
        .faults = "--garbage-after 5 --garbage-bytes 1000",
-       .shown = {{.text = kTooManyErrors, .orTexts = {kAckTimeout}},
-                 {.text = kBlockNotSent, .mayNotCome = true}},
+       .shown = {{kAckTimeout}, {kBlockNotSent}, {kOtherSpeed}},
        .within = kTimeoutRow,
        .recordsAfter = 5},
       {.name = "DownloadGarbageBetweenBlocks",
        .direction = Direction::Download,
        .faults = "--garbage-after 5 --garbage-bytes 20",
-       .shown = {{kAckTimeout}, {kBlockNotSent}},
+       .shown = {{kAckTimeout}, {kBlockNotSent}, {kOtherSpeed}},
        .within = kTimeoutRow,
        .recordsAfter = 5},
 
@@ -541,11 +539,12 @@ std::vector<FaultRow> FaultRows() {
        .within = kTimeoutRow,
        .recordsAfter = -1,
        .job = "--job 996 --records 20"},
-      // The register's ACK 06h with odd parity in bit 7 is 86h: the PC never sees an ACK.
+      // The register's ACK 06h with odd parity in bit 7 is 86h: the PC never sees an ACK. The
+      // register waits for a block as long as the user takes to answer the question.
       {.name = "DownloadSevenBitsOddParity",
        .direction = Direction::Download,
-       .faults = "--bit7-parity O",
-       .shown = {{kNoResponse, "n"}, {kEnquiryFailed}, {kOddParity}},
+       .faults = "--bit7-parity O --reply-timeout 60",
+       .shown = {{kNoResponse, "n"}, {kEnquiryFailed}, {kOddOrMarkParity}},
        .within = kTimeoutRow,
        .recordsAfter = 0,
        .eightBitsNoParity = true},

@@ -326,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, ShellTransferFailure, ::testing::ValuesIn(kFa
 constexpr const char* kEchoes = "The line echoes the PC: use the register's level-converter cable";
 constexpr const char* kRegisterSending = "The register is sending (996): key in 998 for a download";
 constexpr const char* kRefused = "The register refused the download: it answered NAK";
-constexpr const char* kEvenParity =
-    "Register sends 7 data bits, even parity; Setup has 8, no parity";
-constexpr const char* kOddParity = "Register sends 7 data bits, odd parity; Setup has 8, no parity";
+constexpr const char* kEvenParity = "The register uses 7 data bits, even parity (Setup: 8N1)";
+constexpr const char* kOddOrMarkParity =
+    "The register uses 7 data bits, odd/mark parity (Setup: 8N1)";
 constexpr const char* kOtherSpeed = "The line settings or the speed differ from the register's";
 constexpr const char* kLongerBlocks = "The register's blocks are longer than a 68-byte record";
 constexpr const char* kShorterBlocks = "The register's blocks are shorter than a 68-byte record";
@@ -607,7 +607,7 @@ const HabitRow kHabits[] = {
     {.name = "DownloadSevenBitsOddParity",
      .direction = Direction::Download,
      .faults = "--bit7-parity O",
-     .endings = {{kCauseNamed, {"Timeout transmitting header block\n", kOddParity}}},
+     .endings = {{kCauseNamed, {"Timeout transmitting header block\n", kOddOrMarkParity}}},
      .recordsAfter = 0,
      .options = {"--bits", "8", "--parity", "none", "--wait", "0"}},
 };
