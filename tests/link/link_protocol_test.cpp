@@ -1,8 +1,6 @@
 // The exchanges against a scripted register on virtual time: each script says what the
 // register sends and answers and what the user types, and the test checks the outcome, the
 // boxes that appeared on the screen in order, the bytes the PC sent and the records.
-#include "link/link_protocol.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,6 +12,7 @@
 #include "host/seams.h"
 #include "host_doubles/loopback_serial.h"
 #include "link/link_blocks.h"
+#include "link/link_protocol.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
 #include "serial/serial_port.h"
@@ -292,767 +291,771 @@ constexpr std::uint64_t kWait = 10000;
 // A completed upload ends once the line has been quiet this long after the EOT.
 constexpr std::uint64_t kQuiet = kEndQuietMs;
 
-const LinkScript kUploadScripts[] =
-    {
-        {.name = "ThreeBlocksThenEot",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.GoodUpload(3); },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 3,
-         .endsFrom = kQuiet,
-         .endsBy = kQuiet + 10},
-        {.name = "StartCodeAndTerminatorNotExamined",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               std::string block = Block(0);
-               block.front() = 'X';
-               block.back() = 'Y';
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, block);
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 1},
-        {.name = "HeaderSentBeforeTheExchangeStarts",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.Idle(3000);
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 0},
-        {.name = "HeaderDiffersInOneDigit",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.reg->Send("0297\x05", 1); },
-         .outcome = O::HeaderTimeout,
-         .heard = "NAK",
-         .boxes = {"Timeout receiving header block"},
-         .records = 0},
-        {.name = "NoHeader",
-         .direction = kUp,
-         .script = [](LinkFixture&) {},
-         .outcome = O::HeaderTimeout,
-         .heard = "",
-         .boxes = {"Timeout receiving header block"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait},
-        {.name = "HeaderShortOfOneByte",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.reg->Send("0296", 1); },
-         .outcome = O::HeaderTimeout,
-         .heard = "",
-         .boxes = {"Timeout receiving header block"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait},
-        {.name = "EotFirst",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.GoodUpload(0); },
-         .outcome = O::Completed,
-         .heard = "ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 0},
-        {.name = "NoBlockStart",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.reg->Send(kHeaderBlock, 1); },
-         .outcome = O::BlockStartTimeout,
-         .heard = "ACK",
-         .boxes = {"Timeout receiving block start code"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait + 10},
-        {.name = "BlockStallsHalfWay",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0).substr(0, 70));
-             },
-         .outcome = O::BlockTimeout,
-         .heard = "ACK",
-         .boxes = {"Timeout receiving data block"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait + 10},
-        {.name = "LowerCaseCheckDigitsRefused",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, LowerCaseBlock(1));
-               t.reg->Answer(1, Block(1));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK NAK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        {.name = "ThreeBadReceptionsThenGood",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               for (int i = 0; i < 3; ++i) t.reg->Answer(1, BadBlock(0));
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK NAK NAK NAK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 1},
-        {.name = "FourBadReceptions",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               for (int i = 0; i < 4; ++i) t.reg->Answer(1, BadBlock(0));
-               t.reg->Answer(1, Block(0));
-             },
-         .outcome = O::TooManyRetries,
-         .heard = "ACK NAK NAK NAK NAK",
-         .boxes = {"Upload cancelled after too many retries"},
-         .records = 0},
-        {.name = "NoRepeatAfterNak",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, BadBlock(1));
-             },
-         .outcome = O::RetryTimeout,
-         .heard = "ACK ACK NAK",
-         .boxes = {"Timeout receiving data block after error"},
-         .records = 1,
-         .endsFrom = kWait,
-         .endsBy = kWait + 10},
-        {.name = "StoreFails",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.storeFailsAt = 2;
-               t.GoodUpload(3);
-             },
-         .outcome = O::StoreFailed,
-         .heard = "ACK ACK",
-         .boxes = {},
-         .records = 2},
-        {.name = "FinishFails",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.finishFails = true;
-               t.GoodUpload(1);
-             },
-         .outcome = O::StoreFailed,
-         .heard = "ACK ACK",
-         .boxes = {},
-         .records = 1},
-        {.name = "EscThenF9",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, Block(1), 2000);
-               t.KeysAt(500, {kKeyEsc});
-               t.KeysAt(3000, {'x', kKeyF9});
-             },
-         .outcome = O::Cancelled,
-         .heard = "ACK ACK",
-         .boxes = {"[F9 box]"},
-         .records = 2,
-         .endsFrom = 3000,
-         .endsBy = 3010},
-        {.name = "CancelBoxClosesAfterFiveSeconds",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.LateUpload();
-               t.KeysAt(500, {kKeyEsc, 'x'});
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK",
-         .boxes = {"[F9 box]", "Data upload was successful"},
-         .records = 1,
-         .endsFrom = 6000 + kQuiet,
-         .endsBy = 6020 + kQuiet},
-        {.name = "F9WithoutEscDoesNothing",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.GoodUpload(2);
-               t.KeysAt(0, {kKeyF9, kKeyF9});
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        {.name = "FiveKeysKeepTheEsc",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.LateUpload();
-               t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd'});
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK",
-         .boxes = {"[F9 box]", "Data upload was successful"},
-         .records = 1,
-         .endsFrom = 6000 + kQuiet,
-         .endsBy = 6020 + kQuiet},
-        {.name = "SixKeysThrowTheEscAway",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.LateUpload();
-               t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 1,
-         .endsFrom = 1000 + kQuiet,
-         .endsBy = 1020 + kQuiet},
-        {.name = "SixKeysAsTheBlockEndsThrowTheEscAway",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               // One byte a millisecond: the block's last byte comes at 1148.
-               t.reg->PaceBytes(1);
-               t.LateUpload();
-               t.KeysAt(1145, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 1,
-         .endsFrom = 1148 + kQuiet,
-         .endsBy = 1160 + kQuiet},
-        {.name = "HangUpInTheMiddle",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, Block(1), 1000);
-               t.reg->PullPlugAt(t.start + 500);
-             },
-         .outcome = O::BlockStartTimeout,
-         .heard = "ACK ACK",
-         .boxes = {"Timeout receiving block start code"},
-         .records = 1,
-         .endsFrom = 500,
-         .endsBy = 510},
-        {.name = "StrayByteBeforeTheFirstBlock",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, "\xFF" + Block(0));
-               t.reg->Answer(1, Block(1));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        {.name = "StrayDigitBeforeALaterBlock",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, "5" + Block(1));
-               t.reg->Answer(1, Block(2));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 3},
-        {.name = "StrayByteBeforeEot",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, "7" + kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 1},
-        {.name = "GarbageBetweenBlocks",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0) + "\r\n\xFF" + "7E3A" + std::string(1, '\0'));
-               t.reg->Answer(1, "\x15\x06?0296" + Block(1));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        {.name = "LeftoverOfANakedCopyIsThrownAway",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               // A doubled byte in the middle: the copy's CR is left over after its 140 bytes.
-               std::string doubled = Block(1);
-               doubled.insert(70, 1, doubled[70]);
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, doubled);
-               t.reg->Answer(1, Block(1));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK NAK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        {.name = "LeftoverArrivingAfterTheNakIsSkipped",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               // As above, with the copy's CR still on the line when the NAK goes out.
-               std::string doubled = Block(1);
-               doubled.insert(70, 1, doubled[70]);
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, doubled.substr(0, kDataBlockSize));
-               t.reg->Answer(1, doubled.substr(kDataBlockSize) + Block(1));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK NAK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        {.name = "StrayStxCostsOneNak",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, std::string(1, kStx) + Block(1));
-               t.reg->Answer(1, Block(1));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK NAK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        {.name = "RepeatStallingHalfWayEndsTenSecondsAfterTheNak",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, BadBlock(0));
-               t.reg->Answer(1, "\r" + Block(0).substr(0, 70), 5000);
-             },
-         .outcome = O::RetryTimeout,
-         .heard = "ACK NAK",
-         .boxes = {"Timeout receiving data block after error"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait + 10},
-        {.name = "EotInsteadOfARepeatIsNoEnd",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, BadBlock(1));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::RetryTimeout,
-         .heard = "ACK ACK NAK",
-         .boxes = {"Timeout receiving data block after error"},
-         .records = 1,
-         .endsFrom = kWait,
-         .endsBy = kWait + 10},
-        {.name = "HeaderRepeatedThreeTimesWithF10Late",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               // Unanswered, the register repeats its enquiry a second apart.
-               for (int i = 0; i < 3; ++i) t.reg->Send(kHeaderBlock, 1000 * i);
-               t.Idle(2500);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, Block(1));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        {.name = "CopyWaitingWhenALateAckGoesIsNotAcknowledged",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               // The cancel box holds block 1's ACK back five seconds; the register sends the block
-               // again after four and takes the late ACK as the copy's answer. Acknowledging the
-               // copy as well would have it take that second ACK for block 2, whose first send is
-               // bad, and run a block ahead. The line is paced, so that the copy and block 2 fit
-               // the ring.
-               t.reg->PaceBytes(1);
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, Block(1), 1000);
-               t.reg->Answer(0, Block(1), 5000);
-               t.reg->Answer(1, BadBlock(2));
-               t.reg->Answer(1, Block(2));
-               t.reg->Answer(1, kEotByte);
-               t.KeysAt(500, {kKeyEsc});
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK NAK ACK",
-         .boxes = {"[F9 box]", "Data upload was successful"},
-         .records = 3,
-         // Block 1 is whole at 1290, the box stands 5 seconds, block 2 comes twice in 141 ms each.
-         .endsFrom = 6290 + 2 * 141 + kQuiet,
-         .endsBy = 6450 + 2 * 141 + kQuiet},
-        {.name = "CopyOfABlockWhoseAckWasLostIsAcknowledgedAgain",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, Block(1));
-               t.reg->Answer(1, Block(1), 4000);
-               t.reg->Answer(1, Block(2));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 3,
-         .endsFrom = 4000 + kQuiet,
-         .endsBy = 4020 + kQuiet},
-        // Before the second block the numbering is not known: a copy of the first is held, and
-        // the next block's sequence character shows it to be a repeat. At EOT it is dropped.
-        {.name = "CopyOfTheFirstBlockIsNotStoredTwice",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, Block(0), 4000);
-               t.reg->Answer(1, Block(1));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        {.name = "HeldCopyOfTheFirstBlockIsDroppedAtEot",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, Block(0), 4000);
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 1},
-        // An EOT followed by bytes was noise; the bytes are looked at as a block start anew.
-        {.name = "StrayEotBeforeABlock",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, kEotByte + Block(1));
-               t.reg->Answer(1, Block(2));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 3},
-        {.name = "StrayEotBeforeTheRegistersOwnStartCode",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               std::string block = Block(1);
-               block.front() = 'X';
-               t.reg->PaceBytes(1);
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, kEotByte);
-               t.reg->Answer(0, block, 5);
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        // The quiet after an EOT that comes late does not outlast the wait for the block start.
-        {.name = "QuietEndsWithTheWaitForTheBlockStart",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, kEotByte, kWait - 50);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait + 5},
-        {.name = "FloodEndsInTheBlockStartTimeout",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               // One byte a millisecond for 20 seconds: noise, header copies, hex digits, no STX.
-               std::string flood;
-               while (flood.size() < 20000)
-                 flood +=
-                     "\xFF\r\n0296\x05"
-                     "7E3A?"
-                     "\x15\x06";
-               t.reg->PaceBytes(1);
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Send(flood);
-             },
-         .outcome = O::BlockStartTimeout,
-         .heard = "ACK",
-         .boxes = {"Timeout receiving block start code", kSettingsDiffer},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait + 20},
-        {.name = "NoiseAfterANakEndsInTheRetryTimeout",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               std::string flood;
-               while (flood.size() < 20000) flood += "\xFF\r\n7E3A?";
-               t.reg->PaceBytes(1);
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, BadBlock(0));
-               t.reg->Answer(1, flood);
-             },
-         .outcome = O::RetryTimeout,
-         .heard = "ACK NAK",
-         .boxes = {"Timeout receiving data block after error", kSettingsDiffer},
-         .records = 0,
-         .endsFrom = kWait + 140,
-         .endsBy = kWait + 170},
-        // A register that does not wait for the ACKs: nothing it sent is thrown away.
-        {.name = "RegisterThatDoesNotWaitForAcks",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.reg->Send(HeaderAndBlocks(3) + kEotByte, 1); },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 3},
-        {.name = "RegisterThatDoesNotWaitInPieces",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               const std::string bytes = HeaderAndBlocks(3) + kEotByte;
-               for (std::size_t at = 0; at < bytes.size(); at += 32) {
-                 t.reg->SendAt(t.start + 1 + at / 32 * 33, bytes.substr(at, 32));
-               }
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 3},
-        {.name = "EotRightBehindTheLastBlock",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, Block(1) + kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 2},
-        // An EOT at the end of more noise than a glitch gives is noise as well.
-        {.name = "EotAfterAFloodIsNoEnd",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, std::string(40, '?') + kEotByte);
-             },
-         .outcome = O::BlockStartTimeout,
-         .heard = "ACK ACK",
-         .boxes = {"Timeout receiving block start code", kSettingsDiffer},
-         .records = 1,
-         .endsFrom = kWait,
-         .endsBy = kWait + 10},
-        // A glitch as the adapter or the register's line driver wakes up comes before the header.
-        {.name = "GlitchBeforeTheHeader",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(std::string(1, '\0') + "\xFF\r\n" + std::string(kHeaderBlock), 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 1},
-        // The register did not hear the header's ACK and sends the header again after its wait.
-        {.name = "HeaderAgainAfterAnUnheardAck",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, std::string(kHeaderBlock), 4000);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK ACK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 1},
-        // A bad block under the register's own start code is refused as one under STX is.
-        {.name = "BadBlockUnderTheRegistersOwnStartCode",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               std::string bad = BadBlock(0);
-               std::string good = Block(0);
-               bad.front() = good.front() = 'X';
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, bad);
-               t.reg->Answer(1, good);
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::Completed,
-         .heard = "ACK NAK ACK",
-         .boxes = {"Data upload was successful"},
-         .records = 1,
-         .endsFrom = kQuiet,
-         .endsBy = kQuiet + 20},
-        // Once the register is seen to number as the link does, a skipped block ends the upload.
-        {.name = "SkippedBlockEndsTheUpload",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, Block(0));
-               t.reg->Answer(1, Block(1));
-               t.reg->Answer(1, Block(3));
-               t.reg->Answer(1, kEotByte);
-             },
-         .outcome = O::BlockMissing,
-         .heard = "ACK ACK ACK",
-         .boxes = {"Upload stopped: a block from the register is missing",
-                   "Block 3 did not arrive; nothing after it was kept"},
-         .records = 2},
-        // The causes, after the outcome's message.
-        {.name = "HeaderWithEvenParityInBit7",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.reg->Send(WithParityBit(kHeaderBlock, 'E'), 1); },
-         .outcome = O::HeaderTimeout,
-         .heard = "NAK",
-         .boxes = {"Timeout receiving header block",
-                   "The register uses 7 data bits, even parity (Setup: 7O1)"},
-         .records = 0},
-        {.name = "HeaderWithOddParityInBit7",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.reg->Send(WithParityBit(kHeaderBlock, 'O'), 1); },
-         .outcome = O::HeaderTimeout,
-         .heard = "",
-         .boxes = {"Timeout receiving header block",
-                   "The register uses 7 data bits, odd parity (Setup: 7O1)"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait},
-        {.name = "HeaderWithMarkParityInBit7",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.reg->Send(WithParityBit(kHeaderBlock, 'M'), 1); },
-         .outcome = O::HeaderTimeout,
-         .heard = "",
-         .boxes = {"Timeout receiving header block",
-                   "The register uses 7 data bits, mark parity (Setup: 7O1)"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait},
-        {.name = "HeaderAtAnotherSpeed",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.reg->Send(AtAnotherSpeed(HeaderAndBlocks(2)), 1); },
-         .outcome = O::HeaderTimeout,
-         .heard = "",
-         .boxes = {"Timeout receiving header block", kSettingsDiffer},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait},
-        // A line of other settings ends even a long wait for the header one wait after its bytes.
-        {.name = "ForeignBytesShortenALongHeaderWait",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.headerWaitMs = 120000;
-               t.reg->Send(AtAnotherSpeed(HeaderAndBlocks(2)), 30000);
-             },
-         .outcome = O::HeaderTimeout,
-         .heard = "",
-         .boxes = {"Timeout receiving header block", kSettingsDiffer},
-         .records = 0,
-         .endsFrom = 30000 + kWait,
-         .endsBy = 30000 + kWait + 10},
-        // A glitch alone is no evidence: the time-out stands by itself.
-        {.name = "GlitchAloneNamesNoCause",
-         .direction = kUp,
-         .script = [](LinkFixture& t) { t.reg->Send("\xFF\r\n", 1); },
-         .outcome = O::HeaderTimeout,
-         .heard = "",
-         .boxes = {"Timeout receiving header block"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait},
-        {.name = "BlocksLongerThanARecord",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               for (int i = 0; i < 4; ++i) t.reg->Answer(1, BlockOfRecordSize(72));
-             },
-         .outcome = O::TooManyRetries,
-         .heard = "ACK NAK NAK NAK NAK",
-         .boxes = {"Upload cancelled after too many retries",
-                   "The register's blocks are longer than a 68-byte record"},
-         .records = 0},
-        {.name = "BlocksShorterThanARecord",
-         .direction = kUp,
-         .script =
-             [](LinkFixture& t) {
-               t.reg->Send(kHeaderBlock, 1);
-               t.reg->Answer(1, BlockOfRecordSize(64));
-             },
-         .outcome = O::BlockTimeout,
-         .heard = "ACK",
-         .boxes = {"Timeout receiving data block",
-                   "The register's blocks are shorter than a 68-byte record"},
-         .records = 0,
-         .endsFrom = kWait,
-         .endsBy = kWait + 10},
+const LinkScript kUploadScripts[] = {
+    {.name = "ThreeBlocksThenEot",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.GoodUpload(3); },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3,
+     .endsFrom = kQuiet,
+     .endsBy = kQuiet + 10},
+    {.name = "StartCodeAndTerminatorNotExamined",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           std::string block = Block(0);
+           block.front() = 'X';
+           block.back() = 'Y';
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, block);
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
+    {.name = "HeaderSentBeforeTheExchangeStarts",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.Idle(3000);
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 0},
+    {.name = "HeaderDiffersInOneDigit",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send("0297\x05", 1); },
+     .outcome = O::HeaderTimeout,
+     .heard = "NAK",
+     .boxes = {"Timeout receiving header block"},
+     .records = 0},
+    {.name = "NoHeader",
+     .direction = kUp,
+     .script = [](LinkFixture&) {},
+     .outcome = O::HeaderTimeout,
+     .heard = "",
+     .boxes = {"Timeout receiving header block"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait},
+    {.name = "HeaderShortOfOneByte",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send("0296", 1); },
+     .outcome = O::HeaderTimeout,
+     .heard = "",
+     .boxes = {"Timeout receiving header block"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait},
+    {.name = "EotFirst",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.GoodUpload(0); },
+     .outcome = O::Completed,
+     .heard = "ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 0},
+    {.name = "NoBlockStart",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send(kHeaderBlock, 1); },
+     .outcome = O::BlockStartTimeout,
+     .heard = "ACK",
+     .boxes = {"Timeout receiving block start code"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "BlockStallsHalfWay",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0).substr(0, 70));
+         },
+     .outcome = O::BlockTimeout,
+     .heard = "ACK",
+     .boxes = {"Timeout receiving data block"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "LowerCaseCheckDigitsRefused",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, LowerCaseBlock(1));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "ThreeBadReceptionsThenGood",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           for (int i = 0; i < 3; ++i) t.reg->Answer(1, BadBlock(0));
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK NAK NAK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
+    {.name = "FourBadReceptions",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           for (int i = 0; i < 4; ++i) t.reg->Answer(1, BadBlock(0));
+           t.reg->Answer(1, Block(0));
+         },
+     .outcome = O::TooManyRetries,
+     .heard = "ACK NAK NAK NAK NAK",
+     .boxes = {"Upload cancelled after too many retries"},
+     .records = 0},
+    {.name = "NoRepeatAfterNak",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, BadBlock(1));
+         },
+     .outcome = O::RetryTimeout,
+     .heard = "ACK ACK NAK",
+     .boxes = {"Timeout receiving data block after error"},
+     .records = 1,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "StoreFails",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.storeFailsAt = 2;
+           t.GoodUpload(3);
+         },
+     .outcome = O::StoreFailed,
+     .heard = "ACK ACK",
+     .boxes = {},
+     .records = 2},
+    {.name = "FinishFails",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.finishFails = true;
+           t.GoodUpload(1);
+         },
+     .outcome = O::StoreFailed,
+     .heard = "ACK ACK",
+     .boxes = {},
+     .records = 1},
+    {.name = "EscThenF9",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1), 2000);
+           t.KeysAt(500, {kKeyEsc});
+           t.KeysAt(3000, {'x', kKeyF9});
+         },
+     .outcome = O::Cancelled,
+     .heard = "ACK ACK",
+     .boxes = {"[F9 box]"},
+     .records = 2,
+     .endsFrom = 3000,
+     .endsBy = 3010},
+    {.name = "CancelBoxClosesAfterFiveSeconds",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.LateUpload();
+           t.KeysAt(500, {kKeyEsc, 'x'});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"[F9 box]", "Data upload was successful"},
+     .records = 1,
+     .endsFrom = 6000 + kQuiet,
+     .endsBy = 6020 + kQuiet},
+    {.name = "F9WithoutEscDoesNothing",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.GoodUpload(2);
+           t.KeysAt(0, {kKeyF9, kKeyF9});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "FiveKeysKeepTheEsc",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.LateUpload();
+           t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd'});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"[F9 box]", "Data upload was successful"},
+     .records = 1,
+     .endsFrom = 6000 + kQuiet,
+     .endsBy = 6020 + kQuiet},
+    {.name = "SixKeysThrowTheEscAway",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.LateUpload();
+           t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1,
+     .endsFrom = 1000 + kQuiet,
+     .endsBy = 1020 + kQuiet},
+    {.name = "SixKeysAsTheBlockEndsThrowTheEscAway",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // One byte a millisecond: the block's last byte comes at 1148.
+           t.reg->PaceBytes(1);
+           t.LateUpload();
+           t.KeysAt(1145, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1,
+     .endsFrom = 1148 + kQuiet,
+     .endsBy = 1160 + kQuiet},
+    {.name = "HangUpInTheMiddle",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1), 1000);
+           t.reg->PullPlugAt(t.start + 500);
+         },
+     .outcome = O::BlockStartTimeout,
+     .heard = "ACK ACK",
+     .boxes = {"Timeout receiving block start code"},
+     .records = 1,
+     .endsFrom = 500,
+     .endsBy = 510},
+    {.name = "StrayByteBeforeTheFirstBlock",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, "\xFF" + Block(0));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "StrayDigitBeforeALaterBlock",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, "5" + Block(1));
+           t.reg->Answer(1, Block(2));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3},
+    {.name = "StrayByteBeforeEot",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, "7" + kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
+    {.name = "GarbageBetweenBlocks",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0) + "\r\n\xFF" + "7E3A" + std::string(1, '\0'));
+           t.reg->Answer(1, "\x15\x06?0296" + Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "LeftoverOfANakedCopyIsThrownAway",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // A doubled byte in the middle: the copy's CR is left over after its 140 bytes.
+           std::string doubled = Block(1);
+           doubled.insert(70, 1, doubled[70]);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, doubled);
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "LeftoverArrivingAfterTheNakIsSkipped",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // As above, with the copy's CR still on the line when the NAK goes out.
+           std::string doubled = Block(1);
+           doubled.insert(70, 1, doubled[70]);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, doubled.substr(0, kDataBlockSize));
+           t.reg->Answer(1, doubled.substr(kDataBlockSize) + Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "StrayStxCostsOneNak",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, std::string(1, kStx) + Block(1));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "RepeatStallingHalfWayEndsTenSecondsAfterTheNak",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, BadBlock(0));
+           t.reg->Answer(1, "\r" + Block(0).substr(0, 70), 5000);
+         },
+     .outcome = O::RetryTimeout,
+     .heard = "ACK NAK",
+     .boxes = {"Timeout receiving data block after error"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "EotInsteadOfARepeatIsNoEnd",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, BadBlock(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::RetryTimeout,
+     .heard = "ACK ACK NAK",
+     .boxes = {"Timeout receiving data block after error"},
+     .records = 1,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    {.name = "HeaderRepeatedThreeTimesWithF10Late",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // Unanswered, the register repeats its enquiry a second apart.
+           for (int i = 0; i < 3; ++i) t.reg->Send(kHeaderBlock, 1000 * i);
+           t.Idle(2500);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "CopyWaitingWhenALateAckGoesIsNotAcknowledged",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // The cancel box holds block 1's ACK back five seconds; the register sends the block
+           // again after four and takes the late ACK as the copy's answer. Acknowledging the
+           // copy as well would have it take that second ACK for block 2, whose first send is
+           // bad, and run a block ahead. The line is paced, so that the copy and block 2 fit
+           // the ring.
+           t.reg->PaceBytes(1);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1), 1000);
+           t.reg->Answer(0, Block(1), 5000);
+           t.reg->Answer(1, BadBlock(2));
+           t.reg->Answer(1, Block(2));
+           t.reg->Answer(1, kEotByte);
+           t.KeysAt(500, {kKeyEsc});
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK NAK ACK",
+     .boxes = {"[F9 box]", "Data upload was successful"},
+     .records = 3,
+     // Block 1 is whole at 1290, the box stands 5 seconds, block 2 comes twice in 141 ms each.
+     .endsFrom = 6290 + 2 * 141 + kQuiet,
+     .endsBy = 6450 + 2 * 141 + kQuiet},
+    {.name = "CopyOfABlockWhoseAckWasLostIsAcknowledgedAgain",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, Block(1), 4000);
+           t.reg->Answer(1, Block(2));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3,
+     .endsFrom = 4000 + kQuiet,
+     .endsBy = 4020 + kQuiet},
+    // Before the second block the numbering is not known: a copy of the first is held, and
+    // the next block's sequence character shows it to be a repeat. At EOT it is dropped.
+    {.name = "CopyOfTheFirstBlockIsNotStoredTwice",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(0), 4000);
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    {.name = "HeldCopyOfTheFirstBlockIsDroppedAtEot",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(0), 4000);
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
+    // An EOT followed by bytes was noise; the bytes are looked at as a block start anew.
+    {.name = "StrayEotBeforeABlock",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, kEotByte + Block(1));
+           t.reg->Answer(1, Block(2));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3},
+    {.name = "StrayEotBeforeTheRegistersOwnStartCode",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           std::string block = Block(1);
+           block.front() = 'X';
+           t.reg->PaceBytes(1);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, kEotByte);
+           t.reg->Answer(0, block, 5);
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    // The quiet after an EOT that comes late does not outlast the wait for the block start.
+    {.name = "QuietEndsWithTheWaitForTheBlockStart",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, kEotByte, kWait - 50);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 5},
+    {.name = "FloodEndsInTheBlockStartTimeout",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           // One byte a millisecond for 20 seconds: noise, header copies, hex digits, no STX.
+           std::string flood;
+           while (flood.size() < 20000)
+             flood +=
+                 "\xFF\r\n0296\x05"
+                 "7E3A?"
+                 "\x15\x06";
+           t.reg->PaceBytes(1);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Send(flood);
+         },
+     .outcome = O::BlockStartTimeout,
+     .heard = "ACK",
+     .boxes = {"Timeout receiving block start code", kSettingsDiffer},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 20},
+    {.name = "NoiseAfterANakEndsInTheRetryTimeout",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           std::string flood;
+           while (flood.size() < 20000) flood += "\xFF\r\n7E3A?";
+           t.reg->PaceBytes(1);
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, BadBlock(0));
+           t.reg->Answer(1, flood);
+         },
+     .outcome = O::RetryTimeout,
+     .heard = "ACK NAK",
+     .boxes = {"Timeout receiving data block after error", kSettingsDiffer},
+     .records = 0,
+     .endsFrom = kWait + 140,
+     .endsBy = kWait + 170},
+};
+
+// What registers and their lines do that the link takes in its stride, and the causes it
+// names where they make an exchange fail.
+const LinkScript kHabitScripts[] = {
+    // A register that does not wait for the ACKs: nothing it sent is thrown away.
+    {.name = "RegisterThatDoesNotWaitForAcks",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send(HeaderAndBlocks(3) + kEotByte, 1); },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3},
+    {.name = "RegisterThatDoesNotWaitInPieces",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           const std::string bytes = HeaderAndBlocks(3) + kEotByte;
+           for (std::size_t at = 0; at < bytes.size(); at += 32) {
+             t.reg->SendAt(t.start + 1 + at / 32 * 33, bytes.substr(at, 32));
+           }
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 3},
+    {.name = "EotRightBehindTheLastBlock",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1) + kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 2},
+    // An EOT at the end of more noise than a glitch gives is noise as well.
+    {.name = "EotAfterAFloodIsNoEnd",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, std::string(40, '?') + kEotByte);
+         },
+     .outcome = O::BlockStartTimeout,
+     .heard = "ACK ACK",
+     .boxes = {"Timeout receiving block start code", kSettingsDiffer},
+     .records = 1,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
+    // A glitch as the adapter or the register's line driver wakes up comes before the header.
+    {.name = "GlitchBeforeTheHeader",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(std::string(1, '\0') + "\xFF\r\n" + std::string(kHeaderBlock), 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
+    // The register did not hear the header's ACK and sends the header again after its wait.
+    {.name = "HeaderAgainAfterAnUnheardAck",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, std::string(kHeaderBlock), 4000);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1},
+    // A bad block under the register's own start code is refused as one under STX is.
+    {.name = "BadBlockUnderTheRegistersOwnStartCode",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           std::string bad = BadBlock(0);
+           std::string good = Block(0);
+           bad.front() = good.front() = 'X';
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, bad);
+           t.reg->Answer(1, good);
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::Completed,
+     .heard = "ACK NAK ACK",
+     .boxes = {"Data upload was successful"},
+     .records = 1,
+     .endsFrom = kQuiet,
+     .endsBy = kQuiet + 20},
+    // Once the register is seen to number as the link does, a skipped block ends the upload.
+    {.name = "SkippedBlockEndsTheUpload",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, Block(0));
+           t.reg->Answer(1, Block(1));
+           t.reg->Answer(1, Block(3));
+           t.reg->Answer(1, kEotByte);
+         },
+     .outcome = O::BlockMissing,
+     .heard = "ACK ACK ACK",
+     .boxes = {"Upload stopped: a block from the register is missing",
+               "Block 3 did not arrive; nothing after it was kept"},
+     .records = 2},
+    // The causes, after the outcome's message.
+    {.name = "HeaderWithEvenParityInBit7",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send(WithParityBit(kHeaderBlock, 'E'), 1); },
+     .outcome = O::HeaderTimeout,
+     .heard = "NAK",
+     .boxes = {"Timeout receiving header block",
+               "The register uses 7 data bits, even parity (Setup: 7O1)"},
+     .records = 0},
+    {.name = "HeaderWithOddParityInBit7",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send(WithParityBit(kHeaderBlock, 'O'), 1); },
+     .outcome = O::HeaderTimeout,
+     .heard = "",
+     .boxes = {"Timeout receiving header block",
+               "The register uses 7 data bits, odd parity (Setup: 7O1)"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait},
+    {.name = "HeaderWithMarkParityInBit7",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send(WithParityBit(kHeaderBlock, 'M'), 1); },
+     .outcome = O::HeaderTimeout,
+     .heard = "",
+     .boxes = {"Timeout receiving header block",
+               "The register uses 7 data bits, mark parity (Setup: 7O1)"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait},
+    {.name = "HeaderAtAnotherSpeed",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send(AtAnotherSpeed(HeaderAndBlocks(2)), 1); },
+     .outcome = O::HeaderTimeout,
+     .heard = "",
+     .boxes = {"Timeout receiving header block", kSettingsDiffer},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait},
+    // A line of other settings ends even a long wait for the header one wait after its bytes.
+    {.name = "ForeignBytesShortenALongHeaderWait",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.headerWaitMs = 120000;
+           t.reg->Send(AtAnotherSpeed(HeaderAndBlocks(2)), 30000);
+         },
+     .outcome = O::HeaderTimeout,
+     .heard = "",
+     .boxes = {"Timeout receiving header block", kSettingsDiffer},
+     .records = 0,
+     .endsFrom = 30000 + kWait,
+     .endsBy = 30000 + kWait + 10},
+    // A glitch alone is no evidence: the time-out stands by itself.
+    {.name = "GlitchAloneNamesNoCause",
+     .direction = kUp,
+     .script = [](LinkFixture& t) { t.reg->Send("\xFF\r\n", 1); },
+     .outcome = O::HeaderTimeout,
+     .heard = "",
+     .boxes = {"Timeout receiving header block"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait},
+    {.name = "BlocksLongerThanARecord",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           for (int i = 0; i < 4; ++i) t.reg->Answer(1, BlockOfRecordSize(72));
+         },
+     .outcome = O::TooManyRetries,
+     .heard = "ACK NAK NAK NAK NAK",
+     .boxes = {"Upload cancelled after too many retries",
+               "The register's blocks are longer than a 68-byte record"},
+     .records = 0},
+    {.name = "BlocksShorterThanARecord",
+     .direction = kUp,
+     .script =
+         [](LinkFixture& t) {
+           t.reg->Send(kHeaderBlock, 1);
+           t.reg->Answer(1, BlockOfRecordSize(64));
+         },
+     .outcome = O::BlockTimeout,
+     .heard = "ACK",
+     .boxes = {"Timeout receiving data block",
+               "The register's blocks are shorter than a 68-byte record"},
+     .records = 0,
+     .endsFrom = kWait,
+     .endsBy = kWait + 10},
 };
 
 // What follows an EOT ends the upload unless it makes a block: bytes a line driver leaves
@@ -1420,6 +1423,9 @@ std::string ScriptName(const ::testing::TestParamInfo<LinkTest::ParamType>& info
 const auto kModes = ::testing::Values(Mode::CallerPumped, Mode::Pumped);
 INSTANTIATE_TEST_SUITE_P(Upload, LinkTest,
                          ::testing::Combine(kModes, ::testing::ValuesIn(kUploadScripts)),
+                         ScriptName);
+INSTANTIATE_TEST_SUITE_P(Habits, LinkTest,
+                         ::testing::Combine(kModes, ::testing::ValuesIn(kHabitScripts)),
                          ScriptName);
 INSTANTIATE_TEST_SUITE_P(Download, LinkTest,
                          ::testing::Combine(kModes, ::testing::ValuesIn(kDownloadScripts)),
