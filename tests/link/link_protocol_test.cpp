@@ -1,6 +1,8 @@
 // The exchanges against a scripted register on virtual time: each script says what the
 // register sends and answers and what the user types, and the test checks the outcome, the
 // boxes that appeared on the screen in order, the bytes the PC sent and the records.
+#include "link/link_protocol.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,7 +14,6 @@
 #include "host/seams.h"
 #include "host_doubles/loopback_serial.h"
 #include "link/link_blocks.h"
-#include "link/link_protocol.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
 #include "serial/serial_port.h"
