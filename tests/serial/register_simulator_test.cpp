@@ -8,13 +8,13 @@
 
 #include <array>
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -425,7 +425,10 @@ TEST_F(RegisterSimulatorTest, AnotherSpeedGarblesEveryByteBothWays) {
   Start("--job 996 --wrong-speed");
   const std::string header = Receive(5);
   ASSERT_EQ(header.size(), 5u);
-  const std::string linkBytes = std::string("\x02\x04\x05\x06\x0D\x15", 6) + "0123456789ABCDEF";
+  constexpr std::string_view linkBytes(
+      "\x02\x04\x05\x06\x0D\x15"
+      "0123456789ABCDEF",
+      22);
   for (const char c : header) {
     EXPECT_EQ(linkBytes.find(c), std::string::npos) << Hex(static_cast<std::uint8_t>(c));
     EXPECT_EQ(linkBytes.find(static_cast<char>(c & 0x7F)), std::string::npos)
@@ -457,19 +460,27 @@ TEST(RegisterSimulatorHelp, ListsWhatTheManualPageDescribesInEightyColumns) {
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
   }
-  const auto options = [](const std::string& from, const std::regex& pattern) {
+  // The option names that follow a "--": lower-case letters and digits, words joined by "-".
+  const auto options = [](const std::string& from) {
     std::set<std::string> names;
-    for (std::sregex_iterator it(from.begin(), from.end(), pattern), end; it != end; ++it) {
-      names.insert((*it)[1].str());
+    for (std::size_t at = from.find("--"); at != std::string::npos; at = from.find("--", at + 2)) {
+      std::size_t end = at + 2;
+      while (end < from.size() &&
+             (std::islower(static_cast<unsigned char>(from[end])) ||
+              std::isdigit(static_cast<unsigned char>(from[end])) || from[end] == '-')) {
+        ++end;
+      }
+      std::string name = from.substr(at + 2, end - at - 2);
+      while (!name.empty() && name.back() == '-') name.pop_back();
+      if (!name.empty() && name.front() != '-') names.insert(name);
+      at = end - 2;
     }
     return names;
   };
-  std::set<std::string> inManual;
-  for (std::string name : options(manual, std::regex(R"(\\-\\-([a-z0-9]+(\\-[a-z0-9]+)*))"))) {
-    for (std::size_t at; (at = name.find("\\-")) != std::string::npos;) name.replace(at, 2, "-");
-    inManual.insert(name);
-  }
-  const std::set<std::string> inHelp = options(text, std::regex(R"(--([a-z0-9]+(-[a-z0-9]+)*))"));
+  // The manual page writes each "-" as "\-".
+  for (std::size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
+  const std::set<std::string> inManual = options(manual);
+  const std::set<std::string> inHelp = options(text);
   for (const std::string& name : inHelp) {
     EXPECT_EQ(inManual.count(name), 1u) << "--" << name << " is not in the manual page";
   }
