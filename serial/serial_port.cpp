@@ -115,14 +115,16 @@ std::size_t TakeArrived(Port& p) {
   for (;;) {
     const std::size_t room = std::min<std::size_t>(sizeof chunk, rx.size - HeldBytes(rx));
     // The device still holds bytes: it has not been emptied.
-    if (room == 0) return received;
+    if (room == 0) break;
     const std::size_t n = p.device->Receive(chunk, room);
     if (p.traced && n > 0) host::TraceBytes(host::WireDirection::FromRegister, chunk, n);
     for (std::size_t i = 0; i < n; ++i) StoreByte(rx, chunk[i]);
     received += n;
-    if (n < room) break;
+    if (n < room) {
+      p.drained = host::SteadyNow();
+      break;
+    }
   }
-  p.drained = host::SteadyNow();
   // The pump's device wait counted on these bytes still being in the device.
   if (received > 0) p.takesEachByte = false;
   return received;
