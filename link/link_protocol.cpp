@@ -348,7 +348,7 @@ void Download::Send(std::string_view bytes) {
 LinkOutcome Download::Enquire() {
   for (;;) {
     Send(kHeaderBlock);
-    Reply reply = AwaitReply(LinkNow() + kInputWaitMs);
+    Reply reply = AwaitReply(std::min(LinkNow() + kInputWaitMs, operations_.enquiryDeadline));
     if (reply == Reply::None && !rx_.DeviceGone()) {
       const bool again = operations_.RetryEnquiry();
       // A reply that came while the question was up counts, whatever the answer.

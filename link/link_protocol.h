@@ -61,6 +61,9 @@ struct SendOperations {
   std::function<void()> Waiting;
   // No response to the enquiry: true to send it again.
   std::function<bool()> RetryEnquiry;
+  // The clock's milliseconds past which no enquiry's answer is waited for: the user gave the
+  // register so long to begin.
+  std::uint64_t enquiryDeadline = UINT64_MAX;
 };
 
 // The PC's side of an upload. The register may have sent its header block before this starts;

@@ -37,8 +37,10 @@ LinkResult Send(std::uint8_t port, const TransferOptions& options, host::File& f
         .NextRecord = [&source] { return source.NextRecord(); },
         .CheckCancel = host::EndRequested,
         .Waiting = [&progress] { WaitForRegister(progress); },
-        // In place of the screen's question: the enquiry goes again until --wait has passed.
+        // In place of the screen's question: the enquiry goes again until --wait has passed,
+        // and no wait for its answer goes past it.
         .RetryEnquiry = [deadline] { return host::TheClock().NowMs() < deadline; },
+        .enquiryDeadline = deadline,
     };
     return SendDump(port, operations);
   } catch (const host::EndOfProgram&) {

@@ -218,6 +218,7 @@ class LinkFixture : public ScreenTest {
           CheckCancel,
           KeepKeysForCancel,
           RetryEnquiry,
+          enquiryDeadline,
       };
       result = SendDump(kPort, operations);
     }
@@ -235,6 +236,7 @@ class LinkFixture : public ScreenTest {
   std::uint64_t elapsed = 0;
   // The upload's store and the download's source.
   std::uint64_t headerWaitMs = kInputWaitMs;
+  std::uint64_t enquiryDeadline = UINT64_MAX;
   int storeFailsAt = -1;
   bool finishFails = false;
   std::vector<DumpRecord> source;
@@ -1230,6 +1232,21 @@ const LinkScript kDownloadScripts[] = {
      .records = 3,
      .endsFrom = 12000,
      .endsBy = 12100},
+    // The user gave the register so long to begin: the wait for the enquiry's answer ends
+    // there.
+    {.name = "EnquiryWaitEndsAtItsDeadline",
+     .direction = kDown,
+     .script =
+         [](LinkFixture& t) {
+           t.enquiryDeadline = t.start + 3000;
+           t.KeysAt(3500, {'n'});
+         },
+     .outcome = O::EnquiryFailed,
+     .heard = "HDR",
+     .boxes = {"No response to download enquiry, retry?", "Timeout transmitting header block"},
+     .records = 0,
+     .endsFrom = 3500,
+     .endsBy = 3510},
     {.name = "NoReplyToEnquiryThenNo",
      .direction = kDown,
      .script = [](LinkFixture& t) { t.KeysAt(12000, {'N'}); },
