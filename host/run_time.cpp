@@ -36,12 +36,22 @@ constexpr int kRestoreSlots = 8;
 constexpr long kStopWaitNs = 100'000'000;
 constexpr unsigned kWatchdogSeconds = 1;
 
-// Every signal whose default action ends the process, but the faults that are run-time errors
-// (SIGSEGV, SIGBUS, SIGFPE), the ignored SIGPIPE and SIGXFSZ, and the real-time signals (a
-// range, added where they are installed). Each ends the program on its normal way out, as
-// SIGTERM does. SIGABRT, SIGILL, SIGTRAP and SIGSYS keep their default: they come from a
-// program that is broken (abort, a trap, a forbidden call), and a handler that returned would
-// run into the same instruction again.
+// The signals of a program that is broken, each a run-time error: an invalid memory access,
+// an arithmetic fault, and abort (a failed assertion, an exception nobody caught), an illegal
+// instruction, a trap and a forbidden system call. None of them returns to where it struck,
+// which would only run into the same instruction again.
+struct FaultSignal {
+  int signal;
+  int code;
+};
+constexpr FaultSignal kFaultSignals[] = {
+    {SIGSEGV, 204}, {SIGBUS, 204},  {SIGFPE, 200}, {SIGABRT, 204},
+    {SIGILL, 204},  {SIGTRAP, 204}, {SIGSYS, 204},
+};
+
+// Every signal whose default action ends the process, but the faults above, the ignored
+// SIGPIPE and SIGXFSZ, and the real-time signals (a range, added where they are installed).
+// Each ends the program on its normal way out, as SIGTERM does.
 constexpr int kEndSignals[] = {
     SIGHUP,    SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
     SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
@@ -140,7 +150,9 @@ void StopOtherThreads(pthread_t self) {
 
 void OnFault(int signal, siginfo_t* info, void* context) {
   int code = 204;
-  if (signal == SIGFPE) code = 200;
+  for (const FaultSignal& fault : kFaultSignals) {
+    if (fault.signal == signal) code = fault.code;
+  }
   const void* address = info->si_addr;
 #if defined(__x86_64__)
   address =
@@ -278,13 +290,13 @@ void InstallFaultHandlers() {
   }
   LoadAddress();  // found now, not first inside a signal handler
 
-  // No reset and no deferral: a fault while the report is drawn comes back here and ends the
-  // program at once with the first error's code.
+  // No reset and no deferral: a fault while the report is drawn (an abort in it included)
+  // comes back here and ends the program at once with the first error's code.
   struct sigaction fault {};
   fault.sa_sigaction = OnFault;
   fault.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&fault.sa_mask);
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE}) sigaction(signal, &fault, nullptr);
+  for (const FaultSignal& taken : kFaultSignals) sigaction(taken.signal, &fault, nullptr);
 
   if (endPipe[0] < 0 && pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) endPipe[0] = endPipe[1] = -1;
   // Installed before the terminal library starts, which then leaves SIGINT and SIGTERM to us

@@ -46,7 +46,8 @@ struct EndOfProgram {};
 [[noreturn]] __attribute__((noinline)) void FatalStop(int code);
 
 // Turns the process's faults into run-time errors: SIGSEGV and SIGBUS 204, SIGFPE 200, a
-// stack overflow 202, and memory exhaustion in operator new 203. SIGHUP, SIGTERM and every
+// stack overflow 202, memory exhaustion in operator new 203, and SIGABRT (abort, a failed
+// assertion, an uncaught exception), SIGILL, SIGTRAP and SIGSYS 204. SIGHUP, SIGTERM and every
 // other signal whose default would end the program (SIGINT, SIGQUIT, SIGUSR1, the real-time
 // signals, ...) ask for the normal way out (EndRequested), as does the terminal going away.
 // SIGPIPE and SIGXFSZ are ignored, so that the write fails and reports its error.
