@@ -1,6 +1,7 @@
 // The questions a command line may ask without the screen being taken: --help, -h and
 // --version answer on standard output, with standard input and output not a terminal at
-// all; any other argument leaves the program to run as usual.
+// all; a first word that is no command is refused; the full screen's arguments leave the
+// program to run as usual.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +126,51 @@ TEST(UsageOptions, LeaveTheTerminalAsItWas) {
   EXPECT_FALSE(terminal.OnAlternateScreen());
   terminal.Type("\r");
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+}
+
+// A first word that is no command is refused before anything else is looked at, with the
+// nearest command when one is near (up to two letters put in, left out, changed or swapped);
+// the full screen's own arguments still start it (here without a terminal, so it says so).
+TEST(UsageOptions, AFirstWordThatIsNoCommandIsRefused) {
+  struct Row {
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;
+  };
+  const std::string fullScreen = "kavella: standard input is not a terminal\n";
+  const Row rows[] = {
+      {{"uplaod", "x.DMP"}, 2, "kavella: 'uplaod' is not a command; did you mean 'upload'?\n"},
+      {{"UPLOAD", "x.DMP"}, 2, "kavella: 'UPLOAD' is not a command; did you mean 'upload'?\n"},
+      {{"dwnload"}, 2, "kavella: 'dwnload' is not a command; did you mean 'download'?\n"},
+      {{"downlaods"}, 2, "kavella: 'downlaods' is not a command; did you mean 'download'?\n"},
+      {{"inof", "A.DMP"}, 2, "kavella: 'inof' is not a command; did you mean 'info'?\n"},
+      {{"dif", "A", "B"}, 2, "kavella: 'dif' is not a command; did you mean 'diff'?\n"},
+      {{"in"}, 2, "kavella: 'in' is not a command; did you mean 'info'?\n"},
+      {{"help"}, 2, "kavella: 'help' is not a command\n"},
+      {{"x.DMP"}, 2, "kavella: 'x.DMP' is not a command\n"},
+      {{"upgrade"}, 2, "kavella: 'upgrade' is not a command\n"},
+      {{"S", "/S"}, 2, "kavella: 'S' is not a command\n"},
+      // The full screen's arguments, also with a command's name as an option's value.
+      {{}, 1, fullScreen},
+      {{"/S"}, 1, fullScreen},
+      {{"/b", "/c"}, 1, fullScreen},
+      {{"/s/B"}, 1, fullScreen},
+      {{"x/C"}, 1, fullScreen},
+      {{"/S", "uplaod"}, 1, fullScreen},
+      {{"--port", "upload"}, 1, fullScreen},
+      {{"--port=COM2", "/B"}, 1, fullScreen},
+      {{"--helpme"}, 1, fullScreen},
+      {{""}, 1, fullScreen},
+  };
+  for (const Row& row : rows) {
+    std::string name;
+    for (const std::string& argument : row.arguments) name += " '" + argument + "'";
+    SCOPED_TRACE("kavella" + name);
+    const FinishedCommand finished = RunToEnd(row.arguments);
+    EXPECT_EQ(finished.status, row.status);
+    EXPECT_EQ(finished.error, row.error);
+    EXPECT_EQ(finished.out, "");
+  }
 }
 
 // Arguments that only look like the questions are not answered: the program starts as usual.
