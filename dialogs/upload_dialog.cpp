@@ -13,6 +13,7 @@
 #include "host/files.h"
 #include "host/utf8.h"
 #include "link/dump_file.h"
+#include "link/incomplete_dump_file.h"
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
@@ -108,20 +109,21 @@ bool CreateDumpFile(const UploadJob& job) {
       !AskYesNo(ShortenText(host::NameForScreen(name), 34) + " exists already, overwrite")) {
     return false;
   }
-  host::File file = host::File::Create(name);
+  // The upload comes into a temporary beside the file, which replaces the file only once it is
+  // complete: Yes above does not yet cost the old copy.
+  host::File file = CreateDumpFileTemporary(name);
   if (!file.IsOpen()) {
     MessageBox("Error creating file " + ShortenText(host::NameForScreen(name), 40));
     return false;
   }
-  if (!WriteDumpHeader(file, job.header)) {
+  if (!WriteDumpHeader(file, job.header) || !file.Close()) {
     MessageBox("Error writing information header");
-    // The write's error is the one to tell. What was made of the file would pass for a
-    // damaged dump in the download's list.
+    // The write's error is the one to tell.
     static_cast<void>(file.Close());
-    if (host::IsRegularFile(name)) static_cast<void>(host::EraseFile(name));
+    static_cast<void>(host::EraseFile(DumpFileTemporaryName(name)));
     return false;
   }
-  return file.Close();
+  return true;
 }
 
 void UploadDialog() { UploadDialogWith(UploadScreen); }

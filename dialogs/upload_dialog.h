@@ -20,7 +20,8 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
 // Writes the space line for the path field's directory (a message box when the system cannot
 // tell, and a blank line).
 void ShowSpaceLeft(const InputLine& pathField);
-// Creates the job's file with its header written, asking before it replaces a file;
-// true when the file is there with its header. Every failure is reported in a message box; a
-// header that cannot be written takes the file away again.
+// Creates the temporary of the job's upload with its header written, asking first when a
+// dump file of the job's name is there (Yes: the upload replaces it once complete); true when
+// the temporary is there with its header. Every failure is reported in a message box; a
+// header that cannot be written takes the temporary away again.
 bool CreateDumpFile(const UploadJob& job);

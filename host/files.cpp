@@ -62,10 +62,55 @@ bool IsDirectory(const std::string& name) {
   return NamesAFile(name) && stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool PathExists(const std::string& name) {
+  struct stat status {};
+  return NamesAFile(name) && stat(name.c_str(), &status) == 0;
+}
+
 bool EraseFile(const std::string& name) { return NamesAFile(name) && unlink(name.c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) {
   return NamesAFile(from) && NamesAFile(to) && rename(from.c_str(), to.c_str()) == 0;
+}
+
+namespace {
+
+std::string FolderOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+}  // namespace
+
+bool SyncFolderOf(const std::string& name) {
+  if (!NamesAFile(name)) return false;
+  const int folder = OpenRetrying(FolderOf(name), O_RDONLY | O_DIRECTORY, nullptr);
+  if (folder < 0) return false;
+  int result;
+  do {
+    result = fsync(folder);
+  } while (result != 0 && errno == EINTR);
+  close(folder);
+  return result == 0;
+}
+
+std::string FollowLinks(const std::string& name) {
+  if (!NamesAFile(name)) return name;
+  std::string reached = name;
+  // The system's own limit on links in a row (ELOOP past it).
+  for (int step = 0; step < 40; ++step) {
+    struct stat status {};
+    if (lstat(reached.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return reached;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(reached.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return reached;
+    const std::string text(target, static_cast<std::size_t>(length));
+    reached = text.front() == '/' || reached.find('/') == std::string::npos
+                  ? text
+                  : FolderOf(reached) + "/" + text;
+  }
+  return reached;
 }
 
 File::~File() {
@@ -134,6 +179,15 @@ bool File::Write(const void* buffer, std::size_t count) {
 
 bool File::Seek(std::uint64_t offset) {
   return fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool File::Sync() {
+  if (fd_ < 0) return false;
+  int result;
+  do {
+    result = fsync(fd_);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 bool File::Truncate(std::uint64_t size) {

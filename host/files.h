@@ -24,6 +24,13 @@ bool IsDirectory(const std::string& name);
 [[nodiscard]] bool EraseFile(const std::string& name);
 // Renames from over to, replacing an existing file.
 [[nodiscard]] bool RenameFile(const std::string& from, const std::string& to);
+// Waits until the entries of the folder that holds name (a rename into it) are on the disk.
+[[nodiscard]] bool SyncFolderOf(const std::string& name);
+// Something stands under the name (a link is followed).
+bool PathExists(const std::string& name);
+// The file that name ends at: the target of each symbolic link in turn (a relative one taken
+// from the link's folder), or name itself. A loop or an unreadable link gives the name reached.
+std::string FollowLinks(const std::string& name);
 
 enum class OpenError { None, NotFound, Other };
 
@@ -50,6 +57,8 @@ class File {
   // Writes all count bytes; false when they could not all be written.
   [[nodiscard]] bool Write(const void* buffer, std::size_t count);
   [[nodiscard]] bool Seek(std::uint64_t offset);
+  // Waits until what was written is on the disk; false when it could not be.
+  [[nodiscard]] bool Sync();
   // Cuts the file to size bytes (the position stays where it was).
   [[nodiscard]] bool Truncate(std::uint64_t size);
   // The file's size in bytes, or -1.

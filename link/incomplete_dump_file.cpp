@@ -1,17 +1,54 @@
 #include "link/incomplete_dump_file.h"
 
-#include "host/files.h"
+namespace {
 
-IncompleteDumpFile::IncompleteDumpFile(const ShortString& path) : path_(path) {}
+constexpr char kTemporaryStart[] = ".";
+constexpr char kTemporaryEnd[] = ".part";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::string DumpFileTemporaryName(const std::string& path) {
+  const std::string target = host::FollowLinks(path);
+  const std::size_t slash = target.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return target.substr(0, start) + kTemporaryStart + target.substr(start) + kTemporaryEnd;
+}
+
+bool IsDumpFileTemporaryName(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  return base.size() > sizeof kTemporaryStart + sizeof kTemporaryEnd - 2 &&
+         base.rfind(kTemporaryStart, 0) == 0 && EndsWith(base, kTemporaryEnd);
+}
+
+host::File CreateDumpFileTemporary(const std::string& path) {
+  // What the rename would replace must be a dump file's kind of thing: a device, a FIFO or a
+  // folder under the name is refused before anything is made.
+  if (host::PathExists(path) && !host::IsRegularFile(path)) return host::File();
+  return host::File::Create(DumpFileTemporaryName(path));
+}
+
+IncompleteDumpFile::IncompleteDumpFile(const ShortString& path)
+    : target_(host::FollowLinks(path)), temporary_(DumpFileTemporaryName(path)) {}
 
 IncompleteDumpFile::~IncompleteDumpFile() {
   // On the way out there is no one left to tell when the file cannot be removed.
-  if (pending_) static_cast<void>(host::EraseFile(path_));
+  if (pending_) static_cast<void>(host::EraseFile(temporary_));
 }
 
-void IncompleteDumpFile::Keep() { pending_ = false; }
+bool IncompleteDumpFile::PutInPlace() {
+  host::File file = host::File::OpenRead(temporary_);
+  if (!file.Sync() || !host::RenameFile(temporary_, target_)) return false;
+  pending_ = false;
+  // Renamed: only the folder's entry may not yet be on the disk, which a sync failure tells.
+  return host::SyncFolderOf(target_);
+}
 
 bool IncompleteDumpFile::Remove() {
   pending_ = false;
-  return host::EraseFile(path_);
+  return host::EraseFile(temporary_);
 }

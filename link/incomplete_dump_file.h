@@ -1,11 +1,28 @@
-// The dump file of an upload that is not yet whole: from the header-only file that waits for
-// the user to begin until the data is complete or the user chose to keep what came. Its end
-// removes the file unless it was kept, so that every way out of the upload (Esc, No, an error,
-// a cancel from the shell, the program ended from outside, which unwinds) takes one path. The
-// register still holds its data.
+// The dump file of an upload while it comes in. The records go to a temporary file beside the
+// file the upload is to replace, and only a complete upload (or one the user chose to keep) is
+// put in that file's place, in one rename: an upload that fails, is cancelled or is killed
+// never costs the last good copy, and the final name never holds half an upload. The register
+// still holds its data. The object's end removes the temporary unless it was put in place, so
+// that every way out of the upload (Esc, an error, a cancel from the shell, the program ended
+// from outside, which unwinds) takes one path.
 #pragma once
 
+#include <string>
+
+#include "host/files.h"
 #include "text/text.h"
+
+// The temporary of an upload to path: ".NAME.DMP.part" in the folder of the file that path
+// ends at (through symbolic links), so that the rename stays within one file system. The
+// dump-file pattern does not match it, and a leftover from a crash is replaced by the next
+// upload to the same name.
+std::string DumpFileTemporaryName(const std::string& path);
+// The name (with or without a folder) has the form an upload gives its temporary.
+bool IsDumpFileTemporaryName(const std::string& name);
+
+// Creates (or empties a leftover of) the temporary of an upload to path. Fails, touching
+// nothing, where path stands for anything but a regular file, a link to one or nothing.
+[[nodiscard]] host::File CreateDumpFileTemporary(const std::string& path);
 
 class IncompleteDumpFile {
  public:
@@ -14,12 +31,16 @@ class IncompleteDumpFile {
   IncompleteDumpFile(const IncompleteDumpFile&) = delete;
   IncompleteDumpFile& operator=(const IncompleteDumpFile&) = delete;
 
-  // The file stays: it is complete, or the user keeps it.
-  void Keep();
-  // Removes the file now; false when it could not be removed.
+  const std::string& TemporaryName() const { return temporary_; }
+  // Syncs the temporary and renames it over the file the path ends at (a link stays a link),
+  // then syncs the folder. False when it could not be put in place; it is then removed at
+  // the end like any temporary, and the old file stays as it was.
+  [[nodiscard]] bool PutInPlace();
+  // Removes the temporary now; false when it could not be removed.
   [[nodiscard]] bool Remove();
 
  private:
-  ShortString path_;
+  std::string target_;
+  std::string temporary_;
   bool pending_ = true;
 };

@@ -3,22 +3,24 @@
 #include "host/utf8.h"
 
 bool RecordStore::Store(const DumpRecord& record) {
-  buffer_[count_++] = record;
-  return count_ < kRecordsPerGroup || WriteGroup();
+  if (WriteRecordGroup(file_, &record, 1)) {
+    written_ += kDumpRecordSize;
+    return true;
+  }
+  // A write cut short by a full disk may leave a torn record. The failed write is reported
+  // either way, so a cut that fails too adds nothing to tell.
+  static_cast<void>(file_.Truncate(written_));
+  static_cast<void>(file_.Seek(written_));
+  TellWriteError();
+  return false;
 }
 
-bool RecordStore::Finish() { return WriteGroup(); }
+bool RecordStore::Finish() {
+  if (file_.Sync()) return true;
+  TellWriteError();
+  return false;
+}
 
-bool RecordStore::WriteGroup() {
-  const bool written = WriteRecordGroup(file_, buffer_.data(), count_);
-  if (written) {
-    written_ += std::uint64_t{count_} * kDumpRecordSize;
-  } else {
-    // A write cut short by a full disk leaves part of the group, perhaps a torn record. The
-    // failed write is reported either way, so a cut that fails too adds nothing to tell.
-    static_cast<void>(file_.Truncate(written_));
-    tell_("Error writing to " + ShortenText(host::NameForScreen(fileName_), 44));
-  }
-  count_ = 0;
-  return written;
+void RecordStore::TellWriteError() {
+  tell_("Error writing to " + ShortenText(host::NameForScreen(fileName_), 44));
 }

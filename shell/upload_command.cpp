@@ -1,10 +1,8 @@
 #include "shell/upload_command.h"
 
-#include <memory>
 #include <string>
 
 #include "config/config_record.h"
-#include "host/allocation.h"
 #include "host/files.h"
 #include "host/run_time.h"
 #include "host/standard_error.h"
@@ -29,17 +27,18 @@ DumpHeader HeaderOf(const TransferOptions& options) {
                         options.date.value_or(TodayText()), note(0), note(1));
 }
 
-// Makes the file with its header, as the upload dialog does; false after telling why.
+// Makes the upload's temporary with its header, as the upload dialog does; false after
+// telling why.
 bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::File& file) {
-  file = host::File::Create(name);
+  file = CreateDumpFileTemporary(name);
   if (!file.IsOpen()) {
-    Complain("Error creating file " + name);
+    Complain("Error creating file " + DumpFileTemporaryName(name));
     return false;
   }
   if (!WriteDumpHeader(file, header)) {
     Complain("Error writing information header");
     static_cast<void>(file.Close());
-    if (host::IsRegularFile(name)) static_cast<void>(host::EraseFile(name));
+    static_cast<void>(host::EraseFile(DumpFileTemporaryName(name)));
     return false;
   }
   return true;
@@ -48,9 +47,9 @@ bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::Fil
 // Receives the records into file, which stands after its header; Cancelled when a stop signal
 // came.
 LinkResult Receive(std::uint8_t port, const TransferOptions& options, host::File& file,
-                   RecordGroup& buffer, TransferProgress& progress) {
+                   TransferProgress& progress) {
   try {
-    RecordStore store(file, buffer, options.file, TellOnStandardError);
+    RecordStore store(file, options.file, TellOnStandardError);
     const ReceiveOperations operations{
         .ShowLinkEstablished = [&progress] { progress.Start(); },
         .ShowByteCount = [&progress](std::uint32_t total) { progress.Count(total); },
@@ -82,17 +81,14 @@ int RunUpload(CommandArguments arguments) {
     Complain(name + " exists already; --force overwrites it");
     return ExitCode(ExitStatus::FileTrouble);
   }
-  const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
-  if (!buffer) {
-    Complain("Not enough memory to complete operation");
-    return ExitCode(ExitStatus::FileTrouble);
-  }
   if (const auto failed = PrepareTransfer(options, "upload")) return ExitCode(*failed);
   const OpenTransferPort port;
-  // The header comes after the configuration has been read, for its defaults.
+  // The header comes after the configuration has been read, for its defaults. Until the
+  // upload is complete it goes to a temporary; a file of the name stays as it was till then.
+  const bool hadFile = FileExists(name);
+  IncompleteDumpFile incomplete(name);
   host::File file;
   if (!CreateDumpFile(name, HeaderOf(options), file)) return ExitCode(ExitStatus::FileTrouble);
-  IncompleteDumpFile incomplete(name);
 
   if (!options.quiet) {
     SayOnStandardError("Key in 996 . (X) TTL on the cash register; waiting " +
@@ -100,20 +96,25 @@ int RunUpload(CommandArguments arguments) {
   }
   TransferProgress progress(LinkDirection::Upload, 0, options.quiet,
                             host::StandardErrorIsTerminal());
-  const LinkResult result = Receive(port.Number(), options, file, *buffer, progress);
+  const LinkResult result = Receive(port.Number(), options, file, progress);
   const LinkOutcome outcome = result.outcome;
   progress.Finish();
   const ExitStatus status = ReportLinkOutcome(port.Number(), result, LinkDirection::Upload);
   const std::string records = std::to_string(progress.Records()) + " records";
-  // What was written of the records is in the file either way; a close that fails loses none.
+  // The records were synced at the end of the data; a close that fails loses none.
   static_cast<void>(file.Close());
   if (outcome == LinkOutcome::Completed) {
-    incomplete.Keep();
-    SayOnStandardError(name + ": " + records);
-  } else if (incomplete.Remove()) {
-    SayOnStandardError(name + ": removed, the upload did not complete (" + records + " had come)");
+    if (!incomplete.PutInPlace()) {
+      Complain("Error writing to " + name + "; " +
+               (hadFile ? "the old file was kept" : "the upload was not kept"));
+      return ExitCode(ExitStatus::FileTrouble);
+    }
+    if (!options.quiet) SayOnStandardError(name + ": " + records);
+  } else if (!incomplete.Remove()) {
+    Complain("Error deleting incomplete " + incomplete.TemporaryName());
   } else {
-    Complain("Error deleting incomplete " + name);
+    SayOnStandardError(name + (hadFile ? ": the old file was kept" : ": removed") +
+                       ", the upload did not complete (" + records + " had come)");
   }
   return ExitCode(status);
 }

@@ -24,11 +24,12 @@ constexpr TransferWindowTexts kUploadTexts = {
 }  // namespace
 
 void UploadScreen(const UploadJob& job) {
+  // The header-only temporary that the dialog made goes on every way out that does not put it
+  // in place (no port, Esc, the program ended meanwhile): the old dump file stays as it was.
+  IncompleteDumpFile incomplete(job.path);
   if (!DetectConfiguredPort(MessageBox)) return;
   OpenTransferWindow(kUploadTexts, job.path);
   if (OpenConfiguredPort("upload", MessageBox)) {
-    // The header-only file that Esc deletes goes too if the program is ended meanwhile.
-    IncompleteDumpFile incomplete(job.path);
     if (BeginOrCancel(kStartUploadHelp) == kKeyF10) {
       UploadTransfer(job, incomplete);
     } else if (!incomplete.Remove()) {

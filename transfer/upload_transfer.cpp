@@ -1,9 +1,7 @@
 #include "transfer/upload_transfer.h"
 
-#include <memory>
 #include <string>
 
-#include "host/allocation.h"
 #include "host/files.h"
 #include "host/utf8.h"
 #include "link/link_protocol.h"
@@ -40,8 +38,9 @@ void ShowByteCount(std::uint32_t total) {
   WriteAt(std::to_string(total), kTotalColumn, kLinkRow, Scheme.TransferHighlight);
 }
 
-// Closes the file; for an incomplete one, the user may have it deleted. A failure to close
-// or delete shows nothing. Until the user has answered, the program's way out removes it.
+// Closes the file; a complete one takes the dump file's place, an incomplete one too unless
+// the user has it deleted (the old dump file then stays as it was). A failure to close or
+// delete shows nothing. Until the user has answered, the program's way out removes it.
 void KeepOrDelete(host::File& file, const ShortString& name, LinkOutcome outcome,
                   IncompleteDumpFile& incomplete) {
   const bool remove = outcome != LinkOutcome::Completed &&
@@ -49,35 +48,28 @@ void KeepOrDelete(host::File& file, const ShortString& name, LinkOutcome outcome
   static_cast<void>(file.Close());
   if (remove) {
     static_cast<void>(incomplete.Remove());
-  } else {
-    incomplete.Keep();
+  } else if (!incomplete.PutInPlace()) {
+    MessageBox("Error writing to " + NameShortenedTo(name, 44));
   }
 }
 
 }  // namespace
 
 void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
-  const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
-  if (!buffer) {
-    MessageBox("Not enough memory to complete operation");
-    incomplete.Keep();
-    return;
-  }
   const ShortString& name = job.path;
-  host::File file = host::File::OpenReadWrite(name);
+  // Where the file cannot be had, the upload ends before the link: the old dump file stays.
+  host::File file = host::File::OpenReadWrite(incomplete.TemporaryName());
   if (!file.IsOpen()) {
     MessageBox("Error opening " + NameShortenedTo(name, 46));
-    incomplete.Keep();
     return;
   }
   if (!SeekFirstRecord(file)) {
     MessageBox("Error reading " + NameShortenedTo(name, 46));
-    incomplete.Keep();
     return;
   }
   ShowWaitingForLink();
 
-  RecordStore store(file, *buffer, name, MessageBox);
+  RecordStore store(file, name, MessageBox);
   const ReceiveOperations operations{
       .ShowLinkEstablished = ShowLinkEstablished,
       .ShowByteCount = ShowByteCount,
@@ -89,7 +81,6 @@ void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
   const std::uint8_t port = ConfiguredPort();
   const LinkResult result = ReceiveDump(port, operations);
   const LinkOutcome outcome = result.outcome;
-  if (outcome == LinkOutcome::Completed) incomplete.Keep();
   ShowLinkOutcome(outcome, LinkDirection::Upload);
   ReportLostDevice(port, outcome, MessageBox);
   ReportLineError(port);

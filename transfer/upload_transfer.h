@@ -7,6 +7,7 @@
 #include "transfer/transfer_job.h"
 
 // Runs on the configured port, which the upload screen has opened and set up, and on the
-// job's dump file, which `incomplete` removes unless the upload keeps it: a file that could
-// not be opened or read stays as it is, a complete one stays, and the user decides for the rest.
+// temporary that `incomplete` holds for the job's dump file: a complete upload is put in the
+// dump file's place, the user decides for an incomplete one, and on every other way out
+// (the temporary cannot be opened or read) the old dump file stays as it was.
 void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete);

@@ -26,6 +26,7 @@
 #include "host/key_codes.h"
 #include "host/locale.h"
 #include "link/dump_file.h"
+#include "link/incomplete_dump_file.h"
 #include "screen/colour_scheme.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -92,14 +93,18 @@ class UploadDialogTest : public ScreenTest {
     ScreenTest::TearDown();
   }
 
-  // Runs the dialog on the steps; each upload records the job and the dump file as they were
-  // handed over, then appends data to the file as a transfer would.
+  // Runs the dialog on the steps; each upload records the job, the temporary it was handed and
+  // what stood under the name meanwhile, then appends data to the temporary and puts it in
+  // place as a completed transfer would.
   void Run(const Steps& steps) {
     script = std::make_unique<KeyScript>(clock, terminal, steps);
     UploadDialogWith([this](const UploadJob& job) {
       handed = job;
-      uploads.push_back(FileBytes(job.path));
-      std::ofstream(job.path, std::ios::binary | std::ios::app) << "DATA";
+      IncompleteDumpFile incomplete(job.path);
+      uploads.push_back(FileBytes(incomplete.TemporaryName()));
+      namedDuringUploads.push_back(FileBytes(job.path));
+      std::ofstream(incomplete.TemporaryName(), std::ios::binary | std::ios::app) << "DATA";
+      EXPECT_TRUE(incomplete.PutInPlace());
     });
     EXPECT_EQ(WindowStackSize(), 0u);
   }
@@ -109,6 +114,7 @@ class UploadDialogTest : public ScreenTest {
   int home = -1;
   std::unique_ptr<KeyScript> script;
   std::vector<std::string> uploads;
+  std::vector<std::string> namedDuringUploads;
   UploadJob handed;  // the last job handed over
 };
 
@@ -258,6 +264,7 @@ TEST_F(UploadDialogTest, YesReplacesAnExistingFile) {
   ASSERT_EQ(uploads.size(), 1u);
   const DumpHeader expected = MakeDumpHeader("ER-", "", "21.03.1994", "", "");
   EXPECT_EQ(uploads[0], Bytes(expected));
+  EXPECT_EQ(namedDuringUploads[0], "an older dump file") << "Yes costs it only once replaced";
   EXPECT_EQ(FileBytes(name), Bytes(expected) + "DATA");
 }
 
@@ -427,6 +434,7 @@ TEST_F(UploadDialogTest, ANameThatIsNoRegularFileCannotBeCreated) {
       EXPECT_TRUE(Shows(Before(1), ShortenText(name, 34) + " exists already, overwrite?"));
       ASSERT_EQ(uploads.size(), 1u);
       EXPECT_EQ(FileBytes(directory + "/target").substr(0, sizeof(DumpHeader)), uploads[0]);
+      EXPECT_TRUE(fs::is_symlink(name)) << "the link stays";
     } else {
       EXPECT_TRUE(Shows(Before(1), error));
       EXPECT_TRUE(uploads.empty());
@@ -450,6 +458,7 @@ TEST_F(UploadDialogTest, AHeaderThatCannotBeWrittenIsReported) {
   EXPECT_TRUE(Shows(Before(1), "Error writing information header"));
   EXPECT_TRUE(uploads.empty());
   EXPECT_FALSE(fs::exists(directory + "/KAVELLA.DMP"));
+  EXPECT_FALSE(fs::exists(DumpFileTemporaryName(directory + "/KAVELLA.DMP")));
 }
 
 TEST_F(UploadDialogTest, ASpaceQueryThatFailsIsReportedAndLeavesTheLineBlank) {

@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Files, ConfigurationAtStartUp, testing::ValuesIn(Config
                          [](const auto& row) { return std::string(row.param.name); });
 
 // A configuration whose filename length byte covers a NUL, with a right check byte: the dialog
-// shows KAVELLA and F10 makes KAVELLA.DMP, the file it names, not KAVELLA. No register is there,
-// so the upload stops at the port and the header-only file stays.
+// shows KAVELLA and F10 takes KAVELLA.DMP, the file it names, not KAVELLA: it asks before it
+// replaces the one there. No register is there, so the upload stops at the port, and the old
+// file stays as it was.
 TEST(ConfigurationWithANul, TheFileMadeIsTheOneTheScreenNames) {
   ProgramCopy program;
   ASSERT_TRUE(program.Ready());
@@ -132,6 +133,8 @@ TEST(ConfigurationWithANul, TheFileMadeIsTheOneTheScreenNames) {
   std::string image = SoundConfiguration();
   image.replace(113, 9, std::string("\x08KAVELLA\0", 9));
   ASSERT_TRUE(program.WriteFile("KAVELLA.CFG", Resealed(image)));
+  const std::string old = "an upload before";
+  ASSERT_TRUE(program.WriteFile("dumps/KAVELLA.DMP", old));
   LaunchOptions options = ProgramIn(program);
   options.workingDirectory = program.Directory() + "dumps";
   options.environment["KAVELLA_COM1"] = program.Directory() + "no-register";
@@ -143,6 +146,9 @@ TEST(ConfigurationWithANul, TheFileMadeIsTheOneTheScreenNames) {
   terminal.Type("u");
   ASSERT_TRUE(terminal.WaitForText("KAVELLA .DMP")) << terminal.ScreenDump();
   terminal.Type(key::kF10);
+  ASSERT_TRUE(terminal.WaitForText("KAVELLA.DMP exists already, overwrite?"))
+      << terminal.ScreenDump();
+  terminal.Type("y");
   ASSERT_TRUE(terminal.WaitForText("has not been detected")) << terminal.ScreenDump();
   terminal.Type(" ");
   // The next box names the missing device.
@@ -157,10 +163,10 @@ TEST(ConfigurationWithANul, TheFileMadeIsTheOneTheScreenNames) {
   ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
   EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
 
-  const std::optional<std::string> made = FileBytes(program.Directory() + "dumps/KAVELLA.DMP");
-  ASSERT_TRUE(made) << "KAVELLA.DMP was not made";
-  EXPECT_EQ(made->size(), 144u);
+  EXPECT_EQ(FileBytes(program.Directory() + "dumps/KAVELLA.DMP"), old);
+  EXPECT_FALSE(FileBytes(program.Directory() + "dumps/.KAVELLA.DMP.part")) << "a leftover";
   EXPECT_FALSE(FileBytes(program.Directory() + "dumps/KAVELLA")) << "KAVELLA was made";
+  EXPECT_FALSE(FileBytes(program.Directory() + "dumps/.KAVELLA.part")) << "KAVELLA was begun";
 }
 
 // The box of a 31-character message, every cell: W = 40 and Left = 20 put the frame on columns

@@ -78,7 +78,8 @@ struct FaultRow {
   // of the line; the limit leaves a loaded machine a wide margin, and a time-out that should
   // not be there shows as the wrong message. Rows of a 10-second time-out take kTimeoutRow.
   std::chrono::seconds within = 20s;
-  // Upload: the records in the dump file afterwards, -1 when it is gone. Download: the records
+  // Upload: the records in the dump file afterwards (a kept file holds every block that was
+  // acknowledged), -1 when it is gone. Download: the records
   // the register took (its own file); the PC's dump file never changes.
   int recordsAfter = 0;
   // The register pulls its plug: the serial layer may add a box of its own about the lost
@@ -169,13 +170,14 @@ std::vector<FaultRow> FaultRows() {
        .faults = "--bad-check 3 --bad-check-sends 3",
        .shown = {{kUploadDone}},
        .recordsAfter = 20},
-      // The fourth refusal ends it; the group of 512 written before stays, the block does not.
+      // The fourth refusal ends it; the 529 blocks acknowledged before stay, the refused one does
+      // not.
       {.name = "UploadBadCheckFourTimes",
        .direction = Direction::Upload,
        .faults = "--bad-check 530 --bad-check-sends 4",
        .records = 600,
        .shown = {{kTooManyRetries}, keep},
-       .recordsAfter = 512},
+       .recordsAfter = 529},
       {.name = "UploadLowerCaseCheckDigits",
        .direction = Direction::Upload,
        .faults = "--lower-check " + lowerCase + " --bad-check-sends 1",
@@ -210,19 +212,19 @@ std::vector<FaultRow> FaultRows() {
        .records = 600,
        .shown = {{kBlockStartTimeout}, keep},
        .within = kTimeoutRow,
-       .recordsAfter = 512},
+       .recordsAfter = 520},
       {.name = "UploadStallWithinABlock",
        .direction = Direction::Upload,
        .faults = "--stall-after 5 --stall-partial",
        .shown = {{kBlockTimeout}, keep},
        .within = kTimeoutRow,
-       .recordsAfter = 0},
+       .recordsAfter = 5},
       {.name = "UploadStallBeforeARepeat",
        .direction = Direction::Upload,
        .faults = "--bad-check 4 --stall-after-nak",
        .shown = {{kRetryTimeout}, keep},
        .within = kTimeoutRow,
-       .recordsAfter = 0},
+       .recordsAfter = 3},
       // A pulled plug ends the wait at once. The half block sent before it reaches the PC
       // only if the PC has read it before the line dropped (a pseudo-terminal's hang-up
       // discards what is unread); without it, the wait was still for the block start.
@@ -230,7 +232,7 @@ std::vector<FaultRow> FaultRows() {
        .direction = Direction::Upload,
        .faults = "--hangup-after 5 --stall-partial",
        .shown = {{.text = kBlockTimeout, .orTexts = {kBlockStartTimeout}}, keep},
-       .recordsAfter = 0,
+       .recordsAfter = 5,
        .lineLost = true},
       // 1000 random bytes as fast as the line takes them, more than both rings hold, then
       // nothing: the PC skips what is neither STX nor EOT where a block should start, within
@@ -246,7 +248,7 @@ std::vector<FaultRow> FaultRows() {
                  {kOtherSpeed},
                  keep},
        .within = kTimeoutRow,
-       .recordsAfter = 0},
+       .recordsAfter = 5},
       // The cancel box holds an ACK up five seconds; the register sends the block again after
       // four and takes the late ACK as the copy's answer (it waits 10 seconds for one). Every
       // block's first send is bad, so the block after the held one is refused once: a PC that
@@ -279,7 +281,7 @@ std::vector<FaultRow> FaultRows() {
        .faults = "--garbage-after 5 --garbage-bytes 20",
        .shown = {{kBlockStartTimeout}, {kOtherSpeed}, keep},
        .within = kTimeoutRow,
-       .recordsAfter = 0},
+       .recordsAfter = 5},
 
       // What real registers and their adapters do, that the PC must take in its stride. Blocks
       // that come without waiting for their ACKs, at the line's pace: the PC's ring would not
@@ -377,13 +379,13 @@ std::vector<FaultRow> FaultRows() {
        .faults = "--start-code X --bad-check 3",
        .shown = {{kUploadDone}},
        .recordsAfter = 20},
-      // The numbering has a gap: nothing past it is stored, the group of 512 before it stays.
+      // The numbering has a gap: nothing past it is stored, the 529 blocks before it stay.
       {.name = "UploadBlockSkipped",
        .direction = Direction::Upload,
        .faults = "--skip-block 530",
        .records = 600,
        .shown = {{kBlockMissing}, {"Block 530 did not arrive; nothing after it was kept"}, keep},
-       .recordsAfter = 512},
+       .recordsAfter = 529},
       // A cable that loops the PC's bytes back, with the register answering too.
       {.name = "UploadThroughAnEchoingLine",
        .direction = Direction::Upload,

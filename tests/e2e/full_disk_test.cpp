@@ -26,7 +26,7 @@ constexpr std::string_view kDeleteIncomplete = "Delete incomplete ";
 constexpr std::string_view kUploadDone = "Data upload was successful";
 constexpr std::string_view kSaveError = "Error saving configuration to disk";
 
-// Room for the header and 100 records and a little: the first group of 512 cannot be written.
+// Room for the header and 100 records and a little: the 101st record cannot be written.
 constexpr long long kRoomForAHundredRecords = kDumpHeaderBytes + 100 * kRecordBytes + 10;
 // Less than the 144-byte header, and less than the 150-byte configuration.
 constexpr long long kRoomForNoHeader = 100;
@@ -40,7 +40,7 @@ bool Answer(VtermHarness& terminal, std::string_view text, std::string_view answ
   return terminal.WaitUntil(follows);
 }
 
-// Room for the first group and 100 records of the second and a little.
+// Room for 612 records and a little.
 constexpr long long kRoomForAGroupAndAHundred = kRoomForAHundredRecords + 512 * kRecordBytes;
 
 struct GroupRow {
@@ -48,17 +48,17 @@ struct GroupRow {
   std::string_view answer;  // to the delete question
   int records = 600;        // that the register sends
   long long room = kRoomForAHundredRecords;
-  std::size_t keptGroups = 0;  // whole groups in the file kept
+  std::size_t keptRecords = 100;  // in the file kept
 };
 
 void PrintTo(const GroupRow& row, std::ostream* out) { *out << row.name; }
 
 class FullDiskUpload : public ::testing::TestWithParam<GroupRow> {};
 
-// The register sends its records; a group cannot go to disk whole. The write's message comes,
-// no outcome message after it, then the delete question. Kept, the file holds the whole groups
-// written before: what the failed write left of its group (a torn record) is cut off.
-TEST_P(FullDiskUpload, AGroupThatCannotBeWrittenIsReportedAndTheUserDecides) {
+// The register sends its records; one cannot go to disk whole. The write's message comes, no
+// outcome message after it, then the delete question. Kept, the file holds every record
+// acknowledged before: what the failed write left of its record is cut off.
+TEST_P(FullDiskUpload, ARecordThatCannotBeWrittenIsReportedAndTheUserDecides) {
   const GroupRow& row = GetParam();
   ProgramCopy program;
   ASSERT_TRUE(program.Ready());
@@ -93,13 +93,13 @@ TEST_P(FullDiskUpload, AGroupThatCannotBeWrittenIsReportedAndTheUserDecides) {
     return;
   }
   ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->size(), kDumpHeaderBytes + row.keptGroups * 512 * kRecordBytes);
+  EXPECT_EQ(kept->size(), kDumpHeaderBytes + row.keptRecords * kRecordBytes);
   const std::optional<std::string> sent = FileBytes(source);
   ASSERT_TRUE(sent);
   // The header is the dialog's own; the records are the register's, in order.
   EXPECT_EQ(kept->substr(kDumpHeaderBytes),
             sent->substr(kDumpHeaderBytes, kept->size() - kDumpHeaderBytes))
-      << "the groups kept are not those sent";
+      << "the records kept are not those sent";
 }
 
 std::string GroupRowName(const ::testing::TestParamInfo<GroupRow>& row) { return row.param.name; }
@@ -107,11 +107,11 @@ std::string GroupRowName(const ::testing::TestParamInfo<GroupRow>& row) { return
 INSTANTIATE_TEST_SUITE_P(FullDisk, FullDiskUpload,
                          ::testing::Values(GroupRow{.name = "Deleted", .answer = "y"},
                                            GroupRow{.name = "Kept", .answer = "n"},
-                                           GroupRow{.name = "KeptAfterAWholeGroup",
+                                           GroupRow{.name = "KeptAfterMoreThanAGroup",
                                                     .answer = "n",
                                                     .records = 700,
                                                     .room = kRoomForAGroupAndAHundred,
-                                                    .keptGroups = 1}),
+                                                    .keptRecords = 612}),
                          GroupRowName);
 
 // F10 in the upload dialog cannot write the new file's header: the message, and the dialog

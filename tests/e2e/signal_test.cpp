@@ -43,9 +43,9 @@ struct SignalRow {
 
 void PrintTo(const SignalRow& row, std::ostream* out) { *out << row.name; }
 
-// 550 blocks in, the first group of 512 records is on disk and the register stalls.
+// 550 blocks in, all 550 records are in the upload's temporary and the register stalls.
 constexpr std::string_view kUploadStalled = "bytes uploaded - 37400";
-// 5 blocks in, the records are still in the buffer and the dump file holds its header only.
+// 5 blocks in, the temporary holds 5 records.
 constexpr std::string_view kUploadStalledEarly = "bytes uploaded - 340";
 constexpr std::string_view kDownloadStalled = "bytes downloaded - 340";
 
@@ -189,8 +189,15 @@ TEST_P(SignalMidTransfer, EndsTheNormalWayGivingBackTerminalLineAndFiles) {
     terminal.Type(row.answerFirst);
   }
   ASSERT_TRUE(terminal.WaitForText(row.shownWhenSent)) << terminal.ScreenDump();
-  if (row.direction == Direction::Upload && row.records > 512) {
-    ASSERT_EQ(FileBytes(dumpFile)->size(), kDumpHeaderBytes + 512 * kRecordBytes);
+  // Every record shown is in the upload's temporary; the name stays as it was till the end.
+  const std::string temporary = program.Directory() + "dumps/.KAVELLA.DMP.part";
+  constexpr std::string_view kUploaded = "bytes uploaded - ";
+  if (row.shownWhenSent.substr(0, kUploaded.size()) == kUploaded) {
+    const std::string_view shown = row.shownWhenSent.substr(kUploaded.size());
+    const std::optional<std::string> partial = FileBytes(temporary);
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(std::to_string(partial->size() - kDumpHeaderBytes), shown);
+    EXPECT_FALSE(FileBytes(dumpFile));
   }
 
   // Root opens a line in exclusive mode all the same; anyone else is refused, which holds too.
@@ -220,7 +227,8 @@ TEST_P(SignalMidTransfer, EndsTheNormalWayGivingBackTerminalLineAndFiles) {
   }
 
   if (row.direction == Direction::Upload) {
-    EXPECT_FALSE(FileBytes(dumpFile)) << "the incomplete dump file was kept";
+    EXPECT_FALSE(FileBytes(dumpFile)) << "the incomplete dump file was put in place";
+    EXPECT_FALSE(FileBytes(temporary)) << "the incomplete dump file was kept";
   } else {
     EXPECT_EQ(FileBytes(dumpFile), original) << "the download changed its dump file";
   }

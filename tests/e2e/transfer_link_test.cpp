@@ -99,7 +99,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   const std::string returned = PathOf("RETURNED.DMP");
   WriteSource(source);
 
-  // Up: the records are kept in groups of 512 and written after the header, the rest at EOT.
+  // Up: each record is written after the header as it is stored, before its block's ACK.
   StartRegister("--job 996 --file " + source);
   host::File file = host::File::Create(uploaded);
   ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "", "", "")));
@@ -107,7 +107,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   auto group = std::make_unique<RecordGroup>();
   std::vector<ShortString> told;
   const auto tell = [&told](const ShortString& message) { told.push_back(message); };
-  RecordStore recordStore(file, *group, uploaded, tell);
+  RecordStore recordStore(file, uploaded, tell);
   // The records the file grows by with each write, as seen after each step of the store.
   std::vector<std::size_t> written;
   long long seen = kDumpHeaderSize;
@@ -129,7 +129,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   ASSERT_TRUE(file.Close());
   std::string report;
   EXPECT_EQ(FinishRegister(report), 0) << report;
-  EXPECT_EQ(written, (std::vector<std::size_t>{512, 488}));
+  EXPECT_EQ(written, std::vector<std::size_t>(kRecords, 1));
   EXPECT_EQ(std::filesystem::file_size(uploaded), kDumpHeaderSize + kRecords * kDumpRecordSize);
   EXPECT_EQ(Body(uploaded), Body(source));
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -26,25 +27,83 @@ class IncompleteDumpFileTest : public ::testing::Test {
   std::string name_;
 };
 
-// Every way out of an upload ends at the object: only Keep leaves the file.
-TEST_F(IncompleteDumpFileTest, ItsEndRemovesTheFileUnlessItWasKept) {
+std::string Contents(const fs::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every way out of an upload ends at the object: only PutInPlace replaces the old file, and
+// nothing but the old file is left.
+TEST_F(IncompleteDumpFileTest, OnlyPuttingInPlaceReplacesTheOldFile) {
   const struct {
     const char* what;
     std::function<void(IncompleteDumpFile&)> act;
-    bool stays;
+    const char* after;
   } rows[] = {
-      {"left as it is", [](IncompleteDumpFile&) {}, false},
-      {"kept", [](IncompleteDumpFile& file) { file.Keep(); }, true},
-      {"removed", [](IncompleteDumpFile& file) { EXPECT_TRUE(file.Remove()); }, false},
+      {"left as it is", [](IncompleteDumpFile&) {}, "old"},
+      {"put in place", [](IncompleteDumpFile& file) { EXPECT_TRUE(file.PutInPlace()); }, "new"},
+      {"removed", [](IncompleteDumpFile& file) { EXPECT_TRUE(file.Remove()); }, "old"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    std::ofstream(name_) << "header";
+    std::ofstream(name_) << "old";
     {
       IncompleteDumpFile file(name_);
+      host::File temporary = CreateDumpFileTemporary(name_);
+      ASSERT_TRUE(temporary.Write("new", 3));
+      ASSERT_TRUE(temporary.Close());
+      EXPECT_EQ(Contents(name_), "old");
       row.act(file);
     }
-    EXPECT_EQ(fs::exists(name_), row.stays);
+    EXPECT_EQ(Contents(name_), row.after);
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory_), fs::directory_iterator()), 1);
+  }
+}
+
+// The temporary lies beside the file the link ends at, and the rename replaces that file: the
+// link stays a link.
+TEST_F(IncompleteDumpFileTest, ALinkIsFollowedToTheFileItNames) {
+  fs::create_directory(directory_ / "real");
+  const fs::path real = directory_ / "real" / "SHOP.DMP";
+  std::ofstream(real) << "old";
+  fs::create_symlink("real/SHOP.DMP", name_);
+  EXPECT_EQ(DumpFileTemporaryName(name_), (directory_ / "real" / ".SHOP.DMP.part").string());
+  IncompleteDumpFile file(name_);
+  host::File temporary = CreateDumpFileTemporary(name_);
+  ASSERT_TRUE(temporary.Write("new", 3));
+  ASSERT_TRUE(temporary.Close());
+  ASSERT_TRUE(file.PutInPlace());
+  EXPECT_TRUE(fs::is_symlink(name_));
+  EXPECT_EQ(Contents(real), "new");
+  EXPECT_FALSE(fs::exists(directory_ / "real" / ".SHOP.DMP.part"));
+}
+
+// A leftover of a killed upload is emptied by the next one to the same name.
+TEST_F(IncompleteDumpFileTest, ALeftoverTemporaryIsReplaced) {
+  std::ofstream(DumpFileTemporaryName(name_)) << "leftover";
+  host::File temporary = CreateDumpFileTemporary(name_);
+  ASSERT_TRUE(temporary.IsOpen());
+  EXPECT_EQ(temporary.Size(), 0);
+}
+
+TEST_F(IncompleteDumpFileTest, NothingIsMadeForANameThatIsNoFile) {
+  fs::create_directory(name_);
+  EXPECT_FALSE(CreateDumpFileTemporary(name_).IsOpen());
+  EXPECT_FALSE(fs::exists(DumpFileTemporaryName(name_)));
+}
+
+TEST_F(IncompleteDumpFileTest, TheTemporaryNamesAreTold) {
+  const struct {
+    const char* name;
+    bool temporary;
+  } rows[] = {
+      {".SHOP.DMP.part", true}, {"/var/dumps/.SHOP.DMP.part", true},
+      {"SHOP.DMP", false},      {"SHOP.DMP.part", false},
+      {".SHOP.DMP", false},     {"/var/.dumps.part/SHOP.DMP", false},
+      {".part", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(IsDumpFileTemporaryName(row.name), row.temporary) << row.name;
   }
 }
 

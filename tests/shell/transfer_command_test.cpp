@@ -163,7 +163,7 @@ TEST_F(ShellTransferTest, ProgressIsALineRedrawnOnATerminalOnly) {
     RegisterSimulator simulator;
     ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
     ASSERT_EQ(Run({"upload", "--quiet", "quiet.DMP"}, ErrorStream::Terminal), 0) << output_;
-    EXPECT_EQ(output_, "Data upload was successful\r\nquiet.DMP: 5 records\r\n");
+    EXPECT_EQ(output_, "Data upload was successful\r\n");
   }
 }
 

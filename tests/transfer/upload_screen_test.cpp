@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -24,13 +24,13 @@
 #include "host/key_codes.h"
 #include "host/seams.h"
 #include "host_doubles/loopback_serial.h"
+#include "link/incomplete_dump_file.h"
 #include "link/link_blocks.h"
 #include "link/link_protocol.h"
 #include "screen/colour_scheme.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "serial/serial_port.h"
-#include "tests/support/address_limit.h"
 #include "tests/support/box_log.h"
 #include "tests/support/key_script.h"
 #include "tests/support/link_records.h"
@@ -146,8 +146,10 @@ class UploadScreenTest : public ScreenTest {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     name = dir + "/UPLOAD.DMP";
-    host::File file = host::File::Create(name);
-    ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "123", "01/02/2024", "", "")));
+    // The dialog hands over the upload's temporary with its header; the file of the name is
+    // replaced only by what the upload puts in place.
+    temporary = DumpFileTemporaryName(name);
+    MakeTemporary();
     job.path = name;
     FillScreen('\xB0', Scheme.Desktop);
   }
@@ -159,6 +161,20 @@ class UploadScreenTest : public ScreenTest {
 
   // The job that the upload dialog would hand over: the fixture's file.
   UploadJob job;
+
+  // The header-only temporary, as the upload dialog makes it.
+  void MakeTemporary() const {
+    host::File file = CreateDumpFileTemporary(name);
+    ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "123", "01/02/2024", "", "")));
+  }
+
+  // A dump file of the job's name from an upload before, which only a finished upload replaces.
+  static constexpr char kOldBackup[] = "the last good backup";
+  void PlaceOldBackup() const { std::ofstream(name, std::ios::binary) << kOldBackup; }
+  std::string NamedFileContents() const {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   void PressKeyAt(std::uint64_t at, host::KeyCode key) { user.TypeAt(at - clock.NowMs(), {key}); }
 
@@ -179,11 +195,12 @@ class UploadScreenTest : public ScreenTest {
   }
 
   // The file's size, or -1 when it is gone.
-  long long FileSize() const {
+  static long long SizeOf(const std::string& file) {
     std::error_code error;
-    const auto size = fs::file_size(name, error);
+    const auto size = fs::file_size(file, error);
     return error ? -1 : static_cast<long long>(size);
   }
+  long long FileSize() const { return SizeOf(name); }
 
   // The records after the header, each compared with what the register sent.
   void ExpectRecordsAsSent(int count) const {
@@ -206,6 +223,7 @@ class UploadScreenTest : public ScreenTest {
   std::unique_ptr<host::LoopbackSerial> reg;
   std::string dir;
   std::string name;
+  std::string temporary;
 };
 
 // The window's interior text from column 6, padded to its 70 columns and framed.
@@ -311,10 +329,12 @@ TEST_F(UploadScreenTest, ShowsTheScreenCellForCell) {
 }
 
 TEST_F(UploadScreenTest, EscDeletesTheHeaderOnlyFileAndOtherKeysAreIgnored) {
+  PlaceOldBackup();
   KeyScript keys(clock, user, {{'x'}, {kKeyEnter, kKeyF9}, {kKeyEsc}});
   UploadScreen(job);
   EXPECT_EQ(TextOf(keys.Before(2), 18, 13, 8), "Initiate") << "still waiting after the keys";
-  EXPECT_EQ(FileSize(), -1);
+  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_EQ(NamedFileContents(), kOldBackup);
   EXPECT_TRUE(user.boxes.empty());
   EXPECT_EQ(reg->Opens(), 1);
   EXPECT_EQ(reg->Closes(), 1);
@@ -346,7 +366,7 @@ struct PortCase {
   bool windowShown = false;
 };
 
-TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedWithItsCauseAndTheFileStays) {
+TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedWithItsCauseAndTheOldFileStays) {
   using host::PortTrouble;
   const PortCase cases[] = {
       {.what = "no UART at COM1",
@@ -384,12 +404,15 @@ TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedWithItsCauseAndTheFileSta
     reg->RefuseWith(c.refusal);
     reg->SetDeviceName(c.device);
     reg->SetPresentDevices(c.present);
+    PlaceOldBackup();
+    MakeTemporary();
     UploadScreen(job);
     EXPECT_EQ(user.boxes, c.boxes);
     EXPECT_EQ(user.sawUploadScreen, c.windowShown);
     EXPECT_EQ(WindowStackSize(), 0u);
     EXPECT_EQ(reg->Opens(), 0);
-    EXPECT_EQ(FileSize(), static_cast<long long>(kDumpHeaderSize));
+    EXPECT_EQ(NamedFileContents(), kOldBackup) << "no header-only file replaces it";
+    EXPECT_FALSE(fs::exists(temporary));
   }
 }
 
@@ -466,7 +489,7 @@ struct UploadCase {
   std::uint64_t plugPulledAt = UINT64_MAX;
   std::vector<host::KeyCode> answers = {};
   std::vector<std::string> boxes = {};
-  long long fileSize;  // -1: deleted
+  long long fileSize;  // -1: deleted, the old dump file stays as it was
   int recordsKept;
   // The first box came this long after the exchange's last event (F10 or a byte of the PC).
   std::uint64_t boxAfterFrom = 0;
@@ -484,12 +507,18 @@ TEST_P(UploadTransferTest, EndsAsScripted) {
   if (c.lineErrors != 0) reg->LineErrorsAt(kHeaderAt + 100, c.lineErrors);
   reg->PullPlugAt(c.plugPulledAt);
   user.answers = c.answers;
+  PlaceOldBackup();
   PressKeyAt(kKeyAt, kKeyF10);
   UploadScreen(job);
 
   EXPECT_EQ(user.boxes, Expected(c.boxes));
-  EXPECT_EQ(FileSize(), c.fileSize);
-  ExpectRecordsAsSent(c.recordsKept);
+  if (c.fileSize < 0) {
+    EXPECT_EQ(NamedFileContents(), kOldBackup);
+  } else {
+    EXPECT_EQ(FileSize(), c.fileSize);
+    ExpectRecordsAsSent(c.recordsKept);
+  }
+  EXPECT_FALSE(fs::exists(temporary));
   EXPECT_EQ(Acks(), c.header ? c.blocks + 1 : 0);
   ASSERT_FALSE(user.boxTimes.empty());
   const std::uint64_t lastEvent = reg->HeardLog().empty() ? kKeyAt : reg->HeardLog().back().at;
@@ -541,13 +570,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  .fileSize = kHeaderOnly + 2 * 68,
                                  .recordsKept = 2,
                                  .boxAfterTo = kEndQuietMs},
-                      UploadCase{.name = "StallAfter520KeptKeepsTheWholeGroup",
+                      // No puts in place every block that was acknowledged.
+                      UploadCase{.name = "StallAfter520KeptKeepsEveryAcknowledgedBlock",
                                  .blocks = 520,
                                  .eot = false,
                                  .answers = {'n'},
                                  .boxes = {"Timeout receiving block start code", kDeleteQuestion},
-                                 .fileSize = kHeaderOnly + kGroupBytes,
-                                 .recordsKept = 512,
+                                 .fileSize = kHeaderOnly + 520 * 68,
+                                 .recordsKept = 520,
                                  .boxAfterFrom = 10000,
                                  .boxAfterTo = 10050},
                       UploadCase{.name = "StallAfter520Deleted",
@@ -570,8 +600,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  .boxes = {"Timeout receiving block start code",
                                            "/dev/ttyS0 was disconnected", "Serial overrun error",
                                            kDeleteQuestion},
-                                 .fileSize = kHeaderOnly,
-                                 .recordsKept = 0,
+                                 .fileSize = kHeaderOnly + 2 * 68,
+                                 .recordsKept = 2,
                                  // At the pull, some 500 ms after the last ACK, not 10 s later.
                                  .boxAfterFrom = 450,
                                  .boxAfterTo = 550},
@@ -585,18 +615,25 @@ INSTANTIATE_TEST_SUITE_P(
                                  .boxAfterTo = 10050}),
     [](const ::testing::TestParamInfo<UploadCase>& row) { return row.param.name; });
 
-TEST_F(UploadScreenTest, TheGroupGoesToTheFileWithThe512thBlockAndTheRestWithEot) {
+TEST_F(UploadScreenTest, EachRecordIsInTheTemporaryBeforeItsBlockIsAcknowledged) {
+  PlaceOldBackup();
   RegisterSends(600, true);
   std::vector<long long> sizeAtAck;
-  reg->OnByte([&](std::uint8_t) { sizeAtAck.push_back(FileSize()); });
+  std::vector<std::string> namedAtAck;
+  reg->OnByte([&](std::uint8_t) {
+    sizeAtAck.push_back(SizeOf(temporary));
+    namedAtAck.push_back(NamedFileContents());
+  });
   PressKeyAt(kKeyAt, kKeyF10);
   UploadScreen(job);
   // Byte 0 is the header's ACK, byte k the ACK of the k-th block.
   ASSERT_EQ(sizeAtAck.size(), 601u);
-  EXPECT_EQ(sizeAtAck[511], kHeaderOnly);
-  EXPECT_EQ(sizeAtAck[512], kHeaderOnly + static_cast<long long>(kGroupBytes));
-  EXPECT_EQ(sizeAtAck[600], kHeaderOnly + static_cast<long long>(kGroupBytes));
+  for (std::size_t k = 0; k < sizeAtAck.size(); ++k) {
+    ASSERT_EQ(sizeAtAck[k], kHeaderOnly + static_cast<long long>(k) * 68) << "ACK " << k;
+  }
+  EXPECT_EQ(namedAtAck, std::vector<std::string>(601, kOldBackup)) << "replaced only at the end";
   EXPECT_EQ(FileSize(), kHeaderOnly + 600 * 68);
+  ExpectRecordsAsSent(600);
 }
 
 TEST_F(UploadScreenTest, TheScreenShowsTheWaitTheLinkAndTheByteCount) {
@@ -672,7 +709,7 @@ TEST_F(UploadScreenTest, AMissingDumpFileOrOneThatCannotBePositionedIsReported) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     user.boxes.clear();
-    c.make(name);
+    c.make(temporary);
     RegisterSends(1, true);
     PressKeyAt(clock.NowMs() + kKeyAt, kKeyF10);
     UploadScreen(job);
@@ -683,7 +720,7 @@ TEST_F(UploadScreenTest, AMissingDumpFileOrOneThatCannotBePositionedIsReported) 
   }
 }
 
-TEST_F(UploadScreenTest, AGroupThatCannotBeWrittenIsReportedThenTheDeleteQuestion) {
+TEST_F(UploadScreenTest, ARecordThatCannotBeWrittenIsNotAcknowledgedThenTheDeleteQuestion) {
   struct Case {
     host::KeyCode answer;
     long long fileSize;
@@ -691,8 +728,10 @@ TEST_F(UploadScreenTest, AGroupThatCannotBeWrittenIsReportedThenTheDeleteQuestio
   for (const Case c : {Case{.answer = 'N', .fileSize = kHeaderOnly + kGroupBytes},
                        Case{.answer = 'Y', .fileSize = -1}}) {
     SCOPED_TRACE(static_cast<char>(c.answer));
+    fs::remove(name);
+    MakeTemporary();
     const std::string report = InChild([&] {
-      // The file may not grow past the first group; the write after it fails with EFBIG.
+      // The file may not grow past 512 records; the write of the 513th fails with EFBIG.
       std::signal(SIGXFSZ, SIG_IGN);
       const rlim_t limit = kHeaderOnly + kGroupBytes;
       const rlimit size{limit, limit};
@@ -704,36 +743,11 @@ TEST_F(UploadScreenTest, AGroupThatCannotBeWrittenIsReportedThenTheDeleteQuestio
       return Joined(user.boxes) + " / size " + std::to_string(FileSize()) + " / acks " +
              std::to_string(Acks());
     });
+    // The header's ACK and one for each of the 512 records written.
     EXPECT_EQ(report, Joined(Expected({kWriteError, kDeleteQuestion})) + " / size " +
-                          std::to_string(c.fileSize) + " / acks 601");
+                          std::to_string(c.fileSize) + " / acks 513");
+    EXPECT_FALSE(fs::exists(temporary));
   }
-  EXPECT_EQ(FileSize(), -1);
-}
-
-TEST_F(UploadScreenTest, NoMemoryForTheRecordBufferIsReportedAndTheFileStays) {
-  if (!kAddressLimitWorks) GTEST_SKIP() << "address-space limit unusable under the sanitizer";
-  const std::string report = InChild([&] {
-    // Fill the heap so that no block of 34816 bytes is left; then free a few of the large
-    // blocks and fill each again with two of 30000 bytes, so that what is left for the window
-    // and the message boxes lies in pieces of about 5 KB between held blocks.
-    std::vector<void*> held;
-    held.reserve(1 << 16);
-    LimitAddressSpace();
-    for (std::size_t size : {std::size_t{65536}, std::size_t{8192}, std::size_t{1024}}) {
-      for (void* block; (block = ::operator new(size, std::nothrow)) != nullptr;) {
-        held.push_back(block);
-      }
-    }
-    for (int i = 0; i < 8; ++i) {
-      ::operator delete(held[static_cast<std::size_t>(i) * 2]);
-      held[static_cast<std::size_t>(i) * 2] = ::operator new(30000, std::nothrow);
-      held.push_back(::operator new(30000, std::nothrow));
-    }
-    PressKeyAt(kKeyAt, kKeyF10);
-    UploadScreen(job);
-    return Joined(user.boxes) + " / size " + std::to_string(FileSize());
-  });
-  EXPECT_EQ(report, "Not enough memory to complete operation / size 144");
 }
 
 }  // namespace
