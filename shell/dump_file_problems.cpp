@@ -1,8 +1,13 @@
 #include "shell/dump_file_problems.h"
 
+#include "link/incomplete_dump_file.h"
+
 std::vector<std::string> DumpFileProblems(const std::string& name,
                                           const DumpFileContents& contents) {
   std::vector<std::string> problems;
+  // The temporary of an upload that never ended (killed, or the power failed): it may end on a
+  // whole record and still lack the rest of the register's data.
+  if (IsDumpFileTemporaryName(name)) problems.push_back(name + " is an incomplete upload");
   if (std::optional<std::string> problem = HeaderProblem(name, contents.header)) {
     problems.push_back(std::move(*problem));
   }

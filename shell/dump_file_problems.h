@@ -1,6 +1,7 @@
 // What is wrong with a dump file, in the words the download dialog uses for it: a header too
 // short to read, a signature that is not a dump file's, another version, and, in the same
-// style, bytes after the last whole record (which a download does not send).
+// style, the name of an upload's temporary (an upload that never ended) and bytes after the
+// last whole record (which a download does not send).
 #pragma once
 
 #include <cstddef>

@@ -24,6 +24,7 @@ struct FileCase {
   bool hasHeader;
   std::uint64_t records;
   std::vector<std::string> problems;  // with "NAME" for the file's path
+  std::string fileName = "TEST.DMP";
 };
 
 class InfoOfFiles : public DumpFiles {};
@@ -64,10 +65,23 @@ TEST_F(InfoOfFiles, FindsWhatIsWrongInTheDialogsWords) {
        true,
        0,
        {"NAME is corrupted", "NAME ends in a partial record of 67 bytes"}},
+      // What a killed upload left: whole records, and yet not the register's whole data.
+      {"an upload's temporary",
+       header + Records(2),
+       true,
+       2,
+       {"NAME is an incomplete upload"},
+       ".TEST.DMP.part"},
+      {"a torn upload's temporary",
+       header + Records(1) + "x",
+       true,
+       1,
+       {"NAME is an incomplete upload", "NAME ends in a partial record of 1 byte"},
+       ".TEST.DMP.part"},
   };
   for (const FileCase& row : cases) {
     SCOPED_TRACE(row.label);
-    const std::string name = Write("TEST.DMP", row.bytes);
+    const std::string name = Write(row.fileName, row.bytes);
     DumpFileContents contents;
     ASSERT_EQ(ReadDumpFileContents(name, false, contents), DumpFileRead::Read);
     EXPECT_EQ(contents.header.has_value(), row.hasHeader);
