@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,111 @@ TEST_F(ShellTransferTest, AStopSignalCancelsTheUploadAndRemovesTheFile) {
     EXPECT_EQ(process.Output().find("Timeout"), std::string::npos) << process.Output();
     EXPECT_FALSE(fs::exists(PathOf("shop.DMP")));
   }
+}
+
+// An upload that does not end well never costs the last good backup: the named file stays
+// byte for byte whether the register never answers, the user stops the command or the program
+// is killed outright. Only a kill leaves the temporary, which holds every record acknowledged
+// and which info reports as an incomplete upload.
+TEST_F(ShellTransferTest, AnUploadThatDoesNotCompleteLeavesTheOldBackupAsItWas) {
+  const std::string old = e2e::NumberedBody(3) + "the last good backup";
+  const std::string temporary = PathOf(".shop.DMP.part");
+  const struct {
+    const char* what;
+    const char* simulator;
+    std::vector<std::string> options = {};
+    int signal;  // 0: none, the upload fails by itself
+    int status;
+    const char* message;
+  } rows[] = {
+      {.what = "a register that never answers",
+       .simulator = "--job 996 --mute",
+       .options = {"--wait", "1"},
+       .signal = 0,
+       .status = 5,
+       .message =
+           "shop.DMP: the old file was kept, the upload did not complete (0 records had come)"},
+      {.what = "Ctrl-C",
+       .simulator = "--job 996 --records 50 --stall-after 20",
+       .signal = SIGINT,
+       .status = 7,
+       .message =
+           "shop.DMP: the old file was kept, the upload did not complete (20 records had come)"},
+      {.what = "SIGTERM",
+       .simulator = "--job 996 --records 50 --stall-after 20",
+       .signal = SIGTERM,
+       .status = 7,
+       .message =
+           "shop.DMP: the old file was kept, the upload did not complete (20 records had come)"},
+      {.what = "kill -9",
+       .simulator = "--job 996 --records 50 --stall-after 20",
+       .signal = SIGKILL,
+       .status = 128 + SIGKILL,
+       .message = ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove(temporary);
+    ASSERT_TRUE(program_.WriteFile("shop.DMP", old));
+    RegisterSimulator simulator;
+    ASSERT_TRUE(simulator.Start(row.simulator));
+    std::vector<std::string> arguments = {"upload", "--force"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back("shop.DMP");
+    e2e::ShellProcess process;
+    ASSERT_TRUE(process.Start(program_.Path(), arguments, directory_, ErrorStream::Terminal));
+    if (row.signal != 0) {
+      ASSERT_TRUE(process.AwaitText("20 records")) << process.Output();
+      EXPECT_EQ(e2e::FileBytes(PathOf("shop.DMP")), old) << "replaced before the end";
+      ASSERT_TRUE(process.Signal(row.signal));
+    }
+    EXPECT_EQ(process.Finish(), row.status) << process.Output();
+    EXPECT_NE(process.Output().find(row.message), std::string::npos) << process.Output();
+    EXPECT_EQ(e2e::FileBytes(PathOf("shop.DMP")), old);
+    if (row.signal != SIGKILL) {
+      EXPECT_FALSE(fs::exists(temporary));
+      continue;
+    }
+    const auto left = e2e::FileBytes(temporary);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->size(), e2e::kDumpHeaderBytes + 20 * e2e::kRecordBytes)
+        << "the records acknowledged are on disk";
+    EXPECT_EQ(Run({"info", ".shop.DMP.part"}), 1) << output_;
+    EXPECT_NE(output_.find("problem: .shop.DMP.part is an incomplete upload"), std::string::npos)
+        << output_;
+  }
+
+  // The next upload to the name replaces the leftover and, once complete, the old file.
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
+  ASSERT_EQ(Run({"upload", "--force", "shop.DMP"}), 0) << output_;
+  const auto stored = e2e::FileBytes(PathOf("shop.DMP"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->size(), e2e::kDumpHeaderBytes + 5 * e2e::kRecordBytes);
+  EXPECT_FALSE(fs::exists(temporary));
+}
+
+// A name that is a link: the file it points at is replaced, and the link stays.
+TEST_F(ShellTransferTest, AnUploadThroughALinkReplacesTheFileItNames) {
+  ASSERT_TRUE(program_.MakeDirectory("real"));
+  ASSERT_TRUE(program_.WriteFile("real/shop.DMP", "the last good backup"));
+  fs::create_symlink("real/shop.DMP", PathOf("shop.DMP"));
+  {
+    // Failed: the file it points at stays whole, where it was once cut to its header.
+    RegisterSimulator simulator;
+    ASSERT_TRUE(simulator.Start("--job 996 --mute"));
+    EXPECT_EQ(Run({"upload", "--force", "--wait", "1", "shop.DMP"}), 5) << output_;
+    EXPECT_EQ(e2e::FileBytes(PathOf("real/shop.DMP")), "the last good backup");
+  }
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
+  ASSERT_EQ(Run({"upload", "--force", "shop.DMP"}), 0) << output_;
+  EXPECT_TRUE(fs::is_symlink(PathOf("shop.DMP")));
+  const auto stored = e2e::FileBytes(PathOf("real/shop.DMP"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->size(), e2e::kDumpHeaderBytes + 5 * e2e::kRecordBytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("real")), fs::directory_iterator()), 1)
+      << "a temporary was left";
 }
 
 // The progress line is redrawn in place on a terminal; a pipe gets no control characters.
