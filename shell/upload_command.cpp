@@ -32,7 +32,7 @@ DumpHeader HeaderOf(const TransferOptions& options) {
 bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::File& file) {
   file = CreateDumpFileTemporary(name);
   if (!file.IsOpen()) {
-    Complain("Error creating file " + DumpFileTemporaryName(name));
+    Complain("Error creating file " + name);
     return false;
   }
   if (!WriteDumpHeader(file, header)) {
@@ -105,8 +105,12 @@ int RunUpload(CommandArguments arguments) {
   static_cast<void>(file.Close());
   if (outcome == LinkOutcome::Completed) {
     if (!incomplete.PutInPlace()) {
-      Complain("Error writing to " + name + "; " +
-               (hadFile ? "the old file was kept" : "the upload was not kept"));
+      // The temporary is still there when the rename failed; then the old file stands.
+      const bool replaced = !host::IsRegularFile(incomplete.TemporaryName());
+      Complain("Error writing to " + name +
+               (replaced  ? ""
+                : hadFile ? "; the old file was kept"
+                          : "; the upload was not kept"));
       return ExitCode(ExitStatus::FileTrouble);
     }
     if (!options.quiet) SayOnStandardError(name + ": " + records);
