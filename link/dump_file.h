@@ -16,7 +16,8 @@
 constexpr std::size_t kDumpHeaderSize = 144;
 constexpr std::size_t kDumpRecordSize = 68;
 constexpr std::uint16_t kDumpVersion = 266;
-// Records go to and come from the file in groups of up to 512 (34816 bytes).
+// Records come from the file in groups of up to 512 (34816 bytes); an upload writes each
+// record as it is stored.
 constexpr std::size_t kRecordsPerGroup = 512;
 
 constexpr std::size_t kEcrModelCapacity = 10;
@@ -74,7 +75,8 @@ DumpHeaderCheck CheckDumpHeader(const DumpHeader& header);
 [[nodiscard]] std::optional<DumpHeader> ReadDumpHeaderBytes(host::File& file);
 // Positions the file at its first record (offset 144), where appending starts.
 [[nodiscard]] bool SeekFirstRecord(host::File& file);
-// One write of count records at the current position (nothing for 0).
+// One write of count records at the current position (nothing for 0); false when they could
+// not all be written.
 [[nodiscard]] bool WriteRecordGroup(host::File& file, const DumpRecord* records, std::size_t count);
 // One read of up to 512 records from the current position: the number of whole records
 // read (a partial record at the end is dropped, 0 at the end of the data), or -1 on an error.

@@ -4,6 +4,7 @@
 // byte for byte; whatever is kept holds every block the register was told had arrived.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kOverwrite = "KAVELLA.DMP exists already, overwrite?";
-constexpr std::string_view kTwentyBlocksIn = "bytes uploaded - 1360";
+// Stands for "the byte count shows at least 20 blocks": the count runs on, and a look at the
+// screen may miss any one figure.
+constexpr std::string_view kTwentyBlocksIn = "<20 blocks in>";
+constexpr std::string_view kUploaded = "bytes uploaded - ";
 constexpr std::string_view kCancelBox = "Press  F9  to cancel the data transfer";
 constexpr std::string_view kDeleteIncomplete = "Delete incomplete ";
 constexpr std::string_view kTooManyRetries = "Upload cancelled after too many retries";
@@ -52,6 +56,16 @@ int RecordsSent(const std::string& report) {
   constexpr std::string_view kLabel = "records sent: ";
   const std::size_t at = report.find(kLabel);
   return at == std::string::npos ? -1 : std::stoi(report.substr(at + kLabel.size()));
+}
+
+// The byte count on the upload screen, or -1 before the link is established.
+long long BytesUploaded(const VtermHarness& terminal) {
+  for (int row = 1; row <= terminal.Rows(); ++row) {
+    const std::string text = terminal.RowText(row);
+    const std::size_t at = text.find(kUploaded);
+    if (at != std::string::npos) return std::atoll(text.c_str() + at + kUploaded.size());
+  }
+  return -1;
 }
 
 class UploadOverABackup : public ::testing::TestWithParam<BackupRow> {};
@@ -87,9 +101,13 @@ TEST_P(UploadOverABackup, ReplacesTheBackupOnlyWithWhatTheUserKeeps) {
   ASSERT_TRUE(terminal.WaitForText(kUploadTitle)) << terminal.ScreenDump();
   BeginTransfer(terminal);
   for (const Step& step : row.steps) {
-    ASSERT_TRUE(terminal.WaitForText(step.text)) << step.text << "\n" << terminal.ScreenDump();
     if (step.text == kTwentyBlocksIn) {
+      ASSERT_TRUE(terminal.WaitUntil([&] {
+        return BytesUploaded(terminal) >= static_cast<long long>(20 * kRecordBytes);
+      })) << terminal.ScreenDump();
       EXPECT_EQ(FileBytes(backup), old) << "replaced before the end";
+    } else {
+      ASSERT_TRUE(terminal.WaitForText(step.text)) << step.text << "\n" << terminal.ScreenDump();
     }
     terminal.Type(step.keys);
   }
