@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/thread_signals.h"
@@ -140,6 +141,34 @@ TEST_F(FilesTest, AReadGoesOnThroughInterruptionsUntilItHasAll) {
   EXPECT_EQ(got.substr(0, 200), bytes);
   close(writer);
   EXPECT_EQ(file.Read(got.data(), 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The file a name ends at, through links relative to their own folder, absolute ones, chains,
+// a dangling one (the file an upload would make) and a loop, which must end.
+TEST_F(FilesTest, FollowLinksEndsAtTheFileTheNameStandsFor) {
+  const std::string d = directory_.string();
+  fs::create_directories(directory_ / "a" / "b");
+  std::ofstream(directory_ / "a" / "b" / "REAL.DMP") << "x";
+  fs::create_symlink("b/REAL.DMP", directory_ / "a" / "relative");
+  fs::create_symlink(d + "/a/relative", directory_ / "absolute");
+  fs::create_symlink("GONE.DMP", directory_ / "dangling");
+  fs::create_symlink("loop2", directory_ / "loop1");
+  fs::create_symlink("loop1", directory_ / "loop2");
+  const struct {
+    std::string name;
+    std::string reached;
+  } rows[] = {
+      {d + "/a/b/REAL.DMP", d + "/a/b/REAL.DMP"}, {d + "/a/relative", d + "/a/b/REAL.DMP"},
+      {d + "/absolute", d + "/a/b/REAL.DMP"},     {d + "/dangling", d + "/GONE.DMP"},
+      {d + "/NOTHING.DMP", d + "/NOTHING.DMP"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(host::FollowLinks(row.name), row.reached) << row.name;
+  const std::string looped = host::FollowLinks(d + "/loop1");
+  EXPECT_TRUE(looped == d + "/loop1" || looped == d + "/loop2") << looped;
 }
 
 }  // namespace
