@@ -51,7 +51,7 @@ Options of upload and download (also --name=VALUE):
   --stop 1|2      the line for this run, over the configuration; never saved
   --trace FILE    append the transfer's wire trace to FILE
   --wait SECONDS  wait this long for the register to begin (default 120)
-  --quiet         no instruction and no progress, only the outcome
+  --quiet         nothing on success; a failure's messages only
   --force         upload: overwrite an existing FILE
   --model TEXT, --serial TEXT, --date TEXT, --note TEXT (twice)
                   upload: the header's fields; else Setup's defaults and today

@@ -85,12 +85,15 @@ int RunDownload(CommandArguments arguments) {
   const LinkResult result = Send(port.Number(), options, file, *buffer, progress);
   const LinkOutcome outcome = result.outcome;
   progress.Finish();
-  const ExitStatus status = ReportLinkOutcome(port.Number(), result, LinkDirection::Download);
+  const ExitStatus status =
+      ReportLinkOutcome(port.Number(), result, LinkDirection::Download, options.quiet);
+  static_cast<void>(file.Close());
+  // A cron job's success mails nothing.
+  if (options.quiet && outcome == LinkOutcome::Completed) return ExitCode(status);
   if (outcome == LinkOutcome::Completed && PartialRecordBytes(size) != 0) {
     SayOnStandardError("The partial record at the end of the dump file was not sent");
   }
   SayOnStandardError(name + ": " + std::to_string(progress.Records()) + " of " +
                      std::to_string(total) + " records sent");
-  static_cast<void>(file.Close());
   return ExitCode(status);
 }

@@ -109,8 +109,10 @@ ExitStatus StatusOfOutcome(const LinkResult& result, bool deviceGone) {
   return ExitStatus::FileTrouble;
 }
 
-ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction) {
+ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction,
+                             bool quiet) {
   const LinkOutcome outcome = result.outcome;
+  if (quiet && outcome == LinkOutcome::Completed) return ExitStatus::Success;
   for (const ShortString& text : LinkOutcomeMessages(outcome, direction)) SayOnStandardError(text);
   if (outcome == LinkOutcome::Cancelled) {
     SayOnStandardError(direction == LinkDirection::Upload ? "Upload cancelled"

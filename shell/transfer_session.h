@@ -46,8 +46,10 @@ void WaitForRegister(TransferProgress& progress);
 
 // Tells how the exchange ended, in the full screen's words, then the device lost, the line
 // error and the cause the line showed, if any; gives the outcome's exit status (a device that
-// went away counts as the port's trouble, a cause shown as the line's).
-ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction);
+// went away counts as the port's trouble, a cause shown as the line's). quiet: a success
+// tells nothing.
+ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction,
+                             bool quiet);
 
 // The exit status of an exchange's result.
 ExitStatus StatusOfOutcome(const LinkResult& result, bool deviceGone);

@@ -99,7 +99,8 @@ int RunUpload(CommandArguments arguments) {
   const LinkResult result = Receive(port.Number(), options, file, progress);
   const LinkOutcome outcome = result.outcome;
   progress.Finish();
-  const ExitStatus status = ReportLinkOutcome(port.Number(), result, LinkDirection::Upload);
+  const ExitStatus status =
+      ReportLinkOutcome(port.Number(), result, LinkDirection::Upload, options.quiet);
   const std::string records = std::to_string(progress.Records()) + " records";
   // The records were synced at the end of the data; a close that fails loses none.
   static_cast<void>(file.Close());

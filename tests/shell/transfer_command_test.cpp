@@ -269,7 +269,13 @@ TEST_F(ShellTransferTest, ProgressIsALineRedrawnOnATerminalOnly) {
     RegisterSimulator simulator;
     ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
     ASSERT_EQ(Run({"upload", "--quiet", "quiet.DMP"}, ErrorStream::Terminal), 0) << output_;
-    EXPECT_EQ(output_, "Data upload was successful\r\n");
+    EXPECT_EQ(output_, "");
+  }
+  {
+    RegisterSimulator simulator;
+    ASSERT_TRUE(simulator.Start("--job 998"));
+    ASSERT_EQ(Run({"download", "--quiet", "quiet.DMP"}), 0) << output_;
+    EXPECT_EQ(output_, "");
   }
 }
 
