@@ -1,13 +1,11 @@
 #include "link/incomplete_dump_file.h"
 
+#include <string_view>
+
 namespace {
 
-constexpr char kTemporaryStart[] = ".";
-constexpr char kTemporaryEnd[] = ".part";
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
+constexpr std::string_view kTemporaryStart = ".";
+constexpr std::string_view kTemporaryEnd = ".part";
 
 }  // namespace
 
@@ -15,14 +13,16 @@ std::string DumpFileTemporaryName(const std::string& path) {
   const std::string target = host::FollowLinks(path);
   const std::size_t slash = target.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  return target.substr(0, start) + kTemporaryStart + target.substr(start) + kTemporaryEnd;
+  return target.substr(0, start) + std::string(kTemporaryStart) + target.substr(start) +
+         std::string(kTemporaryEnd);
 }
 
 bool IsDumpFileTemporaryName(const std::string& name) {
   const std::size_t slash = name.rfind('/');
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  return base.size() > sizeof kTemporaryStart + sizeof kTemporaryEnd - 2 &&
-         base.rfind(kTemporaryStart, 0) == 0 && EndsWith(base, kTemporaryEnd);
+  const std::string_view base =
+      std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+  return base.size() > kTemporaryStart.size() + kTemporaryEnd.size() &&
+         base.starts_with(kTemporaryStart) && base.ends_with(kTemporaryEnd);
 }
 
 host::File CreateDumpFileTemporary(const std::string& path) {

@@ -51,10 +51,10 @@ bool FailedOnTheLine(LinkOutcome outcome) {
 
 }  // namespace
 
-void LineEvidence::NoteUnused(std::string_view bytes, std::uint64_t at) {
+void LineEvidence::NoteUnused(std::string_view bytes, std::span<const std::uint64_t> at) {
   const std::size_t kept = std::min(bytes.size(), kKeptBytes - unused_.size());
   unused_.append(bytes.substr(0, kept));
-  unusedAt_.insert(unusedAt_.end(), kept, at);
+  unusedAt_.insert(unusedAt_.end(), at.begin(), at.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 void LineEvidence::NoteSent(std::string_view bytes, std::uint64_t at) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,9 @@
 
 class LineEvidence {
  public:
-  // Bytes from the register that the exchange passed over, received at `at` (the clock's
-  // milliseconds).
-  void NoteUnused(std::string_view bytes, std::uint64_t at);
+  // Bytes from the register that the exchange passed over, each received at its `at` (the
+  // clock's milliseconds).
+  void NoteUnused(std::string_view bytes, std::span<const std::uint64_t> at);
   // What the PC sent at `at`.
   void NoteSent(std::string_view bytes, std::uint64_t at);
   // A block body that failed its check or never came whole.

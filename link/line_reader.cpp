@@ -1,6 +1,7 @@
 #include "link/line_reader.h"
 
 #include <algorithm>
+#include <span>
 
 #include "host/seams.h"
 #include "serial/serial_port.h"
@@ -68,7 +69,8 @@ std::string LineReader::Take(std::size_t count) {
 
 void LineReader::Skip(std::size_t count) {
   count = std::min(count, held_.size());
-  for (std::size_t i = 0; i < count; ++i) evidence_.NoteUnused(held_.substr(i, 1), arrivedAt_[i]);
+  evidence_.NoteUnused(std::string_view(held_).substr(0, count),
+                       std::span(arrivedAt_).first(count));
   static_cast<void>(Take(count));
 }
 

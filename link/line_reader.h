@@ -32,12 +32,12 @@ class LineReader {
   [[nodiscard]] std::uint64_t LastTakenAt() const { return lastTakenAt_; }
   // The first count held bytes, which the exchange uses.
   std::string Take(std::size_t count);
-  // The first count held bytes, which the exchange passes over.
+  // The first count held bytes (all of them, for more than are held), which the exchange
+  // passes over.
   void Skip(std::size_t count);
   // Every byte held and in the ring, passed over.
   void SkipAll();
   [[nodiscard]] bool DeviceGone() const;
-  [[nodiscard]] std::uint8_t Port() const { return port_; }
 
  private:
   std::uint8_t port_;

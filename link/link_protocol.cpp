@@ -17,6 +17,8 @@ constexpr int kBlockAttempts = 4;
 // What a line driver or a glitch leaves after an EOT is a few bytes; more bytes that make no
 // block are a flood, in which an EOT is as much noise as the rest.
 constexpr std::size_t kEndTailBytes = 16;
+// The bytes that answer a download's header or block.
+constexpr char kAnswers[] = {kAck, kNak, '\0'};
 // How often a wait for the EOT to leave looks at the transmit ring.
 constexpr unsigned kSentLookMs = 10;
 
@@ -75,6 +77,13 @@ class Upload : Exchange {
     ShortString body;
   };
   Checked CheckBlockBody(ShortString body);
+  // The block whose start code leads what is held, with its body.
+  Block TakeBlock() {
+    Block block = Started(Arrival::Body);
+    static_cast<void>(rx_.Take(1));
+    block.body = rx_.Take(kBlockBodySize);
+    return block;
+  }
   Block Started(Arrival arrival) const {
     return {.arrival = arrival,
             .body = {},
@@ -186,16 +195,14 @@ Block Upload::NextBlock(bool repeat) {
       continue;
     }
     if (start == kStx) {
-      Block block = Started(Arrival::Body);
       if (!rx_.Await(kDataBlockSize, repeat ? deadline : LinkNow() + kInputWaitMs)) {
         evidence_.NoteBadBody(rx_.Held().substr(1));
         return {Arrival::NoBody};
       }
-      static_cast<void>(rx_.Take(1));
-      block.body = rx_.Take(kBlockBodySize);
-      return block;
+      return TakeBlock();
     }
-    if (headerMayRepeat_ && !repeat && kHeaderBlock.starts_with(rx_.Held().substr(0, 5))) {
+    if (headerMayRepeat_ && !repeat &&
+        kHeaderBlock.starts_with(rx_.Held().substr(0, kHeaderBlock.size()))) {
       const Block copy = Started(Arrival::HeaderCopy);
       if (copy.startOrdinal < ackOrdinal_ || copy.quietMs >= kCopyQuietMs) {
         if (!rx_.Await(kHeaderBlock.size(), deadline)) return {Arrival::NoStart};
@@ -211,10 +218,7 @@ Block Upload::NextBlock(bool repeat) {
       judged = JudgeStartCode(rx_.Held());
     }
     if (judged == StartCode::Starts || (judged == StartCode::BadBlock && BadBlockStartsHere())) {
-      Block block = Started(Arrival::Body);
-      static_cast<void>(rx_.Take(1));
-      block.body = rx_.Take(kBlockBodySize);
-      return block;
+      return TakeBlock();
     }
     rx_.Skip(1);
   }
@@ -322,14 +326,10 @@ class Download : Exchange {
 
 Download::Reply Download::HeldReply() {
   rx_.Collect();
-  for (; !rx_.Held().empty(); rx_.Skip(1)) {
-    const char byte = rx_.Held().front();
-    if (byte == kAck || byte == kNak) {
-      static_cast<void>(rx_.Take(1));
-      return byte == kAck ? Reply::Ack : Reply::Nak;
-    }
-  }
-  return Reply::None;
+  const std::size_t answer = rx_.Held().find_first_of(kAnswers);
+  rx_.Skip(answer);
+  if (answer == std::string_view::npos) return Reply::None;
+  return rx_.Take(1).front() == kAck ? Reply::Ack : Reply::Nak;
 }
 
 Download::Reply Download::AwaitReply(std::uint64_t deadline) {
@@ -410,10 +410,6 @@ LinkResult Download::Run() {
 }
 
 }  // namespace
-
-bool WaitForInput(std::uint8_t port, std::uint16_t count, const std::function<void()>& waiting) {
-  return WaitForInputUntil(port, count, LinkNow() + kInputWaitMs, waiting);
-}
 
 LinkResult ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) {
   return Upload(port, operations).Run();

@@ -19,12 +19,6 @@ constexpr unsigned kInputWaitMs = 10000;
 // end costs this much.
 constexpr unsigned kEndQuietMs = 1500;
 
-// Waits until the port's receive ring holds at least count bytes: false after about 10
-// seconds, or at once when the port's device has gone. waiting is called as the wait starts
-// and after each of its slices of at most 250 ms.
-[[nodiscard]] bool WaitForInput(std::uint8_t port, std::uint16_t count,
-                                const std::function<void()>& waiting);
-
 struct ReceiveOperations {
   // The header block has been accepted.
   std::function<void()> ShowLinkEstablished;
