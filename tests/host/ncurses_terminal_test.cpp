@@ -256,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RealTerminal, LeavesAndPrintsOnTheNormalScreen) {
   e2e::VtermHarness terminal(Probe("xterm-256color"));
   ASSERT_TRUE(terminal.Started()) << terminal.StartError();
-  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.OnAlternateScreen(); }));
+  // Ctrl-Q is XON to a terminal not yet made raw: it is typed once the first screen is drawn.
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.CellAt(17, 1).character == U'\u25BA'; }));
   terminal.Type("\x11");
   const e2e::ExitStatus status = terminal.WaitForExit();
   EXPECT_TRUE(status.ExitedWith(0)) << status;
