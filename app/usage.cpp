@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/config_file.h"
+#include "host/files.h"
 #include "shell/complaint.h"
 
 namespace {
@@ -70,15 +72,21 @@ When the port's device is missing, Kavella names the serial devices that are
 there (/dev/serial/by-id, else ttyUSB, ttyACM and the ttyS with a UART).
 
 Configuration: KAVELLA.CFG beside the program. When there is none and the
-program's directory cannot be written, $XDG_CONFIG_HOME/kavella/KAVELLA.CFG
-(~/.config/kavella/KAVELLA.CFG when XDG_CONFIG_HOME is unset), made on the
-first save.
-
-More in the manual page: man kavella
+program is installed (in a bin directory, or one it cannot write),
+$XDG_CONFIG_HOME/kavella/KAVELLA.CFG (~/.config/kavella/KAVELLA.CFG when
+XDG_CONFIG_HOME is unset), made on the first save. In use:
 )";
 
-bool Print(const char* text) {
-  const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+constexpr char kManualText[] = "\nMore in the manual page: man kavella\n";
+
+// The configuration file this run reads and saves, and whether it is there yet.
+std::string ConfigFileLine() {
+  const std::string name = ConfigFileName();
+  return "  " + name + (host::PathExists(name) ? "" : " (none yet)") + "\n";
+}
+
+bool Print(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
   if (!written) Complain("cannot write to standard output");
   return written;
 }
@@ -90,10 +98,10 @@ std::optional<int> AnswerUsageOption(int argc, char** argv) {
     const std::string_view argument(argv[i]);
     // After "--" the commands take every word as a file name.
     if (argument == "--") break;
-    const char* answer = nullptr;
-    if (argument == "--help" || argument == "-h") answer = kUsageText;
-    if (argument == "--version") answer = kVersionText;
-    if (answer != nullptr) return Print(answer) ? 0 : 1;
+    if (argument == "--help" || argument == "-h") {
+      return Print(kUsageText + ConfigFileLine() + kManualText) ? 0 : 1;
+    }
+    if (argument == "--version") return Print(kVersionText) ? 0 : 1;
   }
   return std::nullopt;
 }

@@ -32,17 +32,21 @@ ReadRecordResult ReadRecord(const std::string& name) {
 
 bool WriteRecord(const std::string& name, const ConfigRecord& record) {
   // Written beside the file and renamed over it, so that a full disk or a failed write never
-  // destroys a good configuration file.
-  const std::string temporary = name + ".NEW";
+  // destroys a good configuration file. A name that is a link keeps it: the file it points at
+  // is the one replaced.
+  const std::string target = host::FollowLinks(name);
+  const std::string temporary = target + ".NEW";
   host::File file = host::File::Create(temporary);
   if (!file.IsOpen()) return false;
-  const bool written = file.Write(&record, sizeof record);
+  const bool written = file.Write(&record, sizeof record) && file.Sync();
   const bool closed = file.Close();
-  if (!written || !closed || !host::RenameFile(temporary, name)) {
+  if (!written || !closed || !host::RenameFile(temporary, target)) {
     // The save is reported as failed either way; a leftover temporary harms nothing.
     static_cast<void>(host::EraseFile(temporary));
     return false;
   }
+  // The new file is in place either way; only the rename's own durability is left to wait for.
+  static_cast<void>(host::SyncFolderOf(target));
   return true;
 }
 
@@ -51,7 +55,7 @@ std::string ConfigFileIn(const std::string& directory) { return directory + "KAV
 // The directory of the configuration's home, with a trailing "/" (the rules in the header).
 std::string ConfigDirectory() {
   const std::string program = host::ProgramDirectory();
-  if (host::NameExists(ConfigFileIn(program)) || host::ProgramDirectoryWritable()) {
+  if (host::NameExists(ConfigFileIn(program)) || !host::ProgramInstalled()) {
     return program;
   }
   const std::string home = host::ConfigHomeDirectory();

@@ -4,7 +4,8 @@
 // Where the file lives, decided afresh at each load and save:
 // 1. A KAVELLA.CFG beside the program (anything of that name) is read and saved there, so a
 //    copy of the program in a folder of its own keeps its configuration with it.
-// 2. Otherwise, when the program's directory can be written, nothing is read (the built-in
+// 2. Otherwise, for a program that is not installed (not in a "bin" directory, and in one it
+//    can write: the build tree, a copy in a folder of its own), nothing is read (the built-in
 //    defaults stay) and the file is saved beside the program.
 // 3. Otherwise (an installed program) the file is KAVELLA.CFG in the user's configuration
 //    folder, $XDG_CONFIG_HOME/kavella/ or ~/.config/kavella/: read when it is there, saved

@@ -41,6 +41,13 @@ void OverrideProgramDirectoryWritable(std::optional<bool> writable) {
   OverriddenWritable() = writable;
 }
 
+bool ProgramInstalled() {
+  std::string directory = ProgramDirectory();
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  const std::string last = directory.substr(directory.rfind('/') + 1);
+  return last == "bin" || last == "sbin" || !ProgramDirectoryWritable();
+}
+
 std::string ConfigHomeDirectory() {
   if (const auto base = AbsoluteVariable("XDG_CONFIG_HOME")) return WithSlash(*base) + "kavella/";
   if (const auto home = AbsoluteVariable("HOME")) return WithSlash(*home) + ".config/kavella/";

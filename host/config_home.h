@@ -14,6 +14,11 @@ bool ProgramDirectoryWritable();
 // Tests give the answer themselves; nullopt asks the system again.
 void OverrideProgramDirectoryWritable(std::optional<bool> writable);
 
+// The program was installed: it lies in a "bin" or "sbin" directory (/usr/bin, /usr/local/bin,
+// ~/.local/bin), where programs are installed and configuration files do not belong, or in a
+// directory it cannot write.
+bool ProgramInstalled();
+
 // The user's folder for this program's configuration, with a trailing "/":
 // $XDG_CONFIG_HOME/kavella/, or $HOME/.config/kavella/ when XDG_CONFIG_HOME is unset, empty or
 // not an absolute path. Empty when HOME is needed and is not an absolute path either.

@@ -284,6 +284,7 @@ TEST_F(ConfigHomeTest, TheFileIsReadAndSavedInTheHomeTheRulesChoose) {
     bool fileInFolder;
     std::uint8_t portLoaded;  // 3 from beside the program, 4 from the folder, 1 the default
     Home savedIn;
+    const char* programFolder = "build";
   };
   const std::vector<Case> cases = {
       {.name = "file beside a read-only program",
@@ -310,6 +311,20 @@ TEST_F(ConfigHomeTest, TheFileIsReadAndSavedInTheHomeTheRulesChoose) {
        .fileInFolder = true,
        .portLoaded = 4,
        .savedIn = Home::Folder},
+      {.name = "writable program in a bin directory",
+       .fileBesideProgram = false,
+       .programDirectoryWritable = true,
+       .fileInFolder = true,
+       .portLoaded = 4,
+       .savedIn = Home::Folder,
+       .programFolder = "bin"},
+      {.name = "file beside a writable program in a bin directory",
+       .fileBesideProgram = true,
+       .programDirectoryWritable = true,
+       .fileInFolder = true,
+       .portLoaded = 3,
+       .savedIn = Home::Program,
+       .programFolder = "bin"},
       {.name = "installed program, no folder yet",
        .fileBesideProgram = false,
        .programDirectoryWritable = false,
@@ -321,7 +336,7 @@ TEST_F(ConfigHomeTest, TheFileIsReadAndSavedInTheHomeTheRulesChoose) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     const fs::path place = directory_ / std::to_string(++number);
-    const fs::path program = place / "bin";
+    const fs::path program = place / row.programFolder;
     // Two levels missing until the first save: "config" and its "kavella".
     const fs::path base = place / "config";
     const fs::path folder = base / "kavella";

@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "tests/support/config_image.h"
 #include "tests/support/kavella_session.h"
 #include "tests/support/program_copy.h"
 #include "tests/support/setup_session.h"
+#include "tests/support/shell_process.h"
 #include "tests/support/vterm_harness.h"
 #include "text/text.h"
 
@@ -131,6 +133,40 @@ bool SaveWithPort(VtermHarness& terminal, char port, std::string_view message) {
   return terminal.WaitForText(message);
 }
 
+// An environment variable set for the test's own children while the object lives.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The line of the copy's --help that names the configuration file in use.
+std::string HelpLine(const ProgramCopy& program) {
+  ShellProcess help;
+  if (!help.Start(program.Path(), {"--help"}, program.Directory(), ErrorStream::Pipe)) return {};
+  if (help.Finish() != 0) return {};
+  const std::string& text = help.Output();
+  const std::size_t lead = text.find("In use:\n");
+  if (lead == std::string::npos) return {};
+  const std::size_t start = lead + 8;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
 // After the save's message: a key closes it, Esc and Yes end the program.
 bool CloseAndQuit(VtermHarness& terminal) {
   terminal.Type(" ");
@@ -214,6 +250,58 @@ TEST(ConfigurationHome, AFileBesideAnUnwritableCopyIsReadAndAFailedSaveChangesNo
 
   EXPECT_EQ(ReadWhole(beside), SoundConfiguration(2));
   EXPECT_EQ(ReadWhole(inFolder), SoundConfiguration(3));
+}
+
+// A copy in a bin directory that it could write (cmake --install --prefix ~/.local) is an
+// installed program too: its saves go to the user's folder, and --help names the file in use.
+TEST(ConfigurationHome, ACopyInABinDirectorySavesInTheUsersFolderAndHelpNamesIt) {
+  ProgramCopy program(KAVELLA_BUILD_DIR "/kavella", "bin");
+  TemporaryDirectory xdg;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_FALSE(xdg.Path().empty());
+  const std::string inFolder = xdg.Path() + "/kavella/KAVELLA.CFG";
+  ScopedVariable home("XDG_CONFIG_HOME", xdg.Path());
+  EXPECT_EQ(HelpLine(program), "  " + inFolder + " (none yet)");
+  {
+    VtermHarness terminal(WithConfigHome(program, xdg.Path()));
+    ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+    ASSERT_TRUE(OpenSetup(terminal)) << terminal.ScreenDump();
+    ASSERT_TRUE(SaveWithPort(terminal, '3', SavedMessage(xdg.Path() + "/kavella/")))
+        << terminal.ScreenDump();
+    EXPECT_TRUE(CloseAndQuit(terminal)) << terminal.ScreenDump();
+  }
+  EXPECT_EQ(SavedPort(inFolder), 3);
+  EXPECT_FALSE(fs::exists(program.Directory() + "KAVELLA.CFG"));
+  EXPECT_EQ(HelpLine(program), "  " + inFolder);
+
+  // A file beside the copy still comes first.
+  ASSERT_TRUE(WriteWhole(program.Directory() + "KAVELLA.CFG", SoundConfiguration(2)));
+  EXPECT_EQ(HelpLine(program), "  " + program.Directory() + "KAVELLA.CFG");
+}
+
+// A KAVELLA.CFG that is a link (to a file shared by several copies, say) stays a link: the save
+// replaces the file it points at.
+TEST(ConfigurationHome, AFileThatIsALinkIsSavedThroughIt) {
+  ProgramCopy program;
+  TemporaryDirectory shared;
+  ASSERT_TRUE(program.Ready());
+  ASSERT_FALSE(shared.Path().empty());
+  const std::string target = shared.Path() + "/kavella.cfg";
+  const std::string link = program.Directory() + "KAVELLA.CFG";
+  ASSERT_TRUE(WriteWhole(target, SoundConfiguration(2)));
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+
+  VtermHarness terminal(ProgramIn(program));
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(OpenSetup(terminal)) << terminal.ScreenDump();
+  EXPECT_TRUE(MarkedOnRow(terminal, kCom1Row + 1)) << terminal.ScreenDump();
+  ASSERT_TRUE(SaveWithPort(terminal, '4', SavedMessage(program.Directory())))
+      << terminal.ScreenDump();
+  EXPECT_TRUE(CloseAndQuit(terminal)) << terminal.ScreenDump();
+
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(SavedPort(target), 4);
+  EXPECT_EQ(std::distance(fs::directory_iterator(shared.Path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

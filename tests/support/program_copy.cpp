@@ -9,19 +9,21 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-ProgramCopy::ProgramCopy(const std::string& program) {
+ProgramCopy::ProgramCopy(const std::string& program, const std::string& folder) {
   std::error_code error;
   std::string pattern = (fs::temp_directory_path(error) / "kavella-e2e-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return;
-  directory_ = pattern + "/";
+  root_ = pattern;
+  directory_ = folder.empty() ? pattern + "/" : pattern + "/" + folder + "/";
+  if (!folder.empty() && !fs::create_directory(directory_, error)) return;
   path_ = directory_ + fs::path(program).filename().string();
   ready_ = fs::copy_file(program, path_, error) && !error;
 }
 
 ProgramCopy::~ProgramCopy() {
-  if (directory_.empty()) return;
+  if (root_.empty()) return;
   std::error_code error;
-  fs::remove_all(directory_, error);
+  fs::remove_all(root_, error);
 }
 
 bool ProgramCopy::WriteFile(const std::string& name, std::string_view bytes) const {

@@ -9,7 +9,9 @@ namespace e2e {
 
 class ProgramCopy {
  public:
-  explicit ProgramCopy(const std::string& program = KAVELLA_BUILD_DIR "/kavella");
+  // folder: a directory inside the temporary one to hold the copy ("bin"), or none.
+  explicit ProgramCopy(const std::string& program = KAVELLA_BUILD_DIR "/kavella",
+                       const std::string& folder = "");
   ~ProgramCopy();
   ProgramCopy(const ProgramCopy&) = delete;
   ProgramCopy& operator=(const ProgramCopy&) = delete;
@@ -25,6 +27,7 @@ class ProgramCopy {
   bool MakeDirectory(const std::string& name) const;
 
  private:
+  std::string root_;
   std::string directory_;
   std::string path_;
   bool ready_ = false;
