@@ -53,9 +53,6 @@ constexpr std::array<MenuEntry, 3> kQuitMenu = {{
 constexpr std::uint16_t kYesItem = 1;
 constexpr std::uint16_t kAboutItem = 3;
 
-constexpr HelpContext kMainMenuHelp = 1;
-constexpr HelpContext kQuitMenuHelp = 3;
-
 // Both menus show their descriptions from column 10 of the status line, 71 wide.
 void CreateMainScreenMenu(MenuKind kind, int itemWidth) {
   CreateMenu({.kind = kind,
@@ -104,7 +101,7 @@ void MainLoop() {
   do {
     RunMenu(item, key);
     if (key == kKeyF1) {
-      ShowHelp(kMainMenuHelp);
+      ShowHelp(HelpContext::Welcome);
     } else if (key == kKeyEnter) {
       if (item == kQuitItem) {
         key = kKeyEsc;
@@ -132,7 +129,7 @@ void QuitMenu(KeyCode& key) {
   KeyCode quitKey = 0;
   do {
     RunMenu(item, quitKey);
-    if (quitKey == kKeyF1) ShowHelp(kQuitMenuHelp);
+    if (quitKey == kKeyF1) ShowHelp(HelpContext::MenuKeys);
   } while (quitKey != kKeyEnter);
 
   if (item == kAboutItem) ShowAbout();

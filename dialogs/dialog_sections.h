@@ -20,7 +20,7 @@ struct DialogSection {
   // Written on the status line before each run; empty for a control that writes its own line
   // there (a cluster's description).
   ShortString hint;
-  HelpContext help = 1;
+  HelpContext help = HelpContext::Welcome;
   // Called after each run with its key, before that key is acted on; may be empty.
   std::function<void(host::KeyCode key)> AfterRun;
 };

@@ -24,8 +24,6 @@ using namespace host::key_codes;
 
 namespace {
 
-constexpr HelpContext kPathHelp = 5;
-constexpr HelpContext kListHelp = 18;
 constexpr const char* kPathHint = "The pathname to where the dump files are located";
 constexpr const char* kListHint = "Select the required dump file for downloading";
 
@@ -255,10 +253,10 @@ void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download)
     }
 
     const std::vector<DialogSection> sections{
-        InputLineSection(pathField, kPathHint, kPathHelp),
+        InputLineSection(pathField, kPathHint, HelpContext::DownloadDumpFilePath),
         {.Run = [&selection] { return FileListStep(selection); },
          .hint = kListHint,
-         .help = kListHelp,
+         .help = HelpContext::PickListKeys,
          .AfterRun = {}},
     };
     RunDialogSections(sections, section, EnterKey::MovesOn, [&selection, &download] {

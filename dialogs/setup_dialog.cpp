@@ -24,9 +24,7 @@
 
 namespace {
 
-constexpr HelpContext kPathHelp = 6;
-constexpr HelpContext kDefaultsHelp = 10;
-constexpr HelpContext kClusterHelp = 7;
+constexpr HelpContext kDefaultsHelp = HelpContext::SetupInputLineKeys;
 
 struct Label {
   const char* text;
@@ -210,14 +208,14 @@ DialogSection ClusterSection(RadioCluster& cluster) {
                 return key;
               },
           .hint = {},
-          .help = kClusterHelp,
+          .help = HelpContext::SerialParameters,
           .AfterRun = {}};
 }
 
 void RunSections(SetupControls& controls) {
   std::vector<DialogSection> sections = {
       InputLineSection(*controls.path, "The pathname to where the dump files are located",
-                       kPathHelp),
+                       HelpContext::SetupDumpFilePath),
       InputLineSection(*controls.filename, "The default filename for the cash register data",
                        kDefaultsHelp),
       InputLineSection(*controls.model, "The default model name of the cash register",

@@ -38,8 +38,7 @@ constexpr int kSpaceLineColumn = 8;
 constexpr int kSpaceLineRow = 6;
 constexpr std::size_t kSpaceLineWidth = 40;
 
-constexpr HelpContext kPathHelp = 4;
-constexpr HelpContext kLabelHelp = 8;
+constexpr HelpContext kLabelHelp = HelpContext::UploadInputLineKeys;
 
 // The field's place and rules; every field takes FieldText with FieldArrow.
 struct FieldLayout {
@@ -155,7 +154,8 @@ void UploadDialogWith(const std::function<void(const UploadJob&)>& upload) {
     ShowSpaceLeft(path);
 
     const std::vector<DialogSection> sections = {
-        InputLineSection(path, "The pathname to where the dump files are located", kPathHelp,
+        InputLineSection(path, "The pathname to where the dump files are located",
+                         HelpContext::UploadDumpFilePath,
                          [&](host::KeyCode key) {
                            if (key != kKeyEsc) ShowSpaceLeft(path);
                          }),

@@ -195,34 +195,54 @@ constexpr HelpLine kStartDownload[] = {
     {19, 12, Marked, "of the ~(X)~ key and ~TL~ is sometimes called ~CA/AT~."},
 };
 
-// Pages 4-6, 8-10 and 12-14 share their text and differ only in the page they lead to, so
-// that each chain ends on the page about the dialog it was opened from.
-constexpr std::array<HelpPage, kHelpPageCount> kPages = {{
-    {kWelcome, 2},            // 1
-    {kWarning, 3},            // 2
-    {kMenuKeys, 0},           // 3
-    {kDumpFilePath, 8},       // 4: upload
-    {kDumpFilePath, 9},       // 5: download
-    {kDumpFilePath, 10},      // 6: setup
-    {kSerialParameters, 11},  // 7
-    {kInputLineKeys, 12},     // 8: upload
-    {kInputLineKeys, 13},     // 9: download
-    {kInputLineKeys, 14},     // 10: setup
-    {kRadioButtonKeys, 14},   // 11
-    {kDialogKeys, 15},        // 12: upload
-    {kDialogKeys, 16},        // 13: download
-    {kDialogKeys, 17},        // 14: setup
-    {kUploadDialog, 0},       // 15
-    {kDownloadDialog, 0},     // 16
-    {kSetupDialog, 0},        // 17
-    {kPickListKeys, 13},      // 18
-    {kStartUpload, 0},        // 19
-    {kStartDownload, 0},      // 20
-}};
+// Each page by its name, with the page that PgDn leads to.
+struct PageEntry {
+  HelpContext page;
+  HelpPage help;
+};
+
+using enum HelpContext;
+
+constexpr PageEntry kPages[] = {
+    {Welcome, {kWelcome, Warning}},
+    {Warning, {kWarning, MenuKeys}},
+    {MenuKeys, {kMenuKeys, None}},
+    {UploadDumpFilePath, {kDumpFilePath, UploadInputLineKeys}},
+    {DownloadDumpFilePath, {kDumpFilePath, DownloadInputLineKeys}},
+    {SetupDumpFilePath, {kDumpFilePath, SetupInputLineKeys}},
+    {SerialParameters, {kSerialParameters, RadioButtonKeys}},
+    {UploadInputLineKeys, {kInputLineKeys, UploadDialogKeys}},
+    {DownloadInputLineKeys, {kInputLineKeys, DownloadDialogKeys}},
+    {SetupInputLineKeys, {kInputLineKeys, SetupDialogKeys}},
+    {RadioButtonKeys, {kRadioButtonKeys, SetupDialogKeys}},
+    {UploadDialogKeys, {kDialogKeys, UploadDialog}},
+    {DownloadDialogKeys, {kDialogKeys, DownloadDialog}},
+    {SetupDialogKeys, {kDialogKeys, SetupDialog}},
+    {UploadDialog, {kUploadDialog, None}},
+    {DownloadDialog, {kDownloadDialog, None}},
+    {SetupDialog, {kSetupDialog, None}},
+    {PickListKeys, {kPickListKeys, DownloadDialogKeys}},
+    {StartUpload, {kStartUpload, None}},
+    {StartDownload, {kStartDownload, None}},
+};
+
+// Every number from 1 to kHelpPageCount names exactly one page, whatever order the entries
+// are in.
+constexpr bool EachNumberNamesOnePage() {
+  for (int number = 1; number <= kHelpPageCount; ++number) {
+    int entries = 0;
+    for (const PageEntry& entry : kPages) entries += static_cast<int>(entry.page) == number;
+    if (entries != 1) return false;
+  }
+  return std::size(kPages) == static_cast<std::size_t>(kHelpPageCount);
+}
+static_assert(EachNumberNamesOnePage());
 
 }  // namespace
 
 const HelpPage& HelpPageFor(HelpContext page) {
-  if (page < 1 || page > kHelpPageCount) page = 1;
-  return kPages[page - 1];
+  for (const PageEntry& entry : kPages) {
+    if (entry.page == page) return entry.help;
+  }
+  return HelpPageFor(HelpContext::Welcome);
 }

@@ -44,7 +44,7 @@ void DrawLine(const HelpLine& line) {
   }
 }
 
-// Draws the page and gives the page that PgDn leads to (0 for none).
+// Draws the page and gives the page that PgDn leads to (None for none).
 HelpContext DrawPage(HelpContext page) {
   const HelpPage& help = HelpPageFor(page);
   for (const HelpLine& line : help.lines) DrawLine(line);
@@ -74,11 +74,11 @@ void ShowHelp(HelpContext context) {
     WriteKeys(Spaces(53) + "~Esc~ Exit help    ", 6);
     bool canGoBack = false;
     bool canGoOn = false;
-    HelpContext next = 0;
+    HelpContext next = HelpContext::None;
     do {
       next = DrawPage(page);
       canGoBack = !seen.Empty();
-      canGoOn = next != 0 && !seen.Full();
+      canGoOn = next != HelpContext::None && !seen.Full();
       ShortString keys;
       if (canGoOn) keys += "~PgDn~ Next    ";
       if (canGoBack) keys += "~PgUp~ Previous";

@@ -11,8 +11,6 @@ using namespace host::key_codes;
 
 namespace {
 
-constexpr HelpContext kDownloadHelp = 20;
-
 constexpr TransferWindowTexts kDownloadTexts = {
     .title = " Download to Cash Register ",
     .keyLine = "             ~F10~ Begin download                ~Esc~ Cancel             ",
@@ -26,7 +24,7 @@ void DownloadScreen(const DownloadJob& job) {
   if (!DetectConfiguredPort(MessageBox)) return;
   OpenTransferWindow(kDownloadTexts, job.path);
   if (OpenConfiguredPort("download", MessageBox)) {
-    if (BeginOrCancel(kDownloadHelp) == kKeyF10) DownloadTransfer(job);
+    if (BeginOrCancel(HelpContext::StartDownload) == kKeyF10) DownloadTransfer(job);
     ClosePort(ConfiguredPort());
   }
   CloseWindow();

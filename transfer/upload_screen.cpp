@@ -12,8 +12,6 @@ using namespace host::key_codes;
 
 namespace {
 
-constexpr HelpContext kStartUploadHelp = 19;
-
 constexpr TransferWindowTexts kUploadTexts = {
     .title = " Upload from Cash Register ",
     .keyLine = "             ~F10~ Begin upload                  ~Esc~ Cancel             ",
@@ -30,7 +28,7 @@ void UploadScreen(const UploadJob& job) {
   if (!DetectConfiguredPort(MessageBox)) return;
   OpenTransferWindow(kUploadTexts, job.path);
   if (OpenConfiguredPort("upload", MessageBox)) {
-    if (BeginOrCancel(kStartUploadHelp) == kKeyF10) {
+    if (BeginOrCancel(HelpContext::StartUpload) == kKeyF10) {
       UploadTransfer(job, incomplete);
     } else if (!incomplete.Remove()) {
       MessageBox("Error deleting unused dumpfile header");

@@ -46,9 +46,9 @@ TEST(HelpPages, EveryLineFitsThePageArea) {
 TEST(HelpPages, ChainsEndWithinFourPages) {
   for (int number = 1; number <= kHelpPageCount; ++number) {
     int length = 1;
-    for (HelpContext page = HelpPageFor(static_cast<HelpContext>(number)).next; page != 0;
-         page = HelpPageFor(page).next) {
-      ASSERT_LE(page, kHelpPageCount);
+    for (HelpContext page = HelpPageFor(static_cast<HelpContext>(number)).next;
+         page != HelpContext::None; page = HelpPageFor(page).next) {
+      ASSERT_LE(static_cast<int>(page), kHelpPageCount);
       ASSERT_LE(++length, 4) << "from page " << number;
     }
   }

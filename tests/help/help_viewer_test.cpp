@@ -134,7 +134,7 @@ TEST_F(HelpViewerTest, ChainsRunForwardsAndBack) {
 
 TEST_F(HelpViewerTest, EachPageIsDrawnOnABlankArea) {
   KeyScript script(clock, terminal, {{kKeyPgDn}, {kKeyPgDn}, {kKeyEsc}});
-  ShowHelp(1);
+  ShowHelp(HelpContext::Welcome);
   // Page 2 has its last line on row 20; page 3 none below row 19.
   EXPECT_EQ(TextOf(script.Before(1), 18, 20, 5), "/C  e");
   EXPECT_EQ(TextOf(script.Before(2), 6, 20, 70), std::string(70, ' '));
@@ -144,7 +144,7 @@ TEST_F(HelpViewerTest, EachPageIsDrawnOnABlankArea) {
 TEST_F(HelpViewerTest, KeysThatDoNotApplyRedrawTheSamePage) {
   KeyScript script(clock, terminal,
                    {{kKeyPgUp}, {kKeyPgDn}, {'x'}, {kKeyEnter}, {kKeyF1}, {kKeyEsc}});
-  ShowHelp(19);
+  ShowHelp(HelpContext::StartUpload);
   for (std::size_t step = 0; step < script.Steps(); ++step) {
     SCOPED_TRACE(step);
     ExpectPage(script.Before(step), 19, false, false);
@@ -154,11 +154,11 @@ TEST_F(HelpViewerTest, KeysThatDoNotApplyRedrawTheSamePage) {
 TEST_F(HelpViewerTest, EscInTheMiddleOfAChainLeavesNothingForTheNextTime) {
   {
     KeyScript script(clock, terminal, {{kKeyPgDn}, {kKeyPgDn}, {kKeyEsc}});
-    ShowHelp(4);
+    ShowHelp(HelpContext::UploadDumpFilePath);
     ExpectPage(script.Before(2), 12, true, true);
   }
   KeyScript script(clock, terminal, {{kKeyPgUp}, {kKeyEsc}});
-  ShowHelp(4);
+  ShowHelp(HelpContext::UploadDumpFilePath);
   ExpectPage(script.Before(0), 4, true, false);
   ExpectPage(script.Before(1), 4, true, false);
 }
@@ -167,7 +167,7 @@ TEST_F(HelpViewerTest, TheWindowAndTheShadedStatusLine) {
   ShowHint("Today's date");
   const host::TextMemory before = host::Video();
   KeyScript script(clock, terminal, {{kKeyEsc}});
-  ShowHelp(1);
+  ShowHelp(HelpContext::Welcome);
   const host::TextMemory& open = script.Before(0);
   EXPECT_EQ(TextOf(open, 1, 25, 80), std::string(80, '\xB0'));
   for (int column = 1; column <= 80; ++column) EXPECT_EQ(AttrOf(open, column, 25), Scheme.Desktop);
