@@ -86,7 +86,7 @@ void ShowBanner() {
   WaitKeyOrTime(kBannerMs);
   CloseWindow();
   WriteAt(Spaces(host::kColumns), 1, 1, Scheme.MenuText);
-  WriteHot("~ F1 ~Help ", 1, 25, Scheme.StatusKeysText, '~', Scheme.StatusKeysHotKey);
+  WriteHot("~ F1 ~Help ", 1, 25, {.normal = Scheme.StatusKeysText, .hot = Scheme.StatusKeysHotKey});
 }
 
 void BuildMainMenu() {

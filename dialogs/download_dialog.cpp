@@ -238,7 +238,7 @@ void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download)
     WriteAt("Dump file select", 18, 13, Scheme.DialogLabel);
     ClearDumpInfo();
     WriteHot("           ~F10~ OK                        ~Esc~ Cancel           ", 10, 21,
-             Scheme.DialogKeysText, '~', Scheme.DialogKeysHotKey);
+             {.normal = Scheme.DialogKeysText, .hot = Scheme.DialogKeysHotKey});
 
     list.Load();
     std::size_t section = 0;

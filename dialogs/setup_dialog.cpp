@@ -249,7 +249,7 @@ void SetupDialog() {
              {.fillAttr = Scheme.DialogWindow, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
   WriteAt(" Setup ", 50, 1, Scheme.DialogTitle);
   WriteHot("         ~F10~ Update configuration          ~Esc~ Cancel         ", 10, 20,
-           Scheme.DialogKeysText, '~', Scheme.DialogKeysHotKey);
+           {.normal = Scheme.DialogKeysText, .hot = Scheme.DialogKeysHotKey});
   {
     SetupControls controls = MakeControls(copy);
     RunSections(controls);

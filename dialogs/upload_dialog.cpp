@@ -71,8 +71,8 @@ void WriteLabels() {
   WriteAt("ECR model", 8, 11, label);
   WriteAt("Serial number", 35, 11, label);
   WriteAt("Notes", 8, 14, label);
-  WriteHot("       ~F10~ OK                  ~Esc~ Cancel       ", 4, 19, Scheme.DialogKeysText,
-           '~', Scheme.DialogKeysHotKey);
+  WriteHot("       ~F10~ OK                  ~Esc~ Cancel       ", 4, 19,
+           {.normal = Scheme.DialogKeysText, .hot = Scheme.DialogKeysHotKey});
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ void DrawLine(const HelpLine& line) {
       WriteAt(line.text, line.column, line.row, Scheme.HelpHighlight);
       break;
     case HelpStyle::Marked:
-      WriteHot(line.text, line.column, line.row, Scheme.HelpText, '~', Scheme.HelpHighlight);
+      WriteHot(line.text, line.column, line.row,
+               {.normal = Scheme.HelpText, .hot = Scheme.HelpHighlight});
       break;
   }
 }
@@ -52,7 +53,7 @@ HelpContext DrawPage(HelpContext page) {
 }
 
 void WriteKeys(const ShortString& keys, int column) {
-  WriteHot(keys, column, 22, Scheme.HelpKeysText, '~', Scheme.HelpKeysHotKey);
+  WriteHot(keys, column, 22, {.normal = Scheme.HelpKeysText, .hot = Scheme.HelpKeysHotKey});
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ void ShowHelp(HelpContext context) {
       seen.Push(page);
       page = next;
     }
-    ClearBlock(6, 4, 75, 21, Scheme.HelpWindow);
+    ClearBlock({6, 4, 75, 21}, Scheme.HelpWindow);
   } while (key != kKeyEsc);
 
   CloseWindow();

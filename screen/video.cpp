@@ -47,17 +47,16 @@ void WriteAt(const ShortString& text, int col, int row, std::uint8_t attr) {
   }
 }
 
-void WriteHot(const ShortString& text, int col, int row, std::uint8_t attr, char marker,
-              std::uint8_t hotAttr) {
+void WriteHot(const ShortString& text, int col, int row, const HotTextStyle& style) {
   long long index = CellIndex(col, row);
   bool hot = false;
   for (char ch : text) {
-    if (ch == marker) {
+    if (ch == style.marker) {
       hot = !hot;
       continue;
     }
     if (host::Cell* cell = CellAt(index++)) {
-      *cell = {static_cast<std::uint8_t>(ch), hot ? hotAttr : attr};
+      *cell = {static_cast<std::uint8_t>(ch), hot ? style.hot : style.normal};
     }
   }
 }
@@ -82,11 +81,11 @@ host::Cell GetCell(int col, int row) {
   return cell ? *cell : host::Cell{};
 }
 
-void ClearBlock(int left, int top, int right, int bottom, std::uint8_t attr) {
-  const int fromCol = std::max<int>(left, 1);
-  const int toCol = std::min<int>(right, host::kColumns);
-  const int fromRow = std::max<int>(top, 1);
-  const int toRow = std::min<int>(bottom, host::kRows);
+void ClearBlock(const Rect& block, std::uint8_t attr) {
+  const int fromCol = std::max<int>(block.left, 1);
+  const int toCol = std::min<int>(block.right, host::kColumns);
+  const int fromRow = std::max<int>(block.top, 1);
+  const int toRow = std::min<int>(block.bottom, host::kRows);
   for (int row = fromRow; row <= toRow; ++row) {
     for (int col = fromCol; col <= toCol; ++col) {
       host::Video().cells[(row - 1) * host::kColumns + col - 1] = {' ', attr};
@@ -110,7 +109,8 @@ void RestoreCells(int col, int row) {
   cellStack.pop_back();
 }
 
-void SaveRect(int left, int top, int right, int bottom) {
+void SaveRect(const Rect& rect) {
+  const auto [left, top, right, bottom] = rect;
   if (right < left || bottom < top) return;
   const std::size_t width = static_cast<std::size_t>(right - left + 1);
   const std::size_t height = static_cast<std::size_t>(bottom - top + 1);

@@ -8,16 +8,24 @@
 #include <cstdint>
 
 #include "host/text_memory.h"
+#include "screen/rect.h"
 #include "text/text.h"
 
 // Kept from the command line; a terminal has no retrace to wait for, so it changes nothing.
 extern bool& SnowCheck;
 
 void WriteAt(const ShortString& text, int col, int row, std::uint8_t attr);
-// Writes text like WriteAt; each marker character takes no cell and switches between attr
-// and hotAttr for the characters after it ("~F10~ OK": "F10" in hotAttr).
-void WriteHot(const ShortString& text, int col, int row, std::uint8_t attr, char marker,
-              std::uint8_t hotAttr);
+
+// The two attributes of a WriteHot text and the character that switches between them.
+struct HotTextStyle {
+  std::uint8_t normal = 0;
+  std::uint8_t hot = 0;
+  char marker = '~';
+};
+
+// Writes text like WriteAt; each marker character takes no cell and switches between the
+// normal and the hot attribute for the characters after it ("~F10~ OK": "F10" in hot).
+void WriteHot(const ShortString& text, int col, int row, const HotTextStyle& style);
 // Sets the attribute of count cells from (col, row) on; their characters stay.
 void FillAttr(int col, int row, int count, std::uint8_t attr);
 // Every one of the 2000 cells.
@@ -27,7 +35,7 @@ void PutCell(char ch, int col, int row, std::uint8_t attr);
 host::Cell GetCell(int col, int row);
 // Fills the rectangle with spaces in attr; the part outside the screen is left out, and an
 // empty rectangle (right < left or bottom < top) does nothing.
-void ClearBlock(int left, int top, int right, int bottom, std::uint8_t attr);
+void ClearBlock(const Rect& block, std::uint8_t attr);
 // The monochrome adapter: a terminal without colours.
 bool IsMonoScreen();
 
@@ -37,7 +45,7 @@ void SaveCells(int col, int row, int count);
 void RestoreCells(int col, int row);
 // Saves the rectangle on the rectangle stack; nothing when right < left or bottom < top. Stops
 // the program with error 230 when memory is exhausted.
-void SaveRect(int left, int top, int right, int bottom);
+void SaveRect(const Rect& rect);
 // Writes the newest saved rectangle back with its top-left corner at (left, top), which need
 // not be where it was saved, and drops it; nothing when none is saved.
 void RestoreRect(int left, int top);

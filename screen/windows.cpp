@@ -70,7 +70,7 @@ void DrawFrame(const Rect& frame, const FrameStyle& style) {
     FillAttr(left + 2, bottom + 1, edge + 2, kShadowAttr);
     for (int row = top + 1; row <= bottom; ++row) FillAttr(right + 1, row, 2, kShadowAttr);
   }
-  ClearBlock(left + 1, top + 1, right - 1, bottom - 1, style.fillAttr);
+  ClearBlock({left + 1, top + 1, right - 1, bottom - 1}, style.fillAttr);
 }
 
 void ExplodeFrame(const Rect& full, const FrameStyle& style) {
@@ -87,18 +87,19 @@ void ExplodeFrame(const Rect& full, const FrameStyle& style) {
   }
 }
 
-void OpenWindow(const Rect& interior, const WindowStyle& style) {
+WindowInterior OpenWindow(const Rect& interior, const WindowStyle& style) {
   const Rect frame = {interior.left - 1, interior.top - 1, interior.right + 1, interior.bottom + 1};
   if (!host::Grew([&] { windowStack.push_back({frame.left, frame.top}); })) {
     host::FatalStop(kWindowSystemError);
   }
-  SaveRect(frame.left, frame.top, interior.right + 3, interior.bottom + 2);
+  SaveRect({frame.left, frame.top, interior.right + 3, interior.bottom + 2});
   SoundWindowOpen();
   const FrameStyle look = {.frameSet = style.frameSet,
                            .frameAttr = style.frameAttr,
                            .fillAttr = style.fillAttr,
                            .shadow = true};
   (style.explode ? ExplodeFrame : DrawFrame)(frame, look);
+  return {interior};
 }
 
 void CloseWindow() {

@@ -38,10 +38,20 @@ struct WindowStyle {
   bool explode = false;
 };
 
+// The interior of an open window, from which what the window holds is placed: column 1, row 1
+// is its top-left cell, and row 0 the frame's top line, where a title stands.
+struct WindowInterior {
+  Rect area;
+  // The screen column of the window's column, and the screen row of its row.
+  int Column(int column) const { return area.left + column - 1; }
+  int Row(int row) const { return area.top + row - 1; }
+};
+
 // Opens a window whose interior is the rectangle: saves the area from (left - 1, top - 1) to
 // (right + 3, bottom + 2), plays the opening sound, draws the frame with its shadow and blanks
-// the interior. Stops the program with error 230 when memory is exhausted.
-void OpenWindow(const Rect& interior, const WindowStyle& style);
+// the interior; gives back the interior. Stops the program with error 230 when memory is
+// exhausted.
+WindowInterior OpenWindow(const Rect& interior, const WindowStyle& style);
 // Closes the newest window: plays the closing sound and puts back what it covered. Nothing when
 // no window is open.
 void CloseWindow();

@@ -20,8 +20,8 @@ constexpr std::uint8_t kKeysKept = 5;
 bool AskToCancel() {
   OpenWindow({19, 11, 62, 13},
              {.fillAttr = Scheme.MessageWindow, .frameSet = 7, .frameAttr = Scheme.MessageWindow});
-  WriteHot("Press ~ F9 ~ to cancel the data transfer", 22, 12, Scheme.MessageText, '~',
-           Scheme.MessageWindow);
+  WriteHot("Press ~ F9 ~ to cancel the data transfer", 22, 12,
+           {.normal = Scheme.MessageText, .hot = Scheme.MessageWindow});
   host::ShowScreen();
   KeyCode last = 0;
   for (int step = 0; step < kCancelBoxMs && last != kKeyF9; ++step) {

@@ -33,7 +33,7 @@ bool EndsInPartialRecord(host::File& file) {
 
 void ShowLinkEstablished() {
   WriteHot("Communication established, bytes downloaded - ~0~", 16, kStatusRow,
-           Scheme.TransferWindow, '~', Scheme.TransferHighlight);
+           {.normal = Scheme.TransferWindow, .hot = Scheme.TransferHighlight});
 }
 
 void ShowByteCount(std::uint32_t total) {

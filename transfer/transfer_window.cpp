@@ -16,11 +16,13 @@ void OpenTransferWindow(const TransferWindowTexts& texts, const ShortString& dum
       {6, 8, 75, 18},
       {.fillAttr = Scheme.TransferWindow, .frameSet = 1, .frameAttr = Scheme.TransferWindow});
   WriteAt(texts.title, 8, 7, Scheme.TransferWindow);
-  WriteHot(texts.keyLine, 6, 18, Scheme.TransferKeysText, '~', Scheme.TransferKeysHotKey);
+  WriteHot(texts.keyLine, 6, 18,
+           {.normal = Scheme.TransferKeysText, .hot = Scheme.TransferKeysHotKey});
   ShowHint(texts.hint);
   WriteAt("Dump file specification", 10, 9, Scheme.TransferHighlight);
   WriteAt(ShortenText(host::NameForScreen(dumpFileName), 61), 10, 10, Scheme.TransferText);
-  WriteHot(texts.instruction, 18, 13, Scheme.TransferText, '~', Scheme.TransferHighlight);
+  WriteHot(texts.instruction, 18, 13,
+           {.normal = Scheme.TransferText, .hot = Scheme.TransferHighlight});
 }
 
 host::KeyCode BeginOrCancel(HelpContext help) {

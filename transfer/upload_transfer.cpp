@@ -30,8 +30,8 @@ void ShowWaitingForLink() {
 }
 
 void ShowLinkEstablished() {
-  WriteHot("Communication established, bytes uploaded - ~0~", 17, kLinkRow, Scheme.TransferWindow,
-           '~', Scheme.TransferHighlight);
+  WriteHot("Communication established, bytes uploaded - ~0~", 17, kLinkRow,
+           {.normal = Scheme.TransferWindow, .hot = Scheme.TransferHighlight});
 }
 
 void ShowByteCount(std::uint32_t total) {

@@ -31,7 +31,7 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   host::TypeAhead().Push('x');
   WriteAt("left over", 1, 1, 0x1F);
   SaveCells(1, 1, 10);
-  SaveRect(1, 1, 4, 4);
+  SaveRect({1, 1, 4, 4});
   OpenWindow({10, 5, 20, 8}, {.fillAttr = 0x1F, .frameSet = 1, .frameAttr = 0x1F});
   Scheme = kMonochromeScheme;
   SoundEffects = true;

@@ -53,11 +53,11 @@ TEST_F(VideoTest, WriteHotSwitchesAtEachMarker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     host::Video() = {};
-    WriteHot(c.text, 1, 25, 0x1E, '~', 0x1F);
+    WriteHot(c.text, 1, 25, {.normal = 0x1E, .hot = 0x1F});
     ExpectRegion(1, 25, {c.chars + " "}, {c.attrs + "s"});
   }
   host::Video() = {};
-  WriteHot("~A~B", 1, 1, 0x70, '~', 0x70);
+  WriteHot("~A~B", 1, 1, {.normal = 0x70, .hot = 0x70});
   EXPECT_EQ(RowText(1).substr(0, 3), "AB ");
 }
 
@@ -73,9 +73,9 @@ TEST_F(VideoTest, FillAttrKeepsCharactersAndCountZeroDoesNothing) {
 TEST_F(VideoTest, FillScreenAndClearBlock) {
   FillScreen('\xB0', 0x71);
   EXPECT_EQ(RowText(25), std::string(80, '\xB0'));
-  ClearBlock(79, 24, 85, 30, 0x1F);
-  ClearBlock(10, 5, 9, 8, 0x4F);
-  ClearBlock(2, 2, 4, 3, 0x4F);
+  ClearBlock({79, 24, 85, 30}, 0x1F);
+  ClearBlock({10, 5, 9, 8}, 0x4F);
+  ClearBlock({2, 2, 4, 3}, 0x4F);
   Legend({{'d', 0x71}, {'c', 0x4F}, {'w', 0x1F}});
   ExpectRegion(1, 1, {"\xB0\xB0\xB0\xB0\xB0", "\xB0   \xB0", "\xB0   \xB0", "\xB0\xB0\xB0\xB0\xB0"},
                {"ddddd", "dcccd", "dcccd", "ddddd"});
@@ -106,9 +106,9 @@ TEST_F(VideoTest, SaveCellsRestoresWhereAsked) {
 TEST_F(VideoTest, SaveRectWithAnEmptyRectangleAddsNoEntry) {
   WriteAt("AB", 3, 3, 0x1F);
   WriteAt("CD", 3, 4, 0x1F);
-  SaveRect(3, 3, 4, 4);
-  SaveRect(10, 5, 9, 8);
-  SaveRect(10, 8, 12, 5);
+  SaveRect({3, 3, 4, 4});
+  SaveRect({10, 5, 9, 8});
+  SaveRect({10, 8, 12, 5});
   EXPECT_EQ(RectStackSize(), 1u);
   RestoreRect(20, 10);
   EXPECT_EQ(RectStackSize(), 0u);
@@ -118,7 +118,7 @@ TEST_F(VideoTest, SaveRectWithAnEmptyRectangleAddsNoEntry) {
 TEST_F(VideoTest, RestoreRectAtAnotherCorner) {
   WriteAt("abc", 5, 2, 0x1F);
   WriteAt("def", 5, 3, 0x4E);
-  SaveRect(5, 2, 7, 3);
+  SaveRect({5, 2, 7, 3});
   WriteAt("xyz", 5, 2, 0x70);
   RestoreRect(40, 20);
   Legend({{'w', 0x1F}, {'y', 0x4E}, {'s', 0x07}});
@@ -128,9 +128,9 @@ TEST_F(VideoTest, RestoreRectAtAnotherCorner) {
 
 TEST_F(VideoTest, SavesNestLastInFirstOut) {
   WriteAt("1", 1, 1, 0x07);
-  SaveRect(1, 1, 1, 1);
+  SaveRect({1, 1, 1, 1});
   WriteAt("2", 1, 1, 0x07);
-  SaveRect(1, 1, 1, 1);
+  SaveRect({1, 1, 1, 1});
   WriteAt("3", 1, 1, 0x07);
   RestoreRect(1, 1);
   EXPECT_EQ(RowText(1)[0], '2');

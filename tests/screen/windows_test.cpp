@@ -156,7 +156,7 @@ TEST_F(WindowsTest, ExhaustedMemoryStopsWithError230) {
       {
         host::InstallFaultHandlers();
         LimitAddressSpace();
-        SaveRect(1, 1, 65535, 65535);
+        SaveRect({1, 1, 65535, 65535});
         std::_Exit(99);
       },
       testing::ExitedWithCode(230), "");
