@@ -34,13 +34,16 @@ constexpr char kDumpExtension[] = ".DMP";
 static_assert(kPathLength + 1 + kFilenameLength + sizeof kDumpExtension - 1 <=
               kDumpFileNameCapacity);
 
-constexpr int kSpaceLineColumn = 8;
-constexpr int kSpaceLineRow = 6;
+// The window's interior on the screen; every place below counts from its corner.
+constexpr Rect kInterior = {4, 2, 51, 19};
+
+constexpr int kSpaceLineColumn = 5;
+constexpr int kSpaceLineRow = 5;
 constexpr std::size_t kSpaceLineWidth = 40;
 
 constexpr HelpContext kLabelHelp = HelpContext::UploadInputLineKeys;
 
-// The field's place and rules; every field takes FieldText with FieldArrow.
+// The field's place in the window and its rules; every field takes FieldText with FieldArrow.
 struct FieldLayout {
   int column;
   int row;
@@ -50,9 +53,10 @@ struct FieldLayout {
   bool upperCase;
 };
 
-InputLine MakeField(const ShortString& text, const FieldLayout& layout) {
-  return InputLine(text, {.column = layout.column,
-                          .row = layout.row,
+InputLine MakeField(const WindowInterior& window, const ShortString& text,
+                    const FieldLayout& layout) {
+  return InputLine(text, {.column = window.Column(layout.column),
+                          .row = window.Row(layout.row),
                           .maxLength = layout.maxLength,
                           .width = layout.width,
                           .allowedChars = layout.allowed,
@@ -62,16 +66,23 @@ InputLine MakeField(const ShortString& text, const FieldLayout& layout) {
                           .arrowAttr = Scheme.FieldArrow});
 }
 
-void WriteLabels() {
-  const std::uint8_t label = Scheme.DialogLabel;
-  WriteAt("Dump file path", 8, 3, label);
-  WriteAt("Date of upload", 8, 8, label);
-  WriteAt("Dump filename", 35, 8, label);
-  WriteAt(kDumpExtension, 44, 9, Scheme.FieldText);
-  WriteAt("ECR model", 8, 11, label);
-  WriteAt("Serial number", 35, 11, label);
-  WriteAt("Notes", 8, 14, label);
-  WriteHot("       ~F10~ OK                  ~Esc~ Cancel       ", 4, 19,
+void WriteLabels(const WindowInterior& window) {
+  struct Label {
+    const char* text;
+    int column;
+    int row;
+    std::uint8_t attr;
+  };
+  const Label labels[] = {
+      {"Dump file path", 5, 2, Scheme.DialogLabel}, {"Date of upload", 5, 7, Scheme.DialogLabel},
+      {"Dump filename", 32, 7, Scheme.DialogLabel}, {kDumpExtension, 41, 8, Scheme.FieldText},
+      {"ECR model", 5, 10, Scheme.DialogLabel},     {"Serial number", 32, 10, Scheme.DialogLabel},
+      {"Notes", 5, 13, Scheme.DialogLabel},
+  };
+  for (const Label& label : labels) {
+    WriteAt(label.text, window.Column(label.column), window.Row(label.row), label.attr);
+  }
+  WriteHot("       ~F10~ OK                  ~Esc~ Cancel       ", window.Column(1), window.Row(18),
            {.normal = Scheme.DialogKeysText, .hot = Scheme.DialogKeysHotKey});
 }
 
@@ -89,7 +100,7 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
   return line.substr(0, kSpaceLineWidth);
 }
 
-void ShowSpaceLeft(const InputLine& pathField) {
+void ShowSpaceLeft(const WindowInterior& window, const InputLine& pathField) {
   const ShortString path = pathField.GetText();
   // No drive letters here: the file system that holds the path stands for the drive.
   ShortString line;
@@ -99,7 +110,8 @@ void ShowSpaceLeft(const InputLine& pathField) {
     MessageBox("Error reading space available on " +
                (path.empty() ? ShortString("the current directory") : ShortenText(path, 33)));
   }
-  WriteAt(PadRight(line, kSpaceLineWidth), kSpaceLineColumn, kSpaceLineRow, Scheme.DialogLabel);
+  WriteAt(PadRight(line, kSpaceLineWidth), window.Column(kSpaceLineColumn),
+          window.Row(kSpaceLineRow), Scheme.DialogLabel);
 }
 
 bool CreateDumpFile(const UploadJob& job) {
@@ -130,34 +142,35 @@ void UploadDialog() { UploadDialogWith(UploadScreen); }
 void UploadDialogWith(const std::function<void(const UploadJob&)>& upload) {
   ConfigRecord& config = Configuration();
 
-  OpenWindow({4, 2, 51, 19},
-             {.fillAttr = Scheme.DialogLabel, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
-  WriteAt(" Upload ", 6, 1, Scheme.DialogTitle);
+  const WindowInterior window = OpenWindow(
+      kInterior, {.fillAttr = Scheme.DialogLabel, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
+  WriteAt(" Upload ", window.Column(3), window.Row(0), Scheme.DialogTitle);
   if (config.dumpPath.Get().empty()) config.dumpPath.Set(CurrentDumpPath());
   {
     // Paths keep their case: the file system tells upper and lower case apart.
-    InputLine path = MakeField(config.dumpPath.Get(), {8, 4, kPathLength, 40, PathChars(), false});
-    InputLine date = MakeField(TodayText(), {8, 9, 10, 10, DateChars(), false});
+    InputLine path =
+        MakeField(window, config.dumpPath.Get(), {5, 3, kPathLength, 40, PathChars(), false});
+    InputLine date = MakeField(window, TodayText(), {5, 8, 10, 10, DateChars(), false});
     InputLine filename =
-        MakeField(config.defaultDumpFilename.Get(),
-                  {36, 9, kFilenameLength, kFilenameLength, FileNameChars(), true});
+        MakeField(window, config.defaultDumpFilename.Get(),
+                  {33, 8, kFilenameLength, kFilenameLength, FileNameChars(), true});
     InputLine model =
-        MakeField(config.defaultEcrModel.Get(), {8, 12, 10, 10, PrintableChars(), true});
+        MakeField(window, config.defaultEcrModel.Get(), {5, 11, 10, 10, PrintableChars(), true});
     InputLine serial =
-        MakeField(config.defaultSerialNumber.Get(), {38, 12, 10, 10, SerialChars(), true});
-    InputLine notes1 = MakeField("", {8, 15, 40, 40, PrintableChars(), false});
-    InputLine notes2 = MakeField("", {8, 16, 40, 40, PrintableChars(), false});
+        MakeField(window, config.defaultSerialNumber.Get(), {35, 11, 10, 10, SerialChars(), true});
+    InputLine notes1 = MakeField(window, "", {5, 14, 40, 40, PrintableChars(), false});
+    InputLine notes2 = MakeField(window, "", {5, 15, 40, 40, PrintableChars(), false});
     for (InputLine* field : {&path, &date, &filename, &model, &serial, &notes1, &notes2}) {
       field->Draw();
     }
-    WriteLabels();
-    ShowSpaceLeft(path);
+    WriteLabels(window);
+    ShowSpaceLeft(window, path);
 
     const std::vector<DialogSection> sections = {
         InputLineSection(path, "The pathname to where the dump files are located",
                          HelpContext::UploadDumpFilePath,
                          [&](host::KeyCode key) {
-                           if (key != kKeyEsc) ShowSpaceLeft(path);
+                           if (key != kKeyEsc) ShowSpaceLeft(window, path);
                          }),
         InputLineSection(date, "Today's date", kLabelHelp),
         InputLineSection(filename, "The filename for the cash register data", kLabelHelp,
