@@ -26,6 +26,10 @@ namespace {
 
 constexpr HelpContext kDefaultsHelp = HelpContext::SetupInputLineKeys;
 
+// The window's interior on the screen; every place below but the status line's counts from
+// its corner.
+constexpr Rect kInterior = {10, 2, 71, 20};
+
 struct Label {
   const char* text;
   int column;
@@ -33,15 +37,15 @@ struct Label {
 };
 
 constexpr std::array<Label, 9> kLabels = {{
-    {"Dump file path ", 14, 3},
-    {"Dump filename", 14, 7},
-    {"ECR model", 14, 11},
-    {"Serial number", 14, 15},
-    {"Serial port", 34, 6},
-    {"Baud rate", 34, 12},
-    {"Parity", 55, 6},
-    {"Word length", 55, 11},
-    {"Stop bits", 55, 15},
+    {"Dump file path ", 5, 2},
+    {"Dump filename", 5, 6},
+    {"ECR model", 5, 10},
+    {"Serial number", 5, 14},
+    {"Serial port", 25, 5},
+    {"Baud rate", 25, 11},
+    {"Parity", 46, 5},
+    {"Word length", 46, 10},
+    {"Stop bits", 46, 14},
 }};
 
 struct Button {
@@ -51,20 +55,20 @@ struct Button {
 };
 
 struct ClusterTable {
-  ClusterPlace place;
+  ClusterPlace place;  // in the window
   std::vector<Button> buttons;
 };
 
 // The serial-port buttons' descriptions also name the device each port stands for here.
 const ClusterTable kSerialPorts = {
-    {.markColumn = 34, .firstRow = 7, .labelColumn = 39, .labelWidth = 4},
+    {.markColumn = 25, .firstRow = 6, .labelColumn = 30, .labelWidth = 4},
     {{"COM1", 4, " Use serial port COM1: for uploading and downloading"},
      {"COM2", 4, " Use serial port COM2: for uploading and downloading"},
      {"COM3", 4, " Use serial port COM3: for uploading and downloading"},
      {"COM4", 4, " Use serial port COM4: for uploading and downloading"}}};
 
 const ClusterTable kBaudRates = {
-    {.markColumn = 34, .firstRow = 13, .labelColumn = 39, .labelWidth = 4},
+    {.markColumn = 25, .firstRow = 12, .labelColumn = 30, .labelWidth = 4},
     {{"9600", 1, " The communication speed will be 9600 bits per second"},
      {"4800", 1, " The communication speed will be 4800 bits per second"},
      {"2400", 1, " The communication speed will be 2400 bits per second"},
@@ -72,18 +76,18 @@ const ClusterTable kBaudRates = {
      {" 600", 2, " The communication speed will be 600 bits per second"}}};
 
 const ClusterTable kParities = {
-    {.markColumn = 55, .firstRow = 7, .labelColumn = 60, .labelWidth = 4},
+    {.markColumn = 46, .firstRow = 6, .labelColumn = 51, .labelWidth = 4},
     {{"None", 1, " No parity bit will be generated or expected"},
      {"Odd", 1, " The parity will be set to odd"},
      {"Even", 1, " The parity will be set to even"}}};
 
 const ClusterTable kWordLengths = {
-    {.markColumn = 55, .firstRow = 12, .labelColumn = 60, .labelWidth = 6},
+    {.markColumn = 46, .firstRow = 11, .labelColumn = 51, .labelWidth = 6},
     {{"7 bits", 1, " Characters will consist of 7 bits"},
      {"8 bits", 1, " Characters will consist of 8 bits"}}};
 
 const ClusterTable kStopBits = {
-    {.markColumn = 55, .firstRow = 16, .labelColumn = 60, .labelWidth = 6},
+    {.markColumn = 46, .firstRow = 15, .labelColumn = 51, .labelWidth = 6},
     {{"1 bit", 1, " 1 Stop bit will be used in communications"},
      {"2 bits", 1, " 2 Stop bits will be used in communications"}}};
 
@@ -104,10 +108,14 @@ ShortString PortDescription(const Button& button, std::uint8_t port) {
          after;
 }
 
-std::unique_ptr<RadioCluster> MakeCluster(const ClusterTable& table, std::uint8_t selected,
-                                          bool namesDevices) {
+std::unique_ptr<RadioCluster> MakeCluster(const WindowInterior& window, const ClusterTable& table,
+                                          std::uint8_t selected, bool namesDevices) {
+  const ClusterPlace place = {.markColumn = window.Column(table.place.markColumn),
+                              .firstRow = window.Row(table.place.firstRow),
+                              .labelColumn = window.Column(table.place.labelColumn),
+                              .labelWidth = table.place.labelWidth};
   auto cluster =
-      std::make_unique<RadioCluster>(selected, table.place,
+      std::make_unique<RadioCluster>(selected, place,
                                      ClusterColours{.bracket = Scheme.RadioButton,
                                                     .mark = Scheme.RadioMark,
                                                     .normal = Scheme.RadioItem,
@@ -139,9 +147,12 @@ struct SetupControls {
   std::unique_ptr<RadioCluster> port, baudRate, parity, wordLength, stopBits;
 };
 
-// Every field stands at column 14 and takes FieldText with FieldArrow.
-std::unique_ptr<InputLine> MakeField(const ShortString& text, InputLineOptions options) {
-  options.column = 14;
+// Every field stands at column 5 of the window, on the options' row of the window, and takes
+// FieldText with FieldArrow.
+std::unique_ptr<InputLine> MakeField(const WindowInterior& window, const ShortString& text,
+                                     InputLineOptions options) {
+  options.column = window.Column(5);
+  options.row = window.Row(options.row);
   options.textAttr = Scheme.FieldText;
   options.arrowAttr = Scheme.FieldArrow;
   auto field = std::make_unique<InputLine>(text, options);
@@ -151,33 +162,35 @@ std::unique_ptr<InputLine> MakeField(const ShortString& text, InputLineOptions o
 
 // The field, lines and labels in the order the screen is built; the path field keeps its
 // case, since this host's file names tell case apart.
-SetupControls MakeControls(const ConfigRecord& copy) {
+SetupControls MakeControls(const WindowInterior& window, const ConfigRecord& copy) {
   SetupControls controls;
-  controls.path = MakeField(copy.dumpPath.Get(),
-                            {.row = 4, .maxLength = 79, .width = 54, .allowedChars = PathChars()});
+  controls.path = MakeField(window, copy.dumpPath.Get(),
+                            {.row = 3, .maxLength = 79, .width = 54, .allowedChars = PathChars()});
   controls.filename = MakeField(
-      copy.defaultDumpFilename.Get(),
-      {.row = 8, .maxLength = 8, .width = 8, .allowedChars = FileNameChars(), .upperCase = true});
-  controls.model = MakeField(copy.defaultEcrModel.Get(), {.row = 12,
-                                                          .maxLength = 10,
-                                                          .width = 10,
-                                                          .allowedChars = PrintableChars(),
-                                                          .upperCase = true});
-  controls.serialNumber = MakeField(copy.defaultSerialNumber.Get(), {.row = 16,
-                                                                     .maxLength = 10,
-                                                                     .width = 10,
-                                                                     .allowedChars = SerialChars(),
-                                                                     .autoExit = true,
-                                                                     .upperCase = true});
-  controls.port = MakeCluster(kSerialPorts, copy.serialPort, true);
-  controls.baudRate = MakeCluster(kBaudRates, copy.baudRateIndex, false);
-  controls.parity = MakeCluster(kParities, copy.parityIndex, false);
-  controls.wordLength = MakeCluster(kWordLengths, copy.wordLengthIndex, false);
-  controls.stopBits = MakeCluster(kStopBits, copy.stopBits, false);
+      window, copy.defaultDumpFilename.Get(),
+      {.row = 7, .maxLength = 8, .width = 8, .allowedChars = FileNameChars(), .upperCase = true});
+  controls.model = MakeField(window, copy.defaultEcrModel.Get(),
+                             {.row = 11,
+                              .maxLength = 10,
+                              .width = 10,
+                              .allowedChars = PrintableChars(),
+                              .upperCase = true});
+  controls.serialNumber = MakeField(window, copy.defaultSerialNumber.Get(),
+                                    {.row = 15,
+                                     .maxLength = 10,
+                                     .width = 10,
+                                     .allowedChars = SerialChars(),
+                                     .autoExit = true,
+                                     .upperCase = true});
+  controls.port = MakeCluster(window, kSerialPorts, copy.serialPort, true);
+  controls.baudRate = MakeCluster(window, kBaudRates, copy.baudRateIndex, false);
+  controls.parity = MakeCluster(window, kParities, copy.parityIndex, false);
+  controls.wordLength = MakeCluster(window, kWordLengths, copy.wordLengthIndex, false);
+  controls.stopBits = MakeCluster(window, kStopBits, copy.stopBits, false);
   for (const Label& label : kLabels) {
-    WriteAt(label.text, label.column, label.row, Scheme.DialogLabel);
+    WriteAt(label.text, window.Column(label.column), window.Row(label.row), Scheme.DialogLabel);
   }
-  WriteAt(".DMP", 22, 8, Scheme.FieldText);
+  WriteAt(".DMP", window.Column(13), window.Row(7), Scheme.FieldText);
   return controls;
 }
 
@@ -245,13 +258,14 @@ void RunSections(SetupControls& controls) {
 
 void SetupDialog() {
   const ConfigRecord copy = WorkingCopy();
-  OpenWindow({10, 2, 71, 20},
-             {.fillAttr = Scheme.DialogWindow, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
-  WriteAt(" Setup ", 50, 1, Scheme.DialogTitle);
-  WriteHot("         ~F10~ Update configuration          ~Esc~ Cancel         ", 10, 20,
-           {.normal = Scheme.DialogKeysText, .hot = Scheme.DialogKeysHotKey});
+  const WindowInterior window = OpenWindow(
+      kInterior,
+      {.fillAttr = Scheme.DialogWindow, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
+  WriteAt(" Setup ", window.Column(41), window.Row(0), Scheme.DialogTitle);
+  WriteHot("         ~F10~ Update configuration          ~Esc~ Cancel         ", window.Column(1),
+           window.Row(19), {.normal = Scheme.DialogKeysText, .hot = Scheme.DialogKeysHotKey});
   {
-    SetupControls controls = MakeControls(copy);
+    SetupControls controls = MakeControls(window, copy);
     RunSections(controls);
   }
   CloseWindow();
