@@ -27,19 +27,24 @@ namespace {
 constexpr const char* kPathHint = "The pathname to where the dump files are located";
 constexpr const char* kListHint = "Select the required dump file for downloading";
 
-constexpr int kInfoRow = 7;
-constexpr int kDateColumn = 14;
-constexpr int kModelColumn = 37;
-constexpr int kSerialColumn = 58;
-constexpr int kNotesColumn = 21;
-constexpr int kCountColumn = 39;
-constexpr int kCountRow = 13;
+// The window's interior on the screen; every place below counts from its corner.
+constexpr Rect kInterior = {10, 2, 71, 21};
+
+constexpr int kInfoRow = 6;
+constexpr int kDateColumn = 5;
+constexpr int kModelColumn = 28;
+constexpr int kSerialColumn = 49;
+constexpr int kNotesColumn = 12;
+constexpr int kNotesRow = 9;  // and the row below
+constexpr int kCountColumn = 30;
+constexpr int kCountRow = 12;
 constexpr std::uint8_t kCountWidth = 24;
 
-// The dialog's own state: the path field, the list, the file under the bar as GetCurrent
-// last gave it, the whole name of the file whose information shows (empty when the list holds
-// none) and its header as read.
+// The dialog's own state: its window, the path field, the list, the file under the bar as
+// GetCurrent last gave it, the whole name of the file whose information shows (empty when the
+// list holds none) and its header as read.
 struct DownloadSelection {
+  WindowInterior window;
   InputLine& pathField;
   DumpFileList& list;
   host::SearchRecord current;
@@ -56,27 +61,30 @@ ShortString NameInField(const InputLine& pathField, const ShortString& fileName)
 
 ShortString DumpMask(const ShortString& directory) { return directory + "/*.DMP"; }
 
-PickListLayout ListLayout() {
-  return {.column = 21,
-          .row = 15,
+PickListLayout ListLayout(const WindowInterior& window) {
+  return {.column = window.Column(12),
+          .row = window.Row(14),
           .lines = 4,
           .barWidth = 41,
           .normalAttr = Scheme.PickListText,
           .barAttr = Scheme.PickListBar};
 }
 
-void ClearDumpInfo() {
+void ClearDumpInfo(const WindowInterior& window) {
   for (int column : {kDateColumn, kModelColumn, kSerialColumn}) {
-    WriteAt(Spaces(10), column, kInfoRow, Scheme.FieldText);
+    WriteAt(Spaces(10), window.Column(column), window.Row(kInfoRow), Scheme.FieldText);
   }
-  WriteAt(Spaces(40), kNotesColumn, 10, Scheme.FieldText);
-  WriteAt(Spaces(40), kNotesColumn, 11, Scheme.FieldText);
-  for (int row = 14; row <= 19; ++row) WriteAt(Spaces(45), 18, row, Scheme.PickListText);
+  for (int row : {kNotesRow, kNotesRow + 1}) {
+    WriteAt(Spaces(40), window.Column(kNotesColumn), window.Row(row), Scheme.FieldText);
+  }
+  for (int row = 13; row <= 18; ++row) {
+    WriteAt(Spaces(45), window.Column(9), window.Row(row), Scheme.PickListText);
+  }
 }
 
-void WriteNoFilesNotice() {
-  WriteAt("No dump files found on", 29, 16, Scheme.PickListText);
-  WriteAt("the specified dump file path", 26, 17, Scheme.PickListText);
+void WriteNoFilesNotice(const WindowInterior& window) {
+  WriteAt("No dump files found on", window.Column(20), window.Row(15), Scheme.PickListText);
+  WriteAt("the specified dump file path", window.Column(17), window.Row(16), Scheme.PickListText);
 }
 
 // Reads the header of the named file into the selection's header. False (the information stays
@@ -119,22 +127,29 @@ void ClampLength(FixedString<Capacity>& field) {
 
 void ShowDumpInfo(DownloadSelection& selection) {
   if (!ReadDumpHeader(selection)) return;
+  const WindowInterior& window = selection.window;
   const DumpFileList& list = selection.list;
   const ShortString count =
       std::to_string(list.CurrentIndex()) + " of " + std::to_string(list.Count()) + " entry(s)";
-  WriteAt(PadRight(count.substr(0, kCountWidth), kCountWidth), kCountColumn, kCountRow,
-          Scheme.DialogLabel);
+  WriteAt(PadRight(count.substr(0, kCountWidth), kCountWidth), window.Column(kCountColumn),
+          window.Row(kCountRow), Scheme.DialogLabel);
   DumpHeader& header = selection.header;
   ClampLength(header.UploadDate);
   ClampLength(header.EcrModel);
   ClampLength(header.SerialNumber);
   ClampLength(header.NotesLine1);
   ClampLength(header.NotesLine2);
-  WriteAt(PadRight(header.UploadDate.Get(), 10), kDateColumn, kInfoRow, Scheme.FieldText);
-  WriteAt(PadRight(header.EcrModel.Get(), 10), kModelColumn, kInfoRow, Scheme.FieldText);
-  WriteAt(PadRight(header.SerialNumber.Get(), 10), kSerialColumn, kInfoRow, Scheme.FieldText);
-  WriteAt(PadRight(header.NotesLine1.Get(), 40), kNotesColumn, 10, Scheme.FieldText);
-  WriteAt(PadRight(header.NotesLine2.Get(), 40), kNotesColumn, 11, Scheme.FieldText);
+  const int infoRow = window.Row(kInfoRow);
+  WriteAt(PadRight(header.UploadDate.Get(), 10), window.Column(kDateColumn), infoRow,
+          Scheme.FieldText);
+  WriteAt(PadRight(header.EcrModel.Get(), 10), window.Column(kModelColumn), infoRow,
+          Scheme.FieldText);
+  WriteAt(PadRight(header.SerialNumber.Get(), 10), window.Column(kSerialColumn), infoRow,
+          Scheme.FieldText);
+  WriteAt(PadRight(header.NotesLine1.Get(), 40), window.Column(kNotesColumn), window.Row(kNotesRow),
+          Scheme.FieldText);
+  WriteAt(PadRight(header.NotesLine2.Get(), 40), window.Column(kNotesColumn),
+          window.Row(kNotesRow + 1), Scheme.FieldText);
 }
 
 // Takes the file under the bar; when it is not the named one, names it and shows its
@@ -149,15 +164,17 @@ void FollowBar(DownloadSelection& selection) {
 
 // Reads the path field's directory into the list. False when it holds no dump file.
 bool ReadDirectory(DownloadSelection& selection) {
-  WriteAt(Spaces(kCountWidth), kCountColumn, kCountRow, Scheme.DialogLabel);
+  const WindowInterior& window = selection.window;
+  WriteAt(Spaces(kCountWidth), window.Column(kCountColumn), window.Row(kCountRow),
+          Scheme.DialogLabel);
   ShortString& dumpFileName = selection.named;
   dumpFileName = StripTrailingBackslashes(selection.pathField.GetText());
   selection.list.SetMask(DumpMask(dumpFileName));
   selection.list.Clear();
   selection.list.Load();
-  ClearDumpInfo();
+  ClearDumpInfo(window);
   if (selection.list.Count() == 0) {
-    WriteNoFilesNotice();
+    WriteNoFilesNotice(window);
     dumpFileName.clear();
     return false;
   }
@@ -209,36 +226,44 @@ host::KeyCode FileListStep(DownloadSelection& selection) {
 void DownloadDialog() { DownloadDialogWith(DownloadScreen); }
 
 void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download) {
-  OpenWindow({10, 2, 71, 21},
-             {.fillAttr = Scheme.DialogWindow, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
-  WriteAt(" Download ", 27, 1, Scheme.DialogTitle);
+  const WindowInterior window = OpenWindow(
+      kInterior,
+      {.fillAttr = Scheme.DialogWindow, .frameSet = 1, .frameAttr = Scheme.DialogWindow});
+  WriteAt(" Download ", window.Column(18), window.Row(0), Scheme.DialogTitle);
   ConfigRecord& config = Configuration();
   if (config.dumpPath.Get().empty()) config.dumpPath.Set(CurrentDumpPath());
   config.dumpPath.Set(StripTrailingBackslashes(config.dumpPath.Get()));
   const ShortString dumpPath = config.dumpPath.Get();
   {
     // Paths keep their case: the file system tells case apart.
-    InputLine pathField(dumpPath, {.column = 14,
-                                   .row = 4,
+    InputLine pathField(dumpPath, {.column = window.Column(5),
+                                   .row = window.Row(3),
                                    .maxLength = 79,
                                    .width = 54,
                                    .allowedChars = PathChars(),
                                    .textAttr = Scheme.FieldText,
                                    .arrowAttr = Scheme.FieldArrow});
-    DumpFileList list(DumpMask(dumpPath), true, ListLayout());
-    DownloadSelection selection{
-        .pathField = pathField, .list = list, .current = {}, .named = {}, .header = {}};
+    DumpFileList list(DumpMask(dumpPath), true, ListLayout(window));
+    DownloadSelection selection{.window = window,
+                                .pathField = pathField,
+                                .list = list,
+                                .current = {},
+                                .named = {},
+                                .header = {}};
 
-    WriteAt("Dump file path", 14, 3, Scheme.DialogLabel);
+    const auto label = [&window](const char* text, int column, int row) {
+      WriteAt(text, window.Column(column), window.Row(row), Scheme.DialogLabel);
+    };
+    label("Dump file path", 5, 2);
     pathField.Draw();
-    WriteAt("Date of upload", 14, 6, Scheme.DialogLabel);
-    WriteAt("ECR model", 37, 6, Scheme.DialogLabel);
-    WriteAt("Serial number", 55, 6, Scheme.DialogLabel);
-    WriteAt("Notes", 21, 9, Scheme.DialogLabel);
-    WriteAt("Dump file select", 18, 13, Scheme.DialogLabel);
-    ClearDumpInfo();
-    WriteHot("           ~F10~ OK                        ~Esc~ Cancel           ", 10, 21,
-             {.normal = Scheme.DialogKeysText, .hot = Scheme.DialogKeysHotKey});
+    label("Date of upload", 5, 5);
+    label("ECR model", 28, 5);
+    label("Serial number", 46, 5);
+    label("Notes", 12, 8);
+    label("Dump file select", 9, 12);
+    ClearDumpInfo(window);
+    WriteHot("           ~F10~ OK                        ~Esc~ Cancel           ", window.Column(1),
+             window.Row(20), {.normal = Scheme.DialogKeysText, .hot = Scheme.DialogKeysHotKey});
 
     list.Load();
     std::size_t section = 0;
@@ -249,7 +274,7 @@ void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download)
       ShowDumpInfo(selection);
       section = 1;
     } else {
-      WriteNoFilesNotice();
+      WriteNoFilesNotice(window);
     }
 
     const std::vector<DialogSection> sections{
