@@ -52,8 +52,16 @@ HelpContext DrawPage(HelpContext page) {
   return help.next;
 }
 
-void WriteKeys(const ShortString& keys, int column) {
-  WriteHot(keys, column, 22, {.normal = Scheme.HelpKeysText, .hot = Scheme.HelpKeysHotKey});
+// The key line is the window's last row; the page area is every row above it.
+constexpr int kKeyLineRow = 19;
+
+void WriteKeys(const WindowInterior& window, const ShortString& keys, int column) {
+  WriteHot(keys, window.Column(column), window.Row(kKeyLineRow),
+           {.normal = Scheme.HelpKeysText, .hot = Scheme.HelpKeysHotKey});
+}
+
+Rect PageArea(const WindowInterior& window) {
+  return {window.area.left, window.area.top, window.area.right, window.Row(kKeyLineRow - 1)};
 }
 
 }  // namespace
@@ -61,18 +69,19 @@ void WriteKeys(const ShortString& keys, int column) {
 void ShowHelp(HelpContext context) {
   ParkCursor();
   SaveCells(1, 25, host::kColumns);
-  OpenWindow({6, 4, 75, 22}, {.fillAttr = Scheme.HelpWindow,
-                              .frameSet = 1,
-                              .frameAttr = Scheme.HelpHighlight,
-                              .explode = true});
-  WriteAt(" Help ", 8, 3, Scheme.HelpWindow);
+  // The pages' lines stand at screen places of their own, inside this window.
+  const WindowInterior window = OpenWindow({6, 4, 75, 22}, {.fillAttr = Scheme.HelpWindow,
+                                                            .frameSet = 1,
+                                                            .frameAttr = Scheme.HelpHighlight,
+                                                            .explode = true});
+  WriteAt(" Help ", window.Column(3), window.Row(0), Scheme.HelpWindow);
   WriteAt(Replicate('\xB0', host::kColumns), 1, 25, Scheme.Desktop);
 
   PageStack seen;
   HelpContext page = context;
   KeyCode key = 0;
   do {
-    WriteKeys(Spaces(53) + "~Esc~ Exit help    ", 6);
+    WriteKeys(window, Spaces(53) + "~Esc~ Exit help    ", 1);
     bool canGoBack = false;
     bool canGoOn = false;
     HelpContext next = HelpContext::None;
@@ -83,7 +92,7 @@ void ShowHelp(HelpContext context) {
       ShortString keys;
       if (canGoOn) keys += "~PgDn~ Next    ";
       if (canGoBack) keys += "~PgUp~ Previous";
-      if (!keys.empty()) WriteKeys(keys, 10);
+      if (!keys.empty()) WriteKeys(window, keys, 5);
       key = ReadKeyCode();
       SoundKeyClick();
     } while (!(key == kKeyPgUp && canGoBack) && !(key == kKeyPgDn && canGoOn) && key != kKeyEsc);
@@ -94,7 +103,7 @@ void ShowHelp(HelpContext context) {
       seen.Push(page);
       page = next;
     }
-    ClearBlock({6, 4, 75, 21}, Scheme.HelpWindow);
+    ClearBlock(PageArea(window), Scheme.HelpWindow);
   } while (key != kKeyEsc);
 
   CloseWindow();
