@@ -26,24 +26,24 @@ BoxGeometry Geometry(int length, int shortLength, int minimumWidth) {
   return {width, (80 - width) / 2};
 }
 
-// The column from which text stands centred in the box's interior.
+// The column of the box's window from which text stands centred in it.
 int CentredColumn(const BoxGeometry& box, const ShortString& text) {
-  return box.left + (box.width - static_cast<int>(text.size()) + 1) / 2;
+  return 1 + (box.width - static_cast<int>(text.size()) + 1) / 2;
 }
 
-// Opens the box with the line centred on row 11, the rule on row 13 and prompt on row 14. The
-// program's messages and questions fit in a screen line, so the box's columns lie on the
-// screen.
+// Opens the box with the line centred on its second row, the rule on its fourth and the
+// prompt on its last (screen rows 11, 13 and 14). The program's messages and questions fit in
+// a screen line, so the box's columns lie on the screen.
 void OpenBox(const BoxGeometry& box, const ShortString& line, const ShortString& prompt) {
   ParkCursor();
-  const int left = box.left;
-  OpenWindow({left, kBoxTop, left + box.width, kBoxBottom}, {.fillAttr = Scheme.MessageWindow,
-                                                             .frameSet = kBoxFrameSet,
-                                                             .frameAttr = Scheme.MessageWindow});
-  WriteAt(Replicate('\xC4', static_cast<std::uint8_t>(box.width + 1)), left, 13,
-          Scheme.MessageWindow);
-  WriteAt(line, CentredColumn(box, line), 11, Scheme.MessageText);
-  WriteAt(prompt, CentredColumn(box, prompt), 14, Scheme.MessageWindow);
+  const WindowInterior window = OpenWindow({box.left, kBoxTop, box.left + box.width, kBoxBottom},
+                                           {.fillAttr = Scheme.MessageWindow,
+                                            .frameSet = kBoxFrameSet,
+                                            .frameAttr = Scheme.MessageWindow});
+  WriteAt(Replicate('\xC4', static_cast<std::uint8_t>(box.width + 1)), window.Column(1),
+          window.Row(4), Scheme.MessageWindow);
+  WriteAt(line, window.Column(CentredColumn(box, line)), window.Row(2), Scheme.MessageText);
+  WriteAt(prompt, window.Column(CentredColumn(box, prompt)), window.Row(5), Scheme.MessageWindow);
 }
 
 }  // namespace
