@@ -22,6 +22,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "system/country_info.h"
+#include "tests/support/help_chain.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/transfer_job.h"
@@ -383,6 +384,19 @@ TEST_F(DownloadDialogTest, AKeyAfterSkippedUpsCatchesTheInformationUp) {
   Run({{kKeyEnd}, {kKeyUp, kKeyUp, kKeyF10}, {kKeyEsc}});
   ExpectInfo(Before(2), {.serial = "S-A"}, "1 of 3 entry(s)");
   EXPECT_EQ(handedOver, std::vector<std::string>{InDir("A.DMP")});
+}
+
+// The dialog opens in the list when there is a file; both chains end on the dialog's page.
+TEST_F(DownloadDialogTest, F1OpensTheHelpChainOfTheSection) {
+  WriteDump(Dir() / "A.DMP");
+  const HelpChainCase cases[] = {
+      {"dump file list", {}, kPickListKeysPage, 3, kDownloadDialogPage},
+      {"dump file path", {kKeyTab}, kDumpFilePathPage, 4, kDownloadDialogPage},
+  };
+  for (const HelpChainCase& c : cases) {
+    Run(HelpChainSteps(c));
+    ExpectHelpChain(c, Before(1), Before(static_cast<std::size_t>(c.pages)));
+  }
 }
 
 TEST_F(DownloadDialogTest, NoDumpFilesSendsTheFocusBackToThePathField) {

@@ -20,6 +20,7 @@
 #include "host/text_memory.h"
 #include "screen/colour_scheme.h"
 #include "screen/windows.h"
+#include "tests/support/help_chain.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
@@ -418,6 +419,21 @@ TEST_F(SetupDialogTest, ADeviceNameAsFilenameIsReplacedByTheDefault) {
       {Join({{kKeyTab, kKeyCtrlY}, Keys("con"), {kKeyTab}}), {kKeyEnter}, {kKeyF10}, {'N'}});
   EXPECT_EQ(TextOf(script->Before(2), 14, 8, 8), "KAVELLA ");
   EXPECT_EQ(Configuration().defaultDumpFilename.Get(), "KAVELLA");
+}
+
+// The path, the default fields and the clusters open chains of their own, all ending on the
+// dialog's page.
+TEST_F(SetupDialogTest, F1OpensTheHelpChainOfTheSection) {
+  const HelpChainCase cases[] = {
+      {"dump file path", {}, kDumpFilePathPage, 4, kSetupDialogPage},
+      {"serial number", {kKeyTab, kKeyTab, kKeyTab}, kInputLineKeysPage, 3, kSetupDialogPage},
+      {"serial port", kTabs4, kSerialParametersPage, 4, kSetupDialogPage},
+      {"stop bits", {kKeyCtrlEnd}, kSerialParametersPage, 4, kSetupDialogPage},
+  };
+  for (const HelpChainCase& c : cases) {
+    auto script = RunSetup(HelpChainSteps(c));
+    ExpectHelpChain(c, script->Before(1), script->Before(static_cast<std::size_t>(c.pages)));
+  }
 }
 
 TEST_F(SetupDialogTest, TheDescriptionLineFollowsTheFocusAndNamesThePortsDevice) {

@@ -31,6 +31,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "system/country_info.h"
+#include "tests/support/help_chain.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 #include "transfer/transfer_job.h"
@@ -377,6 +378,19 @@ TEST_F(UploadDialogTest, EscClosesTheDialogFromEverySection) {
                            host::Video().cells.begin()));
     EXPECT_TRUE(uploads.empty());
     EXPECT_EQ(Configuration().dumpPath.Get(), directory);
+  }
+}
+
+// The path and the other fields open chains of their own, both ending on the dialog's page.
+TEST_F(UploadDialogTest, F1OpensTheHelpChainOfTheSection) {
+  const HelpChainCase cases[] = {
+      {"dump file path", {}, kDumpFilePathPage, 4, kUploadDialogPage},
+      {"date", {kKeyTab}, kInputLineKeysPage, 3, kUploadDialogPage},
+      {"second notes line", {kKeyShiftTab}, kInputLineKeysPage, 3, kUploadDialogPage},
+  };
+  for (const HelpChainCase& c : cases) {
+    Run(HelpChainSteps(c));
+    ExpectHelpChain(c, Before(1), Before(static_cast<std::size_t>(c.pages)));
   }
 }
 
