@@ -15,7 +15,6 @@
 #include "host/files.h"
 #include "link/dump_file.h"
 #include "link/record_source.h"
-#include "screen/message_box.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   auto buffer = std::make_unique<RecordGroup>();
-  RecordSource source(file, *buffer, "FUZZ.DMP", MessageBox);
+  RecordSource source(file, *buffer, "FUZZ.DMP");
   std::uint64_t count = 0;
   for (;;) {
     const NextRecordResult next = source.NextRecord();

@@ -19,6 +19,7 @@ std::string& OverriddenDirectory() { return TheHostState().programDirectory; }
 int OpenRetrying(const std::string& name, int flags, OpenError* error) {
   if (!NamesAFile(name)) {
     if (error) *error = OpenError::Other;
+    errno = EINVAL;
     return -1;
   }
   int fd;
@@ -67,10 +68,22 @@ bool PathExists(const std::string& name) {
   return NamesAFile(name) && stat(name.c_str(), &status) == 0;
 }
 
-bool EraseFile(const std::string& name) { return NamesAFile(name) && unlink(name.c_str()) == 0; }
+namespace {
+
+// For the operations that report through errno: a name that holds a NUL is refused as the
+// system refuses an argument it cannot take.
+bool RefuseNul(const std::string& name) {
+  if (NamesAFile(name)) return false;
+  errno = EINVAL;
+  return true;
+}
+
+}  // namespace
+
+bool EraseFile(const std::string& name) { return !RefuseNul(name) && unlink(name.c_str()) == 0; }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-  return NamesAFile(from) && NamesAFile(to) && rename(from.c_str(), to.c_str()) == 0;
+  return !RefuseNul(from) && !RefuseNul(to) && rename(from.c_str(), to.c_str()) == 0;
 }
 
 namespace {
@@ -84,14 +97,16 @@ std::string FolderOf(const std::string& name) {
 }  // namespace
 
 bool SyncFolderOf(const std::string& name) {
-  if (!NamesAFile(name)) return false;
+  if (RefuseNul(name)) return false;
   const int folder = OpenRetrying(FolderOf(name), O_RDONLY | O_DIRECTORY, nullptr);
   if (folder < 0) return false;
   int result;
   do {
     result = fsync(folder);
   } while (result != 0 && errno == EINTR);
+  const int error = errno;
   close(folder);
+  errno = error;
   return result == 0;
 }
 
@@ -117,47 +132,77 @@ File::~File() {
   if (fd_ >= 0) close(fd_);
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    error_ = std::exchange(other.error_, 0);
   }
   return *this;
 }
 
+File File::FromOpen(int fd) {
+  File file(fd);
+  if (fd < 0) file.error_ = errno;
+  return file;
+}
+
+bool File::Failed() {
+  error_ = errno;
+  return false;
+}
+
+File File::NotOpened(int error) {
+  File file;
+  file.error_ = error;
+  return file;
+}
+
 File File::OpenRead(const std::string& name, OpenError* error) {
-  return File(OpenRetrying(name, O_RDONLY, error));
+  return FromOpen(OpenRetrying(name, O_RDONLY, error));
 }
 
 File File::OpenReadWrite(const std::string& name, OpenError* error) {
-  return File(OpenRetrying(name, O_RDWR, error));
+  return FromOpen(OpenRetrying(name, O_RDWR, error));
 }
 
 File File::Create(const std::string& name) {
   // Only a regular file is made or emptied: a device, a FIFO or a directory in its place would
   // take the writes and keep nothing. What stands there is not even opened (opening a device
   // may act on it); the check on the open file catches a swap in between.
+  const auto notAFile = [](const struct stat& status) {
+    return NotOpened(S_ISDIR(status.st_mode) ? EISDIR : ENOTSUP);
+  };
   struct stat status {};
   if (NamesAFile(name) && stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    return File();
+    return notAFile(status);
   }
-  File file(OpenRetrying(name, O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY, nullptr));
-  if (file.IsOpen() && (fstat(file.fd_, &status) != 0 || !S_ISREG(status.st_mode))) {
-    return File();
+  File file = FromOpen(OpenRetrying(name, O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY, nullptr));
+  if (file.IsOpen()) {
+    if (fstat(file.fd_, &status) != 0) return NotOpened(errno);
+    if (!S_ISREG(status.st_mode)) return notAFile(status);
   }
   return file;
 }
 
 long long File::Read(void* buffer, std::size_t count) {
-  if (fd_ < 0) return -1;
+  if (fd_ < 0) {
+    errno = EBADF;
+    Failed();
+    return -1;
+  }
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
     const ssize_t got = read(fd_, bytes + done, count - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
+    if (got < 0) {
+      Failed();
+      return -1;
+    }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -165,51 +210,70 @@ long long File::Read(void* buffer, std::size_t count) {
 }
 
 bool File::Write(const void* buffer, std::size_t count) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    errno = EBADF;
+    return Failed();
+  }
   const auto* bytes = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
     const ssize_t put = write(fd_, bytes + done, count - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    // A write that takes nothing and names no error: the disk has no room for more.
+    if (put == 0) errno = ENOSPC;
+    if (put <= 0) return Failed();
     done += static_cast<std::size_t>(put);
   }
   return true;
 }
 
 bool File::Seek(std::uint64_t offset) {
-  return fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+  if (fd_ < 0) errno = EBADF;
+  return (fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0) || Failed();
 }
 
 bool File::Sync() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    errno = EBADF;
+    return Failed();
+  }
   int result;
   do {
     result = fsync(fd_);
   } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return result == 0 || Failed();
 }
 
 bool File::Truncate(std::uint64_t size) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    errno = EBADF;
+    return Failed();
+  }
   int result;
   do {
     result = ftruncate(fd_, static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return result == 0 || Failed();
 }
 
 long long File::Size() {
   struct stat status {};
-  if (fd_ < 0 || fstat(fd_, &status) != 0) return -1;
+  if (fd_ < 0) errno = EBADF;
+  if (fd_ < 0 || fstat(fd_, &status) != 0) {
+    Failed();
+    return -1;
+  }
   return static_cast<long long>(status.st_size);
 }
 
 bool File::Close() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    errno = EBADF;
+    return Failed();
+  }
   const int result = close(std::exchange(fd_, -1));
   // After EINTR the descriptor is already released on Linux; only a real error counts.
-  return result == 0 || errno == EINTR;
+  return result == 0 || errno == EINTR || Failed();
 }
 
 }  // namespace host

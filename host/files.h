@@ -1,6 +1,7 @@
 // The files seam: the program's own directory, whole-file tests and a small file handle with
 // the operations DOS gave (open, create, read, write, seek, close). Writes handle partial
-// writes and interrupted calls; a failure is a false or negative result, never an exception.
+// writes and interrupted calls; a failure is a false or negative result, never an exception,
+// and its reason is kept as the system's error number (errno), for the front end to word.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,8 @@ bool NamesAFile(const std::string& name);
 bool IsRegularFile(const std::string& name);
 // The name is an existing directory (or a link to one).
 bool IsDirectory(const std::string& name);
+// EraseFile, RenameFile and SyncFolderOf leave the system's error number in errno when they
+// fail (EINVAL for a name that holds a NUL).
 [[nodiscard]] bool EraseFile(const std::string& name);
 // Renames from over to, replacing an existing file.
 [[nodiscard]] bool RenameFile(const std::string& from, const std::string& to);
@@ -47,10 +50,15 @@ class File {
   [[nodiscard]] static File OpenReadWrite(const std::string& name, OpenError* error = nullptr);
   // Creates the file, or empties an existing one; opened for reading and writing. Fails,
   // touching nothing, where the name stands for anything but a regular file (or a link to
-  // one): a device, a FIFO, a directory.
+  // one): EISDIR for a directory, ENOTSUP for a device, a FIFO or a socket.
   [[nodiscard]] static File Create(const std::string& name);
+  // A file that is not open and holds error: what an operation gives that refused to open one.
+  [[nodiscard]] static File NotOpened(int error);
 
   bool IsOpen() const { return fd_ >= 0; }
+  // The system's error number of the last operation that failed on this file, or of the open
+  // that failed; 0 when none has.
+  int LastError() const { return error_; }
   // Reads up to count bytes; the number read (0 at the end), or -1 on an error. A directory
   // opens but fails here.
   [[nodiscard]] long long Read(void* buffer, std::size_t count);
@@ -68,7 +76,13 @@ class File {
 
  private:
   explicit File(int fd) : fd_(fd) {}
+  // The file of an open's descriptor; for a failed open, not open and holding errno.
+  static File FromOpen(int fd);
+  // Notes errno as the reason of a failure; gives false, for the failing operation to give.
+  bool Failed();
+
   int fd_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace host

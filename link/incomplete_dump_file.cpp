@@ -1,5 +1,6 @@
 #include "link/incomplete_dump_file.h"
 
+#include <cerrno>
 #include <string_view>
 
 namespace {
@@ -28,27 +29,36 @@ bool IsDumpFileTemporaryName(const std::string& name) {
 host::File CreateDumpFileTemporary(const std::string& path) {
   // What the rename would replace must be a dump file's kind of thing: a device, a FIFO or a
   // folder under the name is refused before anything is made.
-  if (host::PathExists(path) && !host::IsRegularFile(path)) return host::File();
+  if (host::PathExists(path) && !host::IsRegularFile(path)) {
+    return host::File::NotOpened(host::IsDirectory(path) ? EISDIR : ENOTSUP);
+  }
   return host::File::Create(DumpFileTemporaryName(path));
 }
 
 IncompleteDumpFile::IncompleteDumpFile(const ShortString& path)
-    : target_(host::FollowLinks(path)), temporary_(DumpFileTemporaryName(path)) {}
+    : path_(path), target_(host::FollowLinks(path)), temporary_(DumpFileTemporaryName(path)) {}
 
 IncompleteDumpFile::~IncompleteDumpFile() {
   // On the way out there is no one left to tell when the file cannot be removed.
   if (pending_) static_cast<void>(host::EraseFile(temporary_));
 }
 
+bool IncompleteDumpFile::Failed(DumpFileStep step, const std::string& path, int error) {
+  trouble_ = DumpFileTrouble{.step = step, .path = path, .error = error};
+  return false;
+}
+
 bool IncompleteDumpFile::PutInPlace() {
   host::File file = host::File::OpenRead(temporary_);
-  if (!file.Sync() || !host::RenameFile(temporary_, target_)) return false;
+  if (!file.IsOpen() || !file.Sync())
+    return Failed(DumpFileStep::WriteRecords, path_, file.LastError());
+  if (!host::RenameFile(temporary_, target_)) return Failed(DumpFileStep::PutInPlace, path_, errno);
   pending_ = false;
   // Renamed: only the folder's entry may not yet be on the disk, which a sync failure tells.
-  return host::SyncFolderOf(target_);
+  return host::SyncFolderOf(target_) || Failed(DumpFileStep::WriteRecords, path_, errno);
 }
 
 bool IncompleteDumpFile::Remove() {
   pending_ = false;
-  return host::EraseFile(temporary_);
+  return host::EraseFile(temporary_) || Failed(DumpFileStep::Remove, temporary_, errno);
 }

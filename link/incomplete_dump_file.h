@@ -7,9 +7,11 @@
 // from outside, which unwinds) takes one path.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/files.h"
+#include "link/dump_file_trouble.h"
 #include "text/text.h"
 
 // The temporary of an upload to path: ".NAME.DMP.part" in the folder of the file that path
@@ -21,7 +23,8 @@ std::string DumpFileTemporaryName(const std::string& path);
 bool IsDumpFileTemporaryName(const std::string& name);
 
 // Creates (or empties a leftover of) the temporary of an upload to path. Fails, touching
-// nothing, where path stands for anything but a regular file, a link to one or nothing.
+// nothing, where path stands for anything but a regular file, a link to one or nothing (the
+// file that is not open holds EISDIR for a directory, ENOTSUP for anything else).
 [[nodiscard]] host::File CreateDumpFileTemporary(const std::string& path);
 
 class IncompleteDumpFile {
@@ -38,9 +41,17 @@ class IncompleteDumpFile {
   [[nodiscard]] bool PutInPlace();
   // Removes the temporary now; false when it could not be removed.
   [[nodiscard]] bool Remove();
+  // Why the last PutInPlace or Remove failed, on the path as given (a removal on the
+  // temporary's name); none before a failure.
+  const std::optional<DumpFileTrouble>& Trouble() const { return trouble_; }
 
  private:
+  // Notes the step that failed with errno as its reason; gives false.
+  bool Failed(DumpFileStep step, const std::string& path, int error);
+
+  std::string path_;
   std::string target_;
   std::string temporary_;
   bool pending_ = true;
+  std::optional<DumpFileTrouble> trouble_;
 };

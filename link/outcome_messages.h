@@ -10,7 +10,8 @@
 #include "text/text.h"
 
 // The messages for an outcome, in the order they are shown; none for a cancel and for the
-// failures whose own operation has already told the user (the record store and source).
+// failures of the dump file, whose trouble (the record store's, the source's) the front end
+// tells in its own words.
 std::vector<ShortString> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection direction);
 
 // The message that names the cause of a failed exchange, for a box or a line after the

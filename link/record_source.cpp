@@ -1,13 +1,12 @@
 #include "link/record_source.h"
 
-#include "host/utf8.h"
-
 NextRecordResult RecordSource::NextRecord() {
   NextRecordResult next;
   if (recordIndex_ == recordsRead_ || recordsRead_ == 0) {
     const int records = ReadRecordGroup(file_, buffer_);
     if (records < 0) {
-      tell_("Error reading from " + ShortenText(host::NameForScreen(fileName_), 42));
+      trouble_ = DumpFileTrouble{
+          .step = DumpFileStep::ReadRecords, .path = fileName_, .error = file_.LastError()};
       next.ok = false;
       return next;
     }

@@ -48,7 +48,7 @@ std::string RecordRange(std::uint64_t first, std::uint64_t end) {
 // looked at: records of another version still compare, and the headers show it.
 bool Comparable(const std::string& name, DumpFileRead read, const DumpFileContents& contents) {
   if (read != DumpFileRead::Read) {
-    Complain(DumpFileReadTrouble(read, name));
+    Complain(DumpFileReadTrouble(read, name, contents.error));
     return false;
   }
   if (!contents.header) {

@@ -13,24 +13,32 @@
 #include "link/record_source.h"
 #include "shell/complaint.h"
 #include "shell/dump_file_problems.h"
+#include "shell/file_trouble.h"
 #include "shell/transfer_session.h"
 
 namespace {
 
-// The download dialog's check of the header; false after telling what is wrong.
+// The download dialog's check of the header; false after telling what is wrong: the system's
+// reason where the read failed, otherwise the dialog's words.
 bool HeaderPasses(host::File& file, const ShortString& name) {
-  const std::optional<std::string> problem = HeaderProblem(name, ReadDumpHeaderBytes(file));
+  const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
+  // The file was just opened: an error it holds is this read's.
+  if (!header && file.LastError() != 0) {
+    Complain(FileTroubleText({DumpFileStep::ReadHeader, name, file.LastError()}));
+    return false;
+  }
+  const std::optional<std::string> problem = HeaderProblem(name, header);
   if (problem) Complain(*problem);
   return !problem;
 }
 
-// Sends the records of file, which stands after its header; Cancelled when a stop signal came.
-LinkResult Send(std::uint8_t port, const TransferOptions& options, host::File& file,
-                RecordGroup& buffer, TransferProgress& progress) {
+// Sends the records of the source's file, which stands after its header; Cancelled when a stop
+// signal came.
+LinkResult Send(std::uint8_t port, const TransferOptions& options, RecordSource& source,
+                TransferProgress& progress) {
   const std::uint64_t deadline =
       host::TheClock().NowMs() + std::uint64_t{options.waitSeconds} * 1000;
   try {
-    RecordSource source(file, buffer, options.file, TellOnStandardError);
     const SendOperations operations{
         .ShowLinkEstablished = [&progress] { progress.Start(); },
         .ShowByteCount = [&progress](std::uint32_t total) { progress.Count(total); },
@@ -65,7 +73,7 @@ int RunDownload(CommandArguments arguments) {
   }
   host::File file = host::File::OpenRead(name);
   if (!file.IsOpen()) {
-    Complain("Error opening " + name);
+    Complain(FileTroubleText({DumpFileStep::Open, name, file.LastError()}));
     return ExitCode(ExitStatus::FileTrouble);
   }
   // Nothing goes to the register for a file that fails the check.
@@ -82,11 +90,12 @@ int RunDownload(CommandArguments arguments) {
   }
   TransferProgress progress(LinkDirection::Download, total, options.quiet,
                             host::StandardErrorIsTerminal());
-  const LinkResult result = Send(port.Number(), options, file, *buffer, progress);
+  RecordSource source(file, *buffer, name);
+  const LinkResult result = Send(port.Number(), options, source, progress);
   const LinkOutcome outcome = result.outcome;
   progress.Finish();
-  const ExitStatus status =
-      ReportLinkOutcome(port.Number(), result, LinkDirection::Download, options.quiet);
+  const ExitStatus status = ReportLinkOutcome(port.Number(), result, LinkDirection::Download,
+                                              options.quiet, source.Trouble());
   static_cast<void>(file.Close());
   // A cron job's success mails nothing.
   if (options.quiet && outcome == LinkOutcome::Completed) return ExitCode(status);

@@ -17,6 +17,7 @@ struct DumpFileContents {
   std::uint64_t recordCount = 0;
   std::vector<DumpRecord> records;  // filled only when asked for
   std::size_t partialBytes = 0;     // the bytes after the last whole record
+  int error = 0;                    // the system's reason when the file could not be read
 };
 
 enum class DumpFileRead { Read, CannotOpen, CannotRead };
@@ -27,6 +28,6 @@ enum class DumpFileRead { Read, CannotOpen, CannotRead };
 [[nodiscard]] DumpFileRead ReadDumpFileContents(const std::string& name, bool withRecords,
                                                 DumpFileContents& contents);
 
-// What stops a command from reading the file, in the download dialog's words for opening and
-// in the same style for reading.
-std::string DumpFileReadTrouble(DumpFileRead read, const std::string& name);
+// What stops a command from reading the file: "cannot open NAME: " or "cannot read NAME: " and
+// the system's reason for error.
+std::string DumpFileReadTrouble(DumpFileRead read, const std::string& name, int error);

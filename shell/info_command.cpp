@@ -65,7 +65,7 @@ int RunInfo(CommandArguments arguments) {
     DumpFileContents contents;
     const DumpFileRead read = ReadDumpFileContents(name, false, contents);
     if (read != DumpFileRead::Read) {
-      Complain(DumpFileReadTrouble(read, name));
+      Complain(DumpFileReadTrouble(read, name, contents.error));
       trouble = true;
       continue;
     }

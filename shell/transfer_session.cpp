@@ -16,6 +16,7 @@
 #include "link/transfer_port.h"
 #include "serial/serial_port.h"
 #include "shell/complaint.h"
+#include "shell/file_trouble.h"
 #include "shell/trace_option.h"
 #include "system/country_info.h"
 
@@ -110,9 +111,10 @@ ExitStatus StatusOfOutcome(const LinkResult& result, bool deviceGone) {
 }
 
 ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction,
-                             bool quiet) {
+                             bool quiet, const std::optional<DumpFileTrouble>& fileTrouble) {
   const LinkOutcome outcome = result.outcome;
   if (quiet && outcome == LinkOutcome::Completed) return ExitStatus::Success;
+  if (fileTrouble) TellOnStandardError(FileTroubleText(*fileTrouble));
   for (const ShortString& text : LinkOutcomeMessages(outcome, direction)) SayOnStandardError(text);
   if (outcome == LinkOutcome::Cancelled) {
     SayOnStandardError(direction == LinkDirection::Upload ? "Upload cancelled"

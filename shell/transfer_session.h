@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "link/dump_file_trouble.h"
 #include "link/link_outcome.h"
 #include "shell/exit_status.h"
 #include "shell/transfer_options.h"
@@ -44,12 +45,13 @@ class OpenTransferPort {
 // command, which takes it for a cancel).
 void WaitForRegister(TransferProgress& progress);
 
-// Tells how the exchange ended, in the full screen's words, then the device lost, the line
+// Tells how the exchange ended: the dump file's trouble that stopped it, with the whole name and
+// the system's reason, then the outcome in the full screen's words, the device lost, the line
 // error and the cause the line showed, if any; gives the outcome's exit status (a device that
 // went away counts as the port's trouble, a cause shown as the line's). quiet: a success
 // tells nothing.
 ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction,
-                             bool quiet);
+                             bool quiet, const std::optional<DumpFileTrouble>& fileTrouble);
 
 // The exit status of an exchange's result.
 ExitStatus StatusOfOutcome(const LinkResult& result, bool deviceGone);

@@ -11,6 +11,7 @@
 #include "link/link_protocol.h"
 #include "link/record_store.h"
 #include "shell/complaint.h"
+#include "shell/file_trouble.h"
 #include "shell/transfer_session.h"
 #include "system/country_info.h"
 #include "system/dos_services.h"
@@ -32,11 +33,11 @@ DumpHeader HeaderOf(const TransferOptions& options) {
 bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::File& file) {
   file = CreateDumpFileTemporary(name);
   if (!file.IsOpen()) {
-    Complain("Error creating file " + name);
+    Complain(FileTroubleText({DumpFileStep::Create, name, file.LastError()}));
     return false;
   }
   if (!WriteDumpHeader(file, header)) {
-    Complain("Error writing information header");
+    Complain(FileTroubleText({DumpFileStep::WriteHeader, name, file.LastError()}));
     static_cast<void>(file.Close());
     static_cast<void>(host::EraseFile(DumpFileTemporaryName(name)));
     return false;
@@ -44,12 +45,11 @@ bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::Fil
   return true;
 }
 
-// Receives the records into file, which stands after its header; Cancelled when a stop signal
-// came.
-LinkResult Receive(std::uint8_t port, const TransferOptions& options, host::File& file,
+// Receives the records into the store's file, which stands after its header; Cancelled when a
+// stop signal came.
+LinkResult Receive(std::uint8_t port, const TransferOptions& options, RecordStore& store,
                    TransferProgress& progress) {
   try {
-    RecordStore store(file, options.file, TellOnStandardError);
     const ReceiveOperations operations{
         .ShowLinkEstablished = [&progress] { progress.Start(); },
         .ShowByteCount = [&progress](std::uint32_t total) { progress.Count(total); },
@@ -96,11 +96,12 @@ int RunUpload(CommandArguments arguments) {
   }
   TransferProgress progress(LinkDirection::Upload, 0, options.quiet,
                             host::StandardErrorIsTerminal());
-  const LinkResult result = Receive(port.Number(), options, file, progress);
+  RecordStore store(file, name);
+  const LinkResult result = Receive(port.Number(), options, store, progress);
   const LinkOutcome outcome = result.outcome;
   progress.Finish();
-  const ExitStatus status =
-      ReportLinkOutcome(port.Number(), result, LinkDirection::Upload, options.quiet);
+  const ExitStatus status = ReportLinkOutcome(port.Number(), result, LinkDirection::Upload,
+                                              options.quiet, store.Trouble());
   const std::string records = std::to_string(progress.Records()) + " records";
   // The records were synced at the end of the data; a close that fails loses none.
   static_cast<void>(file.Close());
@@ -108,15 +109,14 @@ int RunUpload(CommandArguments arguments) {
     if (!incomplete.PutInPlace()) {
       // The temporary is still there when the rename failed; then the old file stands.
       const bool replaced = !host::IsRegularFile(incomplete.TemporaryName());
-      Complain("Error writing to " + name +
-               (replaced  ? ""
-                : hadFile ? "; the old file was kept"
-                          : "; the upload was not kept"));
+      Complain(FileTroubleText(*incomplete.Trouble()) + (replaced  ? ""
+                                                         : hadFile ? "; the old file was kept"
+                                                                   : "; the upload was not kept"));
       return ExitCode(ExitStatus::FileTrouble);
     }
     if (!options.quiet) SayOnStandardError(name + ": " + records);
   } else if (!incomplete.Remove()) {
-    Complain("Error deleting incomplete " + incomplete.TemporaryName());
+    Complain(FileTroubleText(*incomplete.Trouble()));
   } else {
     SayOnStandardError(name + (hadFile ? ": the old file was kept" : ": removed") +
                        ", the upload did not complete (" + records + " had come)");

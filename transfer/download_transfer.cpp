@@ -15,6 +15,7 @@
 #include "screen/message_box.h"
 #include "screen/video.h"
 #include "transfer/cancel_check.h"
+#include "transfer/dump_file_messages.h"
 #include "transfer/outcome_messages.h"
 
 namespace {
@@ -46,13 +47,15 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
   const bool partialRecord = EndsInPartialRecord(file);
   WriteAt("  Wait, establishing communications link ...  ", 18, kStatusRow,
           static_cast<std::uint8_t>(Scheme.TransferWindow | kBlink));
-  RecordSource source(file, buffer, name, MessageBox);
+  RecordSource source(file, buffer, name);
   const SendOperations operations{
       ShowLinkEstablished, ShowByteCount,     [&source] { return source.NextRecord(); },
       CheckCancel,         KeepKeysForCancel, RetryEnquiry,
   };
   const LinkResult result = SendDump(port, operations);
   const LinkOutcome outcome = result.outcome;
+  // The link has stopped at the failed read, before anything more went to the register.
+  ShowDumpFileTrouble(source.Trouble());
   ShowLinkOutcome(outcome, LinkDirection::Download);
   // The register has every whole record; the user is told that the file held a little more.
   if (outcome == LinkOutcome::Completed && partialRecord) {
@@ -74,13 +77,13 @@ void DownloadTransfer(const DownloadJob& job) {
   }
   host::File file = host::File::OpenRead(name);
   if (!file.IsOpen()) {
-    MessageBox("Error opening " + ShortenText(host::NameForScreen(name), 46));
+    ShowDumpFileTrouble(DumpFileTrouble{DumpFileStep::Open, name, file.LastError()});
     return;
   }
   // The file is read again: it may have changed since the dialog showed it.
   const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
   if (!header) {
-    MessageBox("Error reading " + ShortenText(host::NameForScreen(name), 46));
+    ShowDumpFileTrouble(DumpFileTrouble{DumpFileStep::ReadHeader, name, file.LastError()});
   } else if (!HasDumpSignature(*header)) {
     // The version is not looked at here: a file of another version is still sent.
     MessageBox(ShortenText(host::NameForScreen(name), 48) + " is corrupted");

@@ -5,6 +5,7 @@
 #include "screen/message_box.h"
 #include "screen/windows.h"
 #include "serial/serial_port.h"
+#include "transfer/dump_file_messages.h"
 #include "transfer/transfer_window.h"
 #include "transfer/upload_transfer.h"
 
@@ -31,7 +32,7 @@ void UploadScreen(const UploadJob& job) {
     if (BeginOrCancel(HelpContext::StartUpload) == kKeyF10) {
       UploadTransfer(job, incomplete);
     } else if (!incomplete.Remove()) {
-      MessageBox("Error deleting unused dumpfile header");
+      ShowDumpFileTrouble(incomplete.Trouble());
     }
     ClosePort(ConfiguredPort());
   }

@@ -11,6 +11,7 @@
 #include "screen/message_box.h"
 #include "screen/video.h"
 #include "transfer/cancel_check.h"
+#include "transfer/dump_file_messages.h"
 #include "transfer/outcome_messages.h"
 
 namespace {
@@ -19,10 +20,6 @@ constexpr std::uint8_t kBlink = 0x80;
 constexpr int kLinkRow = 13;
 // Where the byte total stands: just after "bytes uploaded - ".
 constexpr int kTotalColumn = 61;
-
-ShortString NameShortenedTo(const ShortString& name, std::uint16_t width) {
-  return ShortenText(host::NameForScreen(name), width);
-}
 
 void ShowWaitingForLink() {
   WriteAt("  Wait, establishing communications link ...  ", 18, kLinkRow,
@@ -44,12 +41,12 @@ void ShowByteCount(std::uint32_t total) {
 void KeepOrDelete(host::File& file, const ShortString& name, LinkOutcome outcome,
                   IncompleteDumpFile& incomplete) {
   const bool remove = outcome != LinkOutcome::Completed &&
-                      AskYesNo("Delete incomplete " + NameShortenedTo(name, 40));
+                      AskYesNo("Delete incomplete " + ShortenText(host::NameForScreen(name), 40));
   static_cast<void>(file.Close());
   if (remove) {
     static_cast<void>(incomplete.Remove());
   } else if (!incomplete.PutInPlace()) {
-    MessageBox("Error writing to " + NameShortenedTo(name, 44));
+    ShowDumpFileTrouble(incomplete.Trouble());
   }
 }
 
@@ -60,16 +57,16 @@ void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
   // Where the file cannot be had, the upload ends before the link: the old dump file stays.
   host::File file = host::File::OpenReadWrite(incomplete.TemporaryName());
   if (!file.IsOpen()) {
-    MessageBox("Error opening " + NameShortenedTo(name, 46));
+    ShowDumpFileTrouble(DumpFileTrouble{DumpFileStep::Open, name, file.LastError()});
     return;
   }
   if (!SeekFirstRecord(file)) {
-    MessageBox("Error reading " + NameShortenedTo(name, 46));
+    ShowDumpFileTrouble(DumpFileTrouble{DumpFileStep::Position, name, file.LastError()});
     return;
   }
   ShowWaitingForLink();
 
-  RecordStore store(file, name, MessageBox);
+  RecordStore store(file, name);
   const ReceiveOperations operations{
       .ShowLinkEstablished = ShowLinkEstablished,
       .ShowByteCount = ShowByteCount,
@@ -81,6 +78,8 @@ void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
   const std::uint8_t port = ConfiguredPort();
   const LinkResult result = ReceiveDump(port, operations);
   const LinkOutcome outcome = result.outcome;
+  // The link has stopped at the failed write, before anything more went to the register.
+  ShowDumpFileTrouble(store.Trouble());
   ShowLinkOutcome(outcome, LinkDirection::Upload);
   ReportLostDevice(port, outcome, MessageBox);
   ReportLineError(port);

@@ -105,9 +105,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "", "", "")));
   ASSERT_TRUE(SeekFirstRecord(file));
   auto group = std::make_unique<RecordGroup>();
-  std::vector<ShortString> told;
-  const auto tell = [&told](const ShortString& message) { told.push_back(message); };
-  RecordStore recordStore(file, uploaded, tell);
+  RecordStore recordStore(file, uploaded);
   // The records the file grows by with each write, as seen after each step of the store.
   std::vector<std::size_t> written;
   long long seen = kDumpHeaderSize;
@@ -139,7 +137,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
   ASSERT_TRUE(header.has_value());
   ASSERT_TRUE(HasDumpSignature(*header));
-  RecordSource recordSource(file, *group, uploaded, tell);
+  RecordSource recordSource(file, *group, uploaded);
   std::vector<int> reads;
   const SendOperations reader{
       [] {},
@@ -159,7 +157,8 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   EXPECT_EQ(FinishRegister(report), 0) << report;
   EXPECT_EQ(reads, (std::vector<int>{512, 488, 0}));
   EXPECT_EQ(Body(returned), Body(source));
-  EXPECT_EQ(told, std::vector<ShortString>{});
+  EXPECT_FALSE(recordStore.Trouble());
+  EXPECT_FALSE(recordSource.Trouble());
 }
 
 // The register's plug pulled in the middle: the exchange ends at once with the time-out of the

@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "tests/support/thread_signals.h"
@@ -71,8 +73,43 @@ TEST_F(FilesTest, AWriteTheFileSizeLimitCutsShortIsReported) {
   std::signal(SIGXFSZ, previousHandler);
   ASSERT_TRUE(file.IsOpen());
   EXPECT_FALSE(written);
+  EXPECT_EQ(file.LastError(), EFBIG);
   EXPECT_EQ(size, static_cast<long long>(kLimit));
   EXPECT_TRUE(file.Close());
+}
+
+// Each failure keeps the system's reason, for the front end to word; an open that failed
+// keeps it in the file it gives, also through a move.
+TEST_F(FilesTest, AFailureKeepsTheSystemsReason) {
+  const std::string folder = directory_.string();
+  const std::string nul(1, '\0');
+  const struct {
+    const char* what;
+    std::function<host::File()> fail;
+    int error;
+  } rows[] = {
+      {"open a missing file", [&] { return host::File::OpenRead(folder + "/MISSING.DMP"); },
+       ENOENT},
+      {"open a name with a NUL", [&] { return host::File::OpenRead("A" + nul + ".DMP"); }, EINVAL},
+      {"create in a missing folder", [&] { return host::File::Create(folder + "/gone/A.DMP"); },
+       ENOENT},
+      {"create over a directory", [&] { return host::File::Create(folder); }, EISDIR},
+      {"create over a FIFO", [&] { return host::File::Create(fifo_); }, ENOTSUP},
+      {"read a directory",
+       [&] {
+         host::File file = host::File::OpenRead(folder);
+         char byte;
+         EXPECT_EQ(file.Read(&byte, 1), -1);
+         return file;
+       },
+       EISDIR},
+  };
+  for (const auto& row : rows) {
+    host::File failed = row.fail();
+    const host::File moved = std::move(failed);
+    EXPECT_EQ(moved.LastError(), row.error) << row.what;
+  }
+  EXPECT_EQ(host::File::OpenRead(fifo_).LastError(), 0) << "a file that opened holds no error";
 }
 
 // A megabyte into a pipe of 64 KB whose reader takes 4 KB at a time, the writer interrupted

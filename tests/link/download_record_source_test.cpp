@@ -3,35 +3,27 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/key_codes.h"
 #include "link/record_source.h"
-#include "screen/message_box.h"
 #include "tests/support/dump_file_writer.h"
 #include "tests/support/link_records.h"
-#include "tests/support/screen_fixture.h"
-
-using namespace host::key_codes;
 
 namespace {
 
-class RecordSourceTest : public ScreenTest {
+class RecordSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
     std::string pattern = (std::filesystem::temp_directory_path() / "kavella-rs-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
     name_ = (directory_ / "TEST.DMP").string();
   }
-  void TearDown() override {
-    std::filesystem::remove_all(directory_);
-    ScreenTest::TearDown();
-  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
 
   // A dump file of a valid header, `records` records and `extra` bytes more.
   void WriteDump(int records, int extra) { WriteDumpFile(name_, records, extra, Record); }
@@ -59,7 +51,7 @@ TEST_P(RecordGroupsTest, GivesEveryWholeRecordInOrderReadingAheadInGroups) {
   WriteDump(c.records, c.extra);
   host::File file = host::File::OpenRead(name_);
   ASSERT_TRUE(ReadDumpHeaderBytes(file).has_value());
-  RecordSource source(file, buffer_, name_, MessageBox);
+  RecordSource source(file, buffer_, name_);
   std::vector<int> reads;
   int given = 0;
   for (;;) {
@@ -93,21 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
             .name = "PartialRecordAfterAGroup", .records = 512, .extra = 67, .reads = {512, 0}}),
     CaseName);
 
-// A name that opens but cannot be read (a directory): the user is told, and the exchange is
-// told to stop.
-TEST_F(RecordSourceTest, ReadErrorIsShownAndGivesNotOk) {
+// A name that opens but cannot be read (a directory): the exchange is told to stop, and the
+// trouble names the file as given and the system's reason.
+TEST_F(RecordSourceTest, ReadErrorGivesNotOkAndKeepsTheReason) {
   host::File file = host::File::OpenRead(directory_.string());
   ASSERT_TRUE(file.IsOpen());
-  const ShortString name = directory_.string();
-  RecordSource source(file, buffer_, name, MessageBox);
-  TypeAt(100, {kKeyEnter});
-  clock.At(clock.NowMs() + 50, [&] {
-    EXPECT_NE(RowText(11).find("Error reading from " + ShortenText(name, 42)), std::string::npos)
-        << RowText(11);
-  });
+  RecordSource source(file, buffer_, "caf\u00e9.DMP");
   const NextRecordResult next = source.NextRecord();
   EXPECT_FALSE(next.ok);
   EXPECT_FALSE(next.present);
+  EXPECT_EQ(source.Trouble(),
+            (DumpFileTrouble{
+                .step = DumpFileStep::ReadRecords, .path = "caf\u00e9.DMP", .error = EISDIR}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -88,7 +89,9 @@ TEST_F(IncompleteDumpFileTest, ALeftoverTemporaryIsReplaced) {
 
 TEST_F(IncompleteDumpFileTest, NothingIsMadeForANameThatIsNoFile) {
   fs::create_directory(name_);
-  EXPECT_FALSE(CreateDumpFileTemporary(name_).IsOpen());
+  const host::File refused = CreateDumpFileTemporary(name_);
+  EXPECT_FALSE(refused.IsOpen());
+  EXPECT_EQ(refused.LastError(), EISDIR);
   EXPECT_FALSE(fs::exists(DumpFileTemporaryName(name_)));
 }
 
@@ -107,9 +110,22 @@ TEST_F(IncompleteDumpFileTest, TheTemporaryNamesAreTold) {
   }
 }
 
-TEST_F(IncompleteDumpFileTest, AFileThatCannotBeRemovedIsReported) {
-  IncompleteDumpFile file((directory_ / "MISSING.DMP").string());
-  EXPECT_FALSE(file.Remove());
+// The trouble names the step, the name (as given, or the temporary left) and the reason.
+TEST_F(IncompleteDumpFileTest, WhatCouldNotBeDoneIsReportedWithItsReason) {
+  IncompleteDumpFile missing((directory_ / "MISSING.DMP").string());
+  EXPECT_FALSE(missing.Remove());
+  EXPECT_EQ(missing.Trouble(),
+            (DumpFileTrouble{
+                .step = DumpFileStep::Remove, .path = missing.TemporaryName(), .error = ENOENT}));
+
+  // A folder that holds a file stands where the upload was to go: the rename is refused.
+  IncompleteDumpFile file(name_);
+  ASSERT_TRUE(CreateDumpFileTemporary(name_).IsOpen());
+  fs::create_directory(name_);
+  std::ofstream(fs::path(name_) / "KEEP") << "kept";
+  EXPECT_FALSE(file.PutInPlace());
+  EXPECT_EQ(file.Trouble(),
+            (DumpFileTrouble{.step = DumpFileStep::PutInPlace, .path = name_, .error = EISDIR}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // exit status and what it writes on standard output and error.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,20 +48,21 @@ struct CommandCase {
 
 TEST_F(FileCommands, ExitStatusesAndTheirMessages) {
   const std::string goodReport = good_ + ":\n  model: ER-3100\n";
+  const std::string notThere = std::string(": ") + std::strerror(ENOENT) + "\n";
   const CommandCase cases[] = {
       {{"info", good_}, 0, goodReport, ""},
       {{"info", good_, corrupted_}, 1, goodReport, ""},
       {{"info", "--json", good_}, 0, "{\"file\":\"" + good_ + "\",\"model\":\"ER-3100\"", ""},
       // The files that can be read are still reported.
-      {{"info", missing_, good_}, 2, goodReport, "kavella: Error opening file " + missing_ + "\n"},
+      {{"info", missing_, good_}, 2, goodReport, "kavella: cannot open " + missing_ + notThere},
       {{"info", corrupted_, missing_},
        2,
        corrupted_ + ":\n",
-       "kavella: Error opening file " + missing_ + "\n"},
+       "kavella: cannot open " + missing_ + notThere},
       {{"info", "--jsn", good_}, 2, "", "kavella: info: unknown option --jsn\n"},
       {{"info"}, 2, "", "kavella: info: no dump file named (kavella info [--json] FILE...)\n"},
       // After "--" a word is a file's name, not the question for the usage.
-      {{"info", "--", "--help"}, 2, "", "kavella: Error opening file --help\n"},
+      {{"info", "--", "--help"}, 2, "", "kavella: cannot open --help" + notThere},
       {{"diff", good_, good_}, 0, "", ""},
       {{"diff", good_, changed_},
        1,
@@ -70,7 +73,8 @@ TEST_F(FileCommands, ExitStatusesAndTheirMessages) {
       {{"diff", missing_, corrupted_},
        2,
        "",
-       "kavella: Error opening file " + missing_ + "\nkavella: " + corrupted_ + " is corrupted\n"},
+       "kavella: cannot open " + missing_ + notThere + "kavella: " + corrupted_ +
+           " is corrupted\n"},
       {{"diff", good_},
        2,
        "",

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,13 +98,17 @@ TEST_F(InfoOfFiles, FindsWhatIsWrongInTheDialogsWords) {
   }
 }
 
-TEST_F(InfoOfFiles, AFileThatCannotBeOpenedOrReadIsTrouble) {
+// The trouble names the file as given and the system's reason.
+TEST_F(InfoOfFiles, AFileThatCannotBeOpenedOrReadIsTroubleWithItsReason) {
   DumpFileContents contents;
-  EXPECT_EQ(ReadDumpFileContents(PathOf("MISSING.DMP"), false, contents), DumpFileRead::CannotOpen);
+  const std::string missing = PathOf("MISSING.DMP");
+  EXPECT_EQ(ReadDumpFileContents(missing, false, contents), DumpFileRead::CannotOpen);
+  EXPECT_EQ(DumpFileReadTrouble(DumpFileRead::CannotOpen, missing, contents.error),
+            "cannot open " + missing + ": " + std::strerror(ENOENT));
   // A directory opens but cannot be read.
   EXPECT_EQ(ReadDumpFileContents(directory_.string(), true, contents), DumpFileRead::CannotRead);
-  EXPECT_EQ(DumpFileReadTrouble(DumpFileRead::CannotOpen, "A.DMP"), "Error opening file A.DMP");
-  EXPECT_EQ(DumpFileReadTrouble(DumpFileRead::CannotRead, "A.DMP"), "Error reading file A.DMP");
+  EXPECT_EQ(DumpFileReadTrouble(DumpFileRead::CannotRead, "A.DMP", contents.error),
+            std::string("cannot read A.DMP: ") + std::strerror(EISDIR));
 }
 
 // The register's code page comes out as UTF-8: 82h is e acute, 9Bh the cent sign.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -246,6 +248,51 @@ TEST_F(ShellTransferTest, AnUploadThroughALinkReplacesTheFileItNames) {
       << "a temporary was left";
 }
 
+// A dump file that cannot be made, read or written is named whole, as it was given, in UTF-8,
+// with the system's reason: nothing is cut to a message box or turned into its code page.
+TEST_F(ShellTransferTest, AFileErrorNamesTheWholePathAndTheSystemsReason) {
+  const std::string folder = "caf\u00e9-" + std::string(80, 'x');
+  ASSERT_TRUE(program_.MakeDirectory(folder));
+  ASSERT_TRUE(program_.MakeDirectory(folder + "/dir.DMP"));
+  const struct {
+    const char* what;
+    const char* simulator;  // empty: no register
+    std::vector<std::string> arguments;
+    long long fileSizeLimit = -1;
+    std::string message;
+  } rows[] = {
+      {.what = "create",
+       .simulator = "--job 996 --mute",
+       .arguments = {"upload", folder + "/gone/x.DMP"},
+       .message = "kavella: cannot create " + folder + "/gone/x.DMP: " + std::strerror(ENOENT)},
+      {.what = "read",
+       .simulator = "",
+       .arguments = {"download", folder + "/dir.DMP"},
+       .message = "kavella: cannot read " + folder + "/dir.DMP: " + std::strerror(EISDIR)},
+      // Room for the header and three records: the fourth cannot be written.
+      {.what = "write a record",
+       .simulator = "--job 996 --records 10",
+       .arguments = {"upload", folder + "/x.DMP"},
+       .fileSizeLimit = e2e::kDumpHeaderBytes + 3 * e2e::kRecordBytes + 10,
+       .message = "kavella: cannot write to " + folder + "/x.DMP: " + std::strerror(EFBIG)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    RegisterSimulator simulator;
+    if (*row.simulator != '\0') {
+      ASSERT_TRUE(simulator.Start(row.simulator));
+    }
+    e2e::ShellProcess process;
+    process.LimitFileSize(row.fileSizeLimit);
+    ASSERT_TRUE(process.Start(program_.Path(), row.arguments, directory_, ErrorStream::Pipe));
+    EXPECT_EQ(process.Finish(), 3) << process.Output();
+    EXPECT_NE(process.Output().find(row.message + "\n"), std::string::npos) << process.Output();
+  }
+  EXPECT_FALSE(fs::exists(PathOf(folder + "/x.DMP")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(PathOf(folder)), fs::directory_iterator()), 1)
+      << "a temporary was left";
+}
+
 // The progress line is redrawn in place on a terminal; a pipe gets no control characters.
 TEST_F(ShellTransferTest, ProgressIsALineRedrawnOnATerminalOnly) {
   {
@@ -371,7 +418,11 @@ const FailureRow kFailures[] = {
      {"upload", "--trace", "no-such-dir/x.trace", "shop.DMP"},
      3,
      "kavella: cannot open the trace file no-such-dir/x.trace: "},
-    {"MissingDownloadFile", "", {"download", "gone.DMP"}, 3, "kavella: Error opening gone.DMP\n"},
+    {"MissingDownloadFile",
+     "",
+     {"download", "gone.DMP"},
+     3,
+     "kavella: cannot open gone.DMP: No such file or directory\n"},
     {"Corrupted",
      "--job 998",
      {"download", "shop.DMP"},

@@ -19,6 +19,9 @@ class ShellProcess {
   ShellProcess(const ShellProcess&) = delete;
   ShellProcess& operator=(const ShellProcess&) = delete;
 
+  // Files the program writes stop growing at bytes, as `ulimit -f` has it (a full disk);
+  // for a Start that follows.
+  void LimitFileSize(long long bytes) { fileSizeLimit_ = bytes; }
   // Starts program with the arguments in directory; false when it did not start.
   bool Start(const std::string& program, const std::vector<std::string>& arguments,
              const std::string& directory, ErrorStream stream);
@@ -35,6 +38,7 @@ class ShellProcess {
   // One read into the output; false at its end.
   bool ReadMore();
 
+  long long fileSizeLimit_ = -1;
   pid_t pid_ = -1;
   int fd_ = -1;
   std::string output_;
