@@ -24,8 +24,7 @@ void PollInput(std::uint64_t ms) {
 
 std::uint64_t Now() { return host::TheClock().NowMs(); }
 
-// Drops the keys typed ahead. A held modifier would be waited out here, but a terminal
-// reports none.
+// Drops the keys typed ahead.
 void Flush() {
   while (KeyWaiting()) host::TypeAhead().Pop();
 }
@@ -80,8 +79,6 @@ bool KeyWaiting() {
   return PendingScanCode() != 0 || !host::TypeAhead().Empty();
 }
 
-bool ModifierHeld() { return false; }
-
 std::uint8_t ReadCharacterIdling(const std::function<void()>& idle) {
   while (!KeyWaiting()) {
     idle();
@@ -96,8 +93,6 @@ bool AwaitKey(std::uint16_t ms) {
   BlockUntilKeyOr(Now() + ms);
   return !host::TypeAhead().Empty();
 }
-
-void WaitAnyKey() { WaitKey(); }
 
 KeyCode WaitKey() {
   Flush();

@@ -18,12 +18,10 @@ KeyCode ReadKeyCode();
 std::uint8_t ReadCharacter();
 // A key is waiting to be read (or the scan code of a two-step read); never waits.
 bool KeyWaiting();
-// A terminal does not report a modifier key held alone: always false.
-bool ModifierHeld();
 
 // Each wait first drops the keys typed ahead; when it ends, the keys waiting are read and the
-// last of them is the result.
-void WaitAnyKey();
+// last of them is the result. A terminal reports no modifier key pressed alone, so none ends a
+// wait.
 KeyCode WaitKey();
 // At most ms milliseconds; 0 when the time ran out.
 KeyCode WaitKeyTimeout(std::uint16_t ms);

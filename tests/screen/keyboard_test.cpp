@@ -61,7 +61,6 @@ TEST_F(KeyboardTest, KeyWaitingLooksWithoutWaiting) {
   clock.DelayMs(10);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_TRUE(KeyWaiting());
-  EXPECT_FALSE(ModifierHeld());
 }
 
 TEST_F(KeyboardTest, KeyBufferCountAndClear) {
@@ -81,11 +80,6 @@ TEST_F(KeyboardTest, WaitsDropKeysTypedAhead) {
   Type({'c'});
   TypeAt(40, {'d'});
   EXPECT_EQ(WaitKey(), 'd');
-
-  Type({'e'});
-  TypeAt(40, {'f'});
-  WaitAnyKey();
-  EXPECT_FALSE(KeyWaiting());
 }
 
 TEST_F(KeyboardTest, WaitEndsWithTheLastOfSeveralKeys) {
