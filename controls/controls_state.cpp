@@ -8,7 +8,6 @@ ControlsState state;
 
 // Bound to the state at constant initialization, so usable from the start of the program.
 Menu*& CurrentMenu = state.currentMenu;
-host::KeyCode& PendingMenuKey = state.pendingMenuKey;
 
 ControlsState& TheControlsState() { return state; }
 

@@ -62,20 +62,20 @@ void ShowDescription(const MenuItem& item) {
   WriteAt(Description(item), menu.descriptionColumn, menu.descriptionRow, menu.colours.description);
 }
 
-void Highlight(const MenuItem& item, bool withDescription = true) {
+void Highlight(const MenuItem& item) {
   ColourItem(item, CurrentMenu->colours.selected, CurrentMenu->colours.selectedHot);
-  if (withDescription) ShowDescription(item);
+  ShowDescription(item);
 }
 
 void RemoveHighlight(const MenuItem& item) {
   ColourItem(item, CurrentMenu->colours.normal, CurrentMenu->colours.hot);
 }
 
-void MoveHighlight(std::size_t to, bool withDescription = true) {
+void MoveHighlight(std::size_t to) {
   Menu& menu = *CurrentMenu;
   RemoveHighlight(menu.items[menu.currentItem]);
   menu.currentItem = to;
-  Highlight(menu.items[to], withDescription);
+  Highlight(menu.items[to]);
 }
 
 char UpperCaseKey(host::KeyCode key) {
@@ -102,8 +102,6 @@ std::optional<host::KeyCode> HandleExtendedKey(host::KeyCode key) {
   Menu& menu = *CurrentMenu;
   const std::size_t current = menu.currentItem;
   std::size_t candidate = current;
-  std::optional<host::KeyCode> ending;
-  bool withDescription = true;
   switch (key) {
     case kKeyHome:
     case kKeyPgUp:
@@ -123,18 +121,6 @@ std::optional<host::KeyCode> HandleExtendedKey(host::KeyCode key) {
     case kKeyRight:
       if (menu.kind == MenuKind::Bar) {
         candidate = key == kKeyLeft ? PreviousItem(current) : NextItem(current);
-        // A pending arrow from a pull-down: move and at once choose the neighbour, whose own
-        // pull-down will write its description.
-        if (PendingMenuKey == key) {
-          PendingMenuKey = 0;
-          ending = kKeyEnter;
-          withDescription = false;
-        }
-      } else if (menu.kind == MenuKind::PullDown) {
-        PendingMenuKey = key;
-        ending = kKeyEsc;
-      } else {
-        PendingMenuKey = 0;
       }
       break;
     default:
@@ -142,9 +128,9 @@ std::optional<host::KeyCode> HandleExtendedKey(host::KeyCode key) {
   }
   if (candidate != current) {
     SoundKeyClick();
-    MoveHighlight(candidate, withDescription);
+    MoveHighlight(candidate);
   }
-  return ending;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -209,10 +195,6 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
   Menu& menu = *CurrentMenu;
   std::optional<host::KeyCode> ending;
   while (!ending) {
-    if (PendingMenuKey == kKeyLeft || PendingMenuKey == kKeyRight) {
-      ending = HandleExtendedKey(PendingMenuKey);
-      continue;
-    }
     // The caller may have written over the description line while it handled a key.
     ShowDescription(menu.items[menu.currentItem]);
     const ControlKey read = ReadControlKey(menu.idle);

@@ -13,9 +13,8 @@
 #include "text/text.h"
 
 enum class MenuKind : std::uint8_t {
-  Bar,       // Left and Right move along the ring of items
-  PullDown,  // Left and Right leave the menu, handing the arrow to the bar below
-  Box,       // Left and Right are ignored
+  Bar,  // Left and Right move along the ring of items
+  Box,  // Left and Right are ignored
 };
 
 using IdleProc = void (*)();
@@ -66,8 +65,6 @@ struct Menu {
 };
 
 extern Menu*& CurrentMenu;
-// 0, or the Left (203) or Right (205) arrow that a pull-down handed to the bar below it.
-extern host::KeyCode& PendingMenuKey;
 
 // What a new menu is made of; the fields mean what Menu's do.
 struct MenuOptions {

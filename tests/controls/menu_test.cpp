@@ -104,12 +104,10 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
   struct Case {
     const char* what;
     MenuKind kind;
-    KeyCode pending = 0;  // PendingMenuKey when the run starts
     std::vector<host::Keystroke> keys;
     std::uint16_t item = 0;
     KeyCode key = 0;
     int clicks = 0;
-    KeyCode pendingAfter = 0;
     int unread = 0;  // keys left waiting: the menu ended without reading them
   };
   const std::vector<Case> cases = {
@@ -180,7 +178,7 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
        .key = kKeyEnter,
        .clicks = 2},
       {.what = "PgDn goes to the last item",
-       .kind = MenuKind::PullDown,
+       .kind = MenuKind::Box,
        .keys = {kKeyPgDn, kKeyEnter},
        .item = 3,
        .key = kKeyEnter,
@@ -215,14 +213,6 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
        .item = 1,
        .key = kKeyEnter,
        .clicks = 1},
-      {.what = "a pull-down leaves on Left",
-       .kind = MenuKind::PullDown,
-       .keys = {kKeyLeft, kKeyEsc},
-       .item = 1,
-       .key = kKeyEsc,
-       .clicks = 0,
-       .pendingAfter = kKeyLeft,
-       .unread = 1},
       {.what = "F1 is given back at once",
        .kind = MenuKind::Bar,
        .keys = {kKeyF1, kKeyEsc},
@@ -251,44 +241,11 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
        .key = kKeyF10,
        .clicks = 0,
        .unread = 1},
-      {.what = "a bar takes a pending Right",
-       .kind = MenuKind::Bar,
-       .pending = kKeyRight,
-       .keys = {kKeyEsc},
-       .item = 2,
-       .key = kKeyEnter,
-       .clicks = 1,
-       .unread = 1},
-      {.what = "a bar takes a pending Left",
-       .kind = MenuKind::Bar,
-       .pending = kKeyLeft,
-       .keys = {kKeyEsc},
-       .item = 3,
-       .key = kKeyEnter,
-       .clicks = 1,
-       .unread = 1},
-      {.what = "a box clears a pending arrow",
-       .kind = MenuKind::Box,
-       .pending = kKeyLeft,
-       .keys = {kKeyEnter},
-       .item = 1,
-       .key = kKeyEnter,
-       .clicks = 1},
-      {.what = "a pull-down with a pending arrow ends at once",
-       .kind = MenuKind::PullDown,
-       .pending = kKeyRight,
-       .keys = {kKeyEsc},
-       .item = 1,
-       .key = kKeyEsc,
-       .clicks = 0,
-       .pendingAfter = kKeyRight,
-       .unread = 1},
   };
   CountClicks();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CreateSample(c.kind);
-    PendingMenuKey = c.pending;
     terminal.Type(c.keys);
     const std::size_t tonesBefore = terminal.tones().size();
     std::uint16_t item = 99;
@@ -299,10 +256,8 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
     EXPECT_EQ(std::count(terminal.tones().begin() + static_cast<long>(tonesBefore),
                          terminal.tones().end(), 800u),
               c.clicks);
-    EXPECT_EQ(PendingMenuKey, c.pendingAfter);
     EXPECT_EQ(Unread(), c.unread);
     DisposeMenu();
-    PendingMenuKey = 0;
     host::TypeAhead().Clear();
   }
 }
@@ -315,19 +270,6 @@ TEST_F(MenuTest, MovingTheHighlightRestoresTheOldItemAndShowsTheNewDescription) 
   RunMenu(item, key);
   ExpectRegion(2, 2, {" Open   Over   Exit "}, {"nhnnnn0sSssss0nnhnnn"});
   ExpectRegion(41, 3, {"Go over.            "}, {"dddddddddddddddddddd"});
-}
-
-// The bar's neighbour is chosen for the caller to open its pull-down, which shows its own
-// descriptions: the bar does not write the neighbour's.
-TEST_F(MenuTest, PendingArrowMovesTheBarWithoutItsDescription) {
-  CreateSample(MenuKind::Bar);
-  PendingMenuKey = kKeyRight;
-  std::uint16_t item = 0;
-  KeyCode key = 0;
-  RunMenu(item, key);
-  EXPECT_EQ(item, 2);
-  ExpectRegion(2, 2, {" Open   Over   Exit "}, {"nhnnnn0sSssss0nnhnnn"});
-  ExpectRegion(41, 3, {"Open it.            "});
 }
 
 TEST_F(MenuTest, RunningAgainRepairsTheDescriptionLine) {
