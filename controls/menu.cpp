@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "controls/control_key.h"
 #include "host/allocation.h"
 #include "host/clock.h"
 #include "host/run_time.h"
@@ -90,7 +89,7 @@ std::optional<std::size_t> ItemWithHotCharacter(char key) {
     place = NextItem(place);
     const MenuItem& item = CurrentMenu->items[place];
     if (item.hotPosition >= 1 && item.hotPosition < item.textLength &&
-        UpperCaseKey(static_cast<host::KeyCode>(item.text[item.hotPosition])) == key) {
+        UpperCaseKey(static_cast<unsigned char>(item.text[item.hotPosition])) == key) {
       return place;
     }
   } while (place != 0);
@@ -197,16 +196,15 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
   while (!ending) {
     // The caller may have written over the description line while it handled a key.
     ShowDescription(menu.items[menu.currentItem]);
-    const ControlKey read = ReadControlKey(menu.idle);
-    if (read.extended) {
-      ending = HandleExtendedKey(read.code);
+    const host::KeyCode read = menu.idle ? ReadKeyCodeIdling(menu.idle) : ReadKeyCode();
+    if (host::IsNamedKey(read)) {
+      ending = HandleExtendedKey(read);
       continue;
     }
-    const auto typed = static_cast<host::KeyCode>(UpperCaseKey(read.code));
-    if (typed == kKeyEnter || typed == kKeyEsc) {
+    if (read == kKeyEnter || read == kKeyEsc) {
       SoundKeyClick();
-      ending = typed;
-    } else if (const auto hit = ItemWithHotCharacter(static_cast<char>(typed))) {
+      ending = read;
+    } else if (const auto hit = ItemWithHotCharacter(UpperCaseKey(read))) {
       SoundKeyClick();
       if (*hit != menu.currentItem) MoveHighlight(*hit);
       ending = kKeyEnter;

@@ -1,11 +1,9 @@
 #include "screen/keyboard.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "host/run_time.h"
 #include "host/seams.h"
-#include "screen/screen_state.h"
 #include "screen/sound.h"
 
 namespace {
@@ -36,9 +34,6 @@ KeyCode Drain() {
   return last;
 }
 
-// The scan code that the two-step read gives at its next call; 0 when none is due.
-std::uint8_t& PendingScanCode() { return TheScreenState().pendingScanCode; }
-
 // Blocks until a key is in the queue or the clock reaches deadline.
 void BlockUntilKeyOr(std::uint64_t deadline) {
   while (host::TypeAhead().Empty()) {
@@ -66,25 +61,17 @@ host::Keystroke ReadKeystroke() {
 
 KeyCode ReadKeyCode() { return ReadKeystroke().Code(); }
 
-std::uint8_t ReadCharacter() {
-  if (const std::uint8_t scanCode = std::exchange(PendingScanCode(), 0)) return scanCode;
-  const host::Keystroke key = ReadKeystroke();
-  if (!key.Extended()) return key.character;
-  PendingScanCode() = key.scanCode;
-  return 0;
-}
-
 bool KeyWaiting() {
   PollInput(0);
-  return PendingScanCode() != 0 || !host::TypeAhead().Empty();
+  return !host::TypeAhead().Empty();
 }
 
-std::uint8_t ReadCharacterIdling(const std::function<void()>& idle) {
+KeyCode ReadKeyCodeIdling(const std::function<void()>& idle) {
   while (!KeyWaiting()) {
     idle();
     AwaitKey(kIdleWaitMs);
   }
-  return ReadCharacter();
+  return ReadKeyCode();
 }
 
 bool AwaitKey(std::uint16_t ms) {

@@ -11,12 +11,9 @@
 
 using host::KeyCode;
 
-// Waits for a key and gives its code.
+// Waits for a key and gives its code: a typed character (from 128 up too) or a named key.
 KeyCode ReadKeyCode();
-// The two-step read: waits for a key and gives a typed character as its code (from 128 up
-// too); an extended key gives 0, and the next read its scan code.
-std::uint8_t ReadCharacter();
-// A key is waiting to be read (or the scan code of a two-step read); never waits.
+// A key is waiting to be read; never waits.
 bool KeyWaiting();
 
 // Each wait first drops the keys typed ahead; when it ends, the keys waiting are read and the
@@ -35,8 +32,8 @@ constexpr std::uint16_t kIdleWaitMs = 50;
 // nothing. True when a key is waiting.
 bool AwaitKey(std::uint16_t ms);
 // Calls idle again and again until a key is waiting, blocking for a key up to kIdleWaitMs
-// between the calls, then reads it with ReadCharacter.
-std::uint8_t ReadCharacterIdling(const std::function<void()>& idle);
+// between the calls, then reads it.
+KeyCode ReadKeyCodeIdling(const std::function<void()>& idle);
 
 // The number of keys typed and not yet read (the type-ahead queue after taking in what the
 // terminal has).

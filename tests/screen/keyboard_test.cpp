@@ -25,17 +25,13 @@ TEST_F(KeyboardTest, ReadKeyCodeTakesKeysInOrderAndWaitsForThem) {
   EXPECT_EQ(clock.NowMs(), 500u);
 }
 
-TEST_F(KeyboardTest, TheTwoStepReadTellsATypedCharacterFromAnExtendedKey) {
-  // Å is 143, as is Shift-Tab's key code (scan code 15 + 128).
+TEST_F(KeyboardTest, ATypedCharacterIsNeverTakenForANamedKey) {
+  // Å is 143, as is Shift-Tab's number in the key code table.
   Type({Typed(0x8F), kKeyShiftTab, 'a', kKeyShiftTab, Typed(0x8F)});
-  EXPECT_EQ(ReadCharacter(), 0x8F);
-  EXPECT_EQ(ReadCharacter(), 0);
-  EXPECT_TRUE(KeyWaiting()) << "the scan code is still to be read";
-  EXPECT_EQ(ReadCharacter(), 15);
-  EXPECT_EQ(ReadCharacter(), 'a');
-  // ReadKeyCode gives the key code table's codes, in which the two are one number.
-  EXPECT_EQ(ReadKeyCode(), kKeyShiftTab);
-  EXPECT_EQ(ReadKeyCode(), kKeyShiftTab);
+  for (const KeyCode expected :
+       {KeyCode{0x8F}, kKeyShiftTab, KeyCode{'a'}, kKeyShiftTab, KeyCode{0x8F}}) {
+    EXPECT_EQ(ReadKeyCode(), expected);
+  }
   EXPECT_FALSE(KeyWaiting());
 }
 
