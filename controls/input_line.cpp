@@ -82,7 +82,7 @@ void InputLine::Edit(host::KeyCode& key) {
   ShowModeCursor();
   PlaceFieldCursor();
   for (;;) {
-    key = ReadKeyCodeIdling([this] { Idle(); });
+    key = ReadKeyCode({.call = [this] { Idle(); }, .everyMs = idleEveryMs_});
     SoundKeyClick();
     if (host::IsNamedKey(key)) {
       if (!HandleExtendedKey(key)) return;

@@ -196,7 +196,7 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
   while (!ending) {
     // The caller may have written over the description line while it handled a key.
     ShowDescription(menu.items[menu.currentItem]);
-    const host::KeyCode read = menu.idle ? ReadKeyCodeIdling(menu.idle) : ReadKeyCode();
+    const host::KeyCode read = ReadKeyCode(menu.idle);
     if (host::IsNamedKey(read)) {
       ending = HandleExtendedKey(read);
       continue;

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "host/key_queue.h"
+#include "screen/keyboard.h"
 #include "text/text.h"
 
 enum class MenuKind : std::uint8_t {
   Bar,  // Left and Right move along the ring of items
   Box,  // Left and Right are ignored
 };
-
-using IdleProc = void (*)();
 
 struct MenuItem {
   // The label as shown: a leading blank, the label, trailing blanks (at most 40 characters).
@@ -60,7 +59,7 @@ struct Menu {
   int descriptionColumn;  // 0: no descriptions are shown
   int descriptionRow;
   MenuColours colours;
-  IdleProc idle;
+  IdleTimer idle;
   Menu* enclosingMenu;
 };
 
@@ -74,7 +73,8 @@ struct MenuOptions {
   int descriptionColumn = 0;
   int descriptionRow = 0;
   MenuColours colours{};
-  IdleProc idle = nullptr;
+  // Run while RunMenu waits for a key; none by default, and the wait wakes only for a key.
+  IdleTimer idle{};
 };
 
 // Pushes a new, empty menu; it becomes CurrentMenu. Stops the program with error 231 when

@@ -103,7 +103,7 @@ void PickList::Run(host::KeyCode& key) {
   ShowBar();
   bool done = false;
   do {
-    key = ReadKeyCodeIdling([this] { Idle(); });
+    key = ReadKeyCode({.call = [this] { Idle(); }, .everyMs = idleEveryMs_});
     SoundKeyClick();
     if (host::IsNamedKey(key)) {
       const std::optional<View> moved = MoveCandidates(key);

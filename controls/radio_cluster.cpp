@@ -99,7 +99,7 @@ void RadioCluster::Run(host::KeyCode& key) {
   ParkCursor();
   Highlight(buttons_[focusedButton_]);
   for (;;) {
-    key = ReadKeyCodeIdling([this] { Idle(); });
+    key = ReadKeyCode({.call = [this] { Idle(); }, .everyMs = idleEveryMs_});
     SoundKeyClick();
     if (host::IsNamedKey(key)) {
       if (!HandleExtendedKey(key)) break;

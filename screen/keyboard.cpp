@@ -1,6 +1,7 @@
 #include "screen/keyboard.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "host/run_time.h"
 #include "host/seams.h"
@@ -8,14 +9,15 @@
 
 namespace {
 
-// The longest single block on the terminal: a wait without a limit blocks in steps of this.
-constexpr std::uint64_t kLongestPollMs = 1000;
+// A wait without a limit: the terminal's own wait wakes for a resize (which it draws) and for
+// an end request, so the keyboard has nothing to look at in between.
+constexpr std::uint64_t kNoLimit = std::numeric_limits<int>::max();
 
 // Takes in what the terminal has within ms; an end request met on the way unwinds to the
 // program's start, which ends it on its normal way out. Keys the terminal dropped because the user
 // could not see the screen are answered with the refusal sound.
 void PollInput(std::uint64_t ms) {
-  host::TheTerminal().Poll(host::TypeAhead(), static_cast<int>(std::min(ms, kLongestPollMs)));
+  host::TheTerminal().Poll(host::TypeAhead(), static_cast<int>(std::min(ms, kNoLimit)));
   if (host::EndRequested()) throw host::EndOfProgram{};
   if (host::TheTerminal().TakeRefusedKeys()) SoundRefuse();
 }
@@ -45,7 +47,7 @@ void BlockUntilKeyOr(std::uint64_t deadline) {
 }
 
 void BlockUntilKey() {
-  while (host::TypeAhead().Empty()) PollInput(kLongestPollMs);
+  while (host::TypeAhead().Empty()) PollInput(kNoLimit);
 }
 
 host::Keystroke ReadKeystroke() {
@@ -66,19 +68,15 @@ bool KeyWaiting() {
   return !host::TypeAhead().Empty();
 }
 
-KeyCode ReadKeyCodeIdling(const std::function<void()>& idle) {
+KeyCode ReadKeyCode(const IdleTimer& idle) {
+  if (!idle.call || idle.everyMs == 0) return ReadKeyCode();
   while (!KeyWaiting()) {
-    idle();
-    AwaitKey(kIdleWaitMs);
+    idle.call();
+    // What the call drew is seen while the wait goes on.
+    host::ShowScreen();
+    BlockUntilKeyOr(Now() + idle.everyMs);
   }
   return ReadKeyCode();
-}
-
-bool AwaitKey(std::uint16_t ms) {
-  if (KeyWaiting()) return true;
-  host::ShowScreen();
-  BlockUntilKeyOr(Now() + ms);
-  return !host::TypeAhead().Empty();
 }
 
 KeyCode WaitKey() {

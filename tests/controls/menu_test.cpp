@@ -372,13 +372,15 @@ TEST_F(MenuTest, TheIdleProcedureRunsWhileTheMenuWaits) {
               .descriptionColumn = 41,
               .descriptionRow = 3,
               .colours = kColours,
-              .idle = [] {
-                ++idleCalls;
-                PutCell('*', 1, 10, 0x07);
-              }});
+              .idle = {.call =
+                           [] {
+                             ++idleCalls;
+                             PutCell('*', 1, 10, 0x07);
+                           },
+                       .everyMs = 50}});
   AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
   DrawMenu();
-  TypeAt(10 * kIdleWaitMs, {kKeyEnter});
+  TypeAt(10 * 50, {kKeyEnter});
   std::uint16_t item = 0;
   KeyCode key = 0;
   RunMenu(item, key);

@@ -35,6 +35,48 @@ TEST_F(KeyboardTest, ATypedCharacterIsNeverTakenForANamedKey) {
   EXPECT_FALSE(KeyWaiting());
 }
 
+// A terminal that counts the keyboard's looks at it and waits on it.
+class CountingTerminal : public host::MemoryTerminal {
+ public:
+  using MemoryTerminal::MemoryTerminal;
+  bool Poll(host::KeyQueue& queue, int timeoutMs) override {
+    ++polls;
+    return MemoryTerminal::Poll(queue, timeoutMs);
+  }
+  int polls = 0;
+};
+
+TEST_F(KeyboardTest, AReadWakesOnlyForItsKeyOrForATimerThatWasSet) {
+  CountingTerminal counting(clock);
+  host::UseTerminal(counting);
+  int calls = 0;
+  const auto count = [&calls] { ++calls; };
+  struct Case {
+    const char* what;
+    IdleTimer idle;
+    int calls;
+    int mostPolls;
+  } cases[] = {
+      {.what = "no timer", .idle = {}, .calls = 0, .mostPolls = 3},
+      {.what = "a call without a time", .idle = {.call = count}, .calls = 0, .mostPolls = 3},
+      {.what = "every minute",
+       .idle = {.call = count, .everyMs = 60000},
+       .calls = 10,
+       .mostPolls = 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls = 0;
+    counting.polls = 0;
+    counting.TypeAt(10 * 60000, {'k'});
+    EXPECT_EQ(ReadKeyCode(c.idle), 'k');
+    EXPECT_GE(calls, c.calls);
+    EXPECT_LE(calls, c.calls + 1);
+    EXPECT_LE(counting.polls, c.mostPolls);
+  }
+  host::UseTerminal(terminal);
+}
+
 TEST_F(KeyboardTest, TheQueueHoldsFifteenTypedKeysAndAPasteUpToTheLongestField) {
   host::KeyQueue& queue = host::TypeAhead();
   for (int i = 0; i < 20; ++i) queue.Push('a');
