@@ -1,11 +1,15 @@
-// The controls layer's mutable state in one place: the stack of open menus. CurrentMenu refers
-// into it.
+// The controls layer's mutable state in one place: the stack of open menus, whose top is
+// CurrentMenu.
 #pragma once
 
-struct Menu;
+#include <deque>
+
+#include "controls/menu.h"
 
 struct ControlsState {
-  Menu* currentMenu = nullptr;
+  // Oldest first. A deque keeps each menu in place while menus are pushed and popped at its
+  // end, so that CurrentMenu stays valid until its menu is disposed of.
+  std::deque<Menu> menus;
 };
 
 ControlsState& TheControlsState();

@@ -58,7 +58,7 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   EXPECT_EQ(Scheme, kColourScheme);
   EXPECT_FALSE(SoundEffects);
   EXPECT_FALSE(SnowCheck);
-  EXPECT_EQ(CurrentMenu, nullptr);
+  EXPECT_EQ(CurrentMenu(), nullptr);
   EXPECT_EQ(Configuration().serialPort, DefaultConfigRecord().serialPort);
   // The fixture's own seams are back in place.
   EXPECT_EQ(&host::TheTerminal(), &terminal);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_state.h"
 #include "host/seams.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
@@ -49,9 +50,20 @@ class MenuTest : public ScreenTest {
                 .descriptionColumn = 41,
                 .descriptionRow = 3,
                 .colours = kColours});
-    AddMenuItem("Open", "Open it", 1, 2, 2, 0, 2);
-    AddMenuItem("Over", "Go over", 1, 9, 2, 1, 9);
-    AddMenuItem("Exit", "Leave", 2, 16, 2, 2, 1);
+    AddMenuItem({.label = "Open", .description = "Open it", .column = 2, .row = 2, .downItem = 2});
+    AddMenuItem({.label = "Over",
+                 .description = "Go over",
+                 .column = 9,
+                 .row = 2,
+                 .upItem = 1,
+                 .downItem = 9});
+    AddMenuItem({.label = "Exit",
+                 .description = "Leave",
+                 .hotPosition = 2,
+                 .column = 16,
+                 .row = 2,
+                 .upItem = 2,
+                 .downItem = 1});
     DrawMenu();
   }
 
@@ -84,9 +96,13 @@ TEST_F(MenuTest, FixedItemWidthLinesUpTheHighlightBars) {
               .descriptionColumn = 41,
               .descriptionRow = 3,
               .colours = kColours});
-  AddMenuItem("Yes", "Leave", 1, 2, 2, 0, 0);
-  AddMenuItem("About...", "Who made it", 1, 2, 3, 0, 0);  // exactly the item width
-  AddMenuItem(std::string(50, 'L'), std::string(90, 'D'), 1, 2, 5, 0, 0);
+  AddMenuItem({.label = "Yes", .description = "Leave", .column = 2, .row = 2});
+  AddMenuItem({.label = "About...",
+               .description = "Who made it",
+               .column = 2,
+               .row = 3});  // exactly the item width
+  AddMenuItem(
+      {.label = std::string(50, 'L'), .description = std::string(90, 'D'), .column = 2, .row = 5});
   DrawMenu();
   ExpectRegion(2, 2, {" Yes      ", " About... "}, {"sSssssssss", "nhnnnnnnnn"});
   // A label past 40 characters and a description past 80 are cut.
@@ -331,9 +347,9 @@ TEST_F(MenuTest, AMenuWithoutItemsEndsAtOnceWithoutReadingKeys) {
 }
 
 TEST_F(MenuTest, WithoutACurrentMenuNothingHappens) {
-  ASSERT_EQ(CurrentMenu, nullptr);
+  ASSERT_EQ(CurrentMenu(), nullptr);
   Type({kKeyEnter});
-  AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
+  AddMenuItem({.label = "Open", .description = "Open it", .column = 2, .row = 2});
   DrawMenu();
   SelectMenuItem(1);
   std::uint16_t item = 99;
@@ -343,24 +359,24 @@ TEST_F(MenuTest, WithoutACurrentMenuNothingHappens) {
   EXPECT_EQ(item, 0);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(Unread(), 1);
-  EXPECT_EQ(CurrentMenu, nullptr);
+  EXPECT_EQ(CurrentMenu(), nullptr);
 }
 
 TEST_F(MenuTest, MenusStackAndTheOneBelowKeepsItsState) {
   CreateSample(MenuKind::Bar);
-  Menu* bar = CurrentMenu;
+  Menu* bar = CurrentMenu();
   SelectMenuItem(3);
   CreateSample(MenuKind::Box);
-  EXPECT_EQ(CurrentMenu->enclosingMenu, bar);
+  EXPECT_EQ(TheControlsState().menus.size(), 2u);
   DisposeMenu();
-  ASSERT_EQ(CurrentMenu, bar);
+  ASSERT_EQ(CurrentMenu(), bar);
   Type({kKeyEsc});
   std::uint16_t item = 0;
   KeyCode key = 0;
   RunMenu(item, key);
   EXPECT_EQ(item, 3);
   DisposeMenu();
-  EXPECT_EQ(CurrentMenu, nullptr);
+  EXPECT_EQ(CurrentMenu(), nullptr);
 }
 
 int idleCalls = 0;
@@ -378,7 +394,7 @@ TEST_F(MenuTest, TheIdleProcedureRunsWhileTheMenuWaits) {
                              PutCell('*', 1, 10, 0x07);
                            },
                        .everyMs = 50}});
-  AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
+  AddMenuItem({.label = "Open", .description = "Open it", .column = 2, .row = 2});
   DrawMenu();
   TypeAt(10 * 50, {kKeyEnter});
   std::uint16_t item = 0;
@@ -403,7 +419,7 @@ TEST(MenuMemoryDeathTest, ExhaustedMemoryStopsTheProgramWith231) {
       {
         CreateMenu({.kind = MenuKind::Bar});
         LimitAddressSpace();
-        for (;;) AddMenuItem("Item", "An item", 1, 1, 1, 0, 0);
+        for (;;) AddMenuItem({.label = "Item", .description = "An item"});
       },
       ::testing::ExitedWithCode(231), "");
 }
