@@ -23,17 +23,7 @@ namespace {
 constexpr char kBannerTitle[] = "Kavella \xFE v1.10\xE1\xE7";
 constexpr std::uint16_t kBannerMs = 10000;
 
-struct MenuEntry {
-  const char* label;
-  const char* description;
-  int hotPosition;
-  int column;
-  int row;
-  std::uint16_t upItem;
-  std::uint16_t downItem;
-};
-
-constexpr std::array<MenuEntry, 4> kMainMenu = {{
+constexpr std::array<MenuItemOptions, 4> kMainMenu = {{
     {"Upload", " Transfer data from the cash register to the computer", 1, 6, 1, 4, 2},
     {"Download", " Transfer data from the computer to the cash register", 1, 27, 1, 1, 3},
     {"Setup", " Configure the operation of the Kavella system", 1, 50, 1, 2, 4},
@@ -45,7 +35,7 @@ constexpr std::uint16_t kQuitItem = 4;
 using Dialog = void (*)();
 constexpr std::array<Dialog, 3> kDialogs = {UploadDialog, DownloadDialog, SetupDialog};
 
-constexpr std::array<MenuEntry, 3> kQuitMenu = {{
+constexpr std::array<MenuItemOptions, 3> kQuitMenu = {{
     {"Yes", " Exit the Kavella system and return to DOS", 1, 67, 3, 3, 2},
     {"No", " Remain in the Kavella system", 1, 67, 4, 1, 3},
     {"About...", " Information on the Kavella system", 1, 67, 6, 2, 1},
@@ -68,11 +58,8 @@ void CreateMainScreenMenu(MenuKind kind, int itemWidth) {
 }
 
 template <std::size_t Count>
-void AddItems(const std::array<MenuEntry, Count>& entries) {
-  for (const MenuEntry& entry : entries) {
-    AddMenuItem(entry.label, entry.description, entry.hotPosition, entry.column, entry.row,
-                entry.upItem, entry.downItem);
-  }
+void AddItems(const std::array<MenuItemOptions, Count>& items) {
+  for (const MenuItemOptions& item : items) AddMenuItem(item);
 }
 
 }  // namespace

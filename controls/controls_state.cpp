@@ -1,18 +1,9 @@
 #include "controls/controls_state.h"
 
-#include "controls/menu.h"
-
 namespace {
 ControlsState state;
 }  // namespace
 
-// Bound to the state at constant initialization, so usable from the start of the program.
-Menu*& CurrentMenu = state.currentMenu;
-host::KeyCode& PendingMenuKey = state.pendingMenuKey;
-
 ControlsState& TheControlsState() { return state; }
 
-void ResetControlsState() {
-  while (CurrentMenu != nullptr) DisposeMenu();
-  state = ControlsState{};
-}
+void ResetControlsState() { state = ControlsState{}; }

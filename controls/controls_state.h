@@ -1,16 +1,17 @@
-// The controls layer's mutable state in one place: the stack of open menus and the arrow key
-// that a pull-down handed to the bar below it. CurrentMenu and PendingMenuKey refer into it.
+// The controls layer's mutable state in one place: the stack of open menus, whose top is
+// CurrentMenu.
 #pragma once
 
-#include "host/key_queue.h"
+#include <deque>
 
-struct Menu;
+#include "controls/menu.h"
 
 struct ControlsState {
-  Menu* currentMenu = nullptr;
-  host::KeyCode pendingMenuKey = 0;
+  // Oldest first. A deque keeps each menu in place while menus are pushed and popped at its
+  // end, so that CurrentMenu stays valid until its menu is disposed of.
+  std::deque<Menu> menus;
 };
 
 ControlsState& TheControlsState();
-// A fresh start: every open menu freed (the screen is not touched), no key pending.
+// A fresh start: every open menu freed (the screen is not touched).
 void ResetControlsState();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "controls/control_key.h"
 #include "host/seams.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
@@ -83,10 +82,9 @@ void InputLine::Edit(host::KeyCode& key) {
   ShowModeCursor();
   PlaceFieldCursor();
   for (;;) {
-    const ControlKey read = ReadControlKey([this] { Idle(); });
-    key = read.code;
+    key = ReadKeyCode({.call = [this] { Idle(); }, .everyMs = idleEveryMs_});
     SoundKeyClick();
-    if (read.extended) {
+    if (host::IsNamedKey(key)) {
       if (!HandleExtendedKey(key)) return;
       continue;
     }

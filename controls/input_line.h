@@ -38,8 +38,11 @@ class InputLine {
   InputLine(const InputLine&) = delete;
   InputLine& operator=(const InputLine&) = delete;
 
-  // Called again and again while Edit waits for a key; does nothing here.
+  // Called while Edit waits for a key, when CallIdleEvery has set its timer; does nothing here.
   virtual void Idle();
+  // Idle runs as soon as Edit waits and then every ms milliseconds until a key comes; 0 (as a
+  // new control has it) stops the timer, and the wait wakes only for a key.
+  void CallIdleEvery(std::uint16_t ms) { idleEveryMs_ = ms; }
 
   // Writes the field and places the cursor.
   void Draw();
@@ -76,4 +79,5 @@ class InputLine {
   int firstVisible_ = 1;
   host::Cell leftEdge_{};
   host::Cell rightEdge_{};
+  std::uint16_t idleEveryMs_ = 0;
 };

@@ -1,9 +1,10 @@
 #include "controls/menu.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 
-#include "controls/control_key.h"
+#include "controls/controls_state.h"
 #include "host/allocation.h"
 #include "host/clock.h"
 #include "host/run_time.h"
@@ -37,9 +38,9 @@ ShortString Description(const MenuItem& item) {
   return ShortString(item.description.data(), item.descriptionLength);
 }
 
-bool HasItems() { return CurrentMenu != nullptr && !CurrentMenu->items.empty(); }
+bool HasItems() { return CurrentMenu() != nullptr && !CurrentMenu()->items.empty(); }
 
-std::size_t LastItem() { return CurrentMenu->items.size() - 1; }
+std::size_t LastItem() { return CurrentMenu()->items.size() - 1; }
 
 std::size_t NextItem(std::size_t item) { return item == LastItem() ? 0 : item + 1; }
 
@@ -47,7 +48,7 @@ std::size_t PreviousItem(std::size_t item) { return item == 0 ? LastItem() : ite
 
 // The place of the item with that number, or none.
 std::optional<std::size_t> ItemNumbered(std::uint16_t number) {
-  if (number < 1 || number > CurrentMenu->items.size()) return std::nullopt;
+  if (number < 1 || number > CurrentMenu()->items.size()) return std::nullopt;
   return number - 1u;
 }
 
@@ -57,25 +58,25 @@ void ColourItem(const MenuItem& item, std::uint8_t attr, std::uint8_t hotAttr) {
 }
 
 void ShowDescription(const MenuItem& item) {
-  const Menu& menu = *CurrentMenu;
+  const Menu& menu = *CurrentMenu();
   if (menu.descriptionColumn == 0) return;
   WriteAt(Description(item), menu.descriptionColumn, menu.descriptionRow, menu.colours.description);
 }
 
-void Highlight(const MenuItem& item, bool withDescription = true) {
-  ColourItem(item, CurrentMenu->colours.selected, CurrentMenu->colours.selectedHot);
-  if (withDescription) ShowDescription(item);
+void Highlight(const MenuItem& item) {
+  ColourItem(item, CurrentMenu()->colours.selected, CurrentMenu()->colours.selectedHot);
+  ShowDescription(item);
 }
 
 void RemoveHighlight(const MenuItem& item) {
-  ColourItem(item, CurrentMenu->colours.normal, CurrentMenu->colours.hot);
+  ColourItem(item, CurrentMenu()->colours.normal, CurrentMenu()->colours.hot);
 }
 
-void MoveHighlight(std::size_t to, bool withDescription = true) {
-  Menu& menu = *CurrentMenu;
+void MoveHighlight(std::size_t to) {
+  Menu& menu = *CurrentMenu();
   RemoveHighlight(menu.items[menu.currentItem]);
   menu.currentItem = to;
-  Highlight(menu.items[to], withDescription);
+  Highlight(menu.items[to]);
 }
 
 char UpperCaseKey(host::KeyCode key) {
@@ -88,9 +89,9 @@ std::optional<std::size_t> ItemWithHotCharacter(char key) {
   std::size_t place = 0;
   do {
     place = NextItem(place);
-    const MenuItem& item = CurrentMenu->items[place];
+    const MenuItem& item = CurrentMenu()->items[place];
     if (item.hotPosition >= 1 && item.hotPosition < item.textLength &&
-        UpperCaseKey(static_cast<host::KeyCode>(item.text[item.hotPosition])) == key) {
+        UpperCaseKey(static_cast<unsigned char>(item.text[item.hotPosition])) == key) {
       return place;
     }
   } while (place != 0);
@@ -99,11 +100,9 @@ std::optional<std::size_t> ItemWithHotCharacter(char key) {
 
 // Handles an extended key: the key the menu ends with, or none when it goes on.
 std::optional<host::KeyCode> HandleExtendedKey(host::KeyCode key) {
-  Menu& menu = *CurrentMenu;
+  Menu& menu = *CurrentMenu();
   const std::size_t current = menu.currentItem;
   std::size_t candidate = current;
-  std::optional<host::KeyCode> ending;
-  bool withDescription = true;
   switch (key) {
     case kKeyHome:
     case kKeyPgUp:
@@ -123,18 +122,6 @@ std::optional<host::KeyCode> HandleExtendedKey(host::KeyCode key) {
     case kKeyRight:
       if (menu.kind == MenuKind::Bar) {
         candidate = key == kKeyLeft ? PreviousItem(current) : NextItem(current);
-        // A pending arrow from a pull-down: move and at once choose the neighbour, whose own
-        // pull-down will write its description.
-        if (PendingMenuKey == key) {
-          PendingMenuKey = 0;
-          ending = kKeyEnter;
-          withDescription = false;
-        }
-      } else if (menu.kind == MenuKind::PullDown) {
-        PendingMenuKey = key;
-        ending = kKeyEsc;
-      } else {
-        PendingMenuKey = 0;
       }
       break;
     default:
@@ -142,57 +129,60 @@ std::optional<host::KeyCode> HandleExtendedKey(host::KeyCode key) {
   }
   if (candidate != current) {
     SoundKeyClick();
-    MoveHighlight(candidate, withDescription);
+    MoveHighlight(candidate);
   }
-  return ending;
+  return std::nullopt;
 }
 
 }  // namespace
 
-void CreateMenu(const MenuOptions& options) {
-  Menu* menu = host::NewOrNull<Menu>();
-  if (menu == nullptr) host::FatalStop(kMenuMemoryError);
-  *menu = Menu{.items = {},
-               .currentItem = 0,
-               .kind = options.kind,
-               .itemWidth = options.itemWidth,
-               .descriptionWidth = options.descriptionWidth,
-               .descriptionColumn = options.descriptionColumn,
-               .descriptionRow = options.descriptionRow,
-               .colours = options.colours,
-               .idle = options.idle,
-               .enclosingMenu = CurrentMenu};
-  CurrentMenu = menu;
+Menu* CurrentMenu() {
+  std::deque<Menu>& menus = TheControlsState().menus;
+  return menus.empty() ? nullptr : &menus.back();
 }
 
-void AddMenuItem(const ShortString& label, const ShortString& description, int hotPosition,
-                 int column, int row, std::uint16_t upItem, std::uint16_t downItem) {
-  if (CurrentMenu == nullptr) return;
-  Menu& menu = *CurrentMenu;
+void CreateMenu(const MenuOptions& options) {
+  const bool pushed = host::Grew([&] {
+    TheControlsState().menus.push_back(Menu{.items = {},
+                                            .currentItem = 0,
+                                            .kind = options.kind,
+                                            .itemWidth = options.itemWidth,
+                                            .descriptionWidth = options.descriptionWidth,
+                                            .descriptionColumn = options.descriptionColumn,
+                                            .descriptionRow = options.descriptionRow,
+                                            .colours = options.colours,
+                                            .idle = options.idle});
+  });
+  if (!pushed) host::FatalStop(kMenuMemoryError);
+}
+
+void AddMenuItem(const MenuItemOptions& options) {
+  if (CurrentMenu() == nullptr) return;
+  Menu& menu = *CurrentMenu();
   MenuItem item{};
-  ShortString text = " " + label.substr(0, 40);
+  ShortString text = " " + ShortString(options.label.substr(0, 40));
   if (menu.itemWidth == 0) {
     text += " ";
   } else {
     PadTo(text, menu.itemWidth + 2);
   }
   item.textLength = Store(text, item.text);
-  ShortString shown = description.substr(0, 80) + ".";
+  ShortString shown = ShortString(options.description.substr(0, 80)) + ".";
   PadTo(shown, menu.descriptionWidth);
   item.descriptionLength = Store(shown, item.description);
 
-  item.hotPosition = hotPosition;
-  item.column = column;
-  item.row = row;
-  item.upItemNumber = upItem;
-  item.downItemNumber = downItem;
+  item.hotPosition = options.hotPosition;
+  item.column = options.column;
+  item.row = options.row;
+  item.upItemNumber = options.upItem;
+  item.downItemNumber = options.downItem;
   item.upItem = item.downItem = menu.items.size();
   if (!host::Grew([&] { menu.items.push_back(item); })) host::FatalStop(kMenuMemoryError);
 }
 
 void DrawMenu() {
   if (!HasItems()) return;
-  Menu& menu = *CurrentMenu;
+  Menu& menu = *CurrentMenu();
   for (MenuItem& item : menu.items) {
     if (const auto up = ItemNumbered(item.upItemNumber)) item.upItem = *up;
     if (const auto down = ItemNumbered(item.downItemNumber)) item.downItem = *down;
@@ -206,25 +196,20 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
   itemNumber = 0;
   key = 0;
   if (!HasItems()) return;
-  Menu& menu = *CurrentMenu;
+  Menu& menu = *CurrentMenu();
   std::optional<host::KeyCode> ending;
   while (!ending) {
-    if (PendingMenuKey == kKeyLeft || PendingMenuKey == kKeyRight) {
-      ending = HandleExtendedKey(PendingMenuKey);
-      continue;
-    }
     // The caller may have written over the description line while it handled a key.
     ShowDescription(menu.items[menu.currentItem]);
-    const ControlKey read = ReadControlKey(menu.idle);
-    if (read.extended) {
-      ending = HandleExtendedKey(read.code);
+    const host::KeyCode read = ReadKeyCode(menu.idle);
+    if (host::IsNamedKey(read)) {
+      ending = HandleExtendedKey(read);
       continue;
     }
-    const auto typed = static_cast<host::KeyCode>(UpperCaseKey(read.code));
-    if (typed == kKeyEnter || typed == kKeyEsc) {
+    if (read == kKeyEnter || read == kKeyEsc) {
       SoundKeyClick();
-      ending = typed;
-    } else if (const auto hit = ItemWithHotCharacter(static_cast<char>(typed))) {
+      ending = read;
+    } else if (const auto hit = ItemWithHotCharacter(UpperCaseKey(read))) {
       SoundKeyClick();
       if (*hit != menu.currentItem) MoveHighlight(*hit);
       ending = kKeyEnter;
@@ -235,13 +220,10 @@ void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key) {
 }
 
 void SelectMenuItem(std::uint16_t itemNumber) {
-  if (!HasItems() || itemNumber > CurrentMenu->items.size()) return;
+  if (!HasItems() || itemNumber > CurrentMenu()->items.size()) return;
   MoveHighlight(itemNumber == 0 ? 0 : itemNumber - 1u);
 }
 
 void DisposeMenu() {
-  if (CurrentMenu == nullptr) return;
-  Menu* menu = CurrentMenu;
-  CurrentMenu = menu->enclosingMenu;
-  delete menu;
+  if (CurrentMenu() != nullptr) TheControlsState().menus.pop_back();
 }

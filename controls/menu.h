@@ -1,24 +1,23 @@
 // Menus: items at caller-chosen screen places, picked with the arrows, a hot character or
 // Enter, each with a description shown on the status line while it is highlighted. Menus are
-// procedural: every operation acts on CurrentMenu, the top of a stack of open menus. A menu
+// procedural: every operation acts on CurrentMenu(), the top of a stack of open menus. A menu
 // draws no frame and saves nothing of the screen.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "host/key_queue.h"
+#include "screen/keyboard.h"
 #include "text/text.h"
 
 enum class MenuKind : std::uint8_t {
-  Bar,       // Left and Right move along the ring of items
-  PullDown,  // Left and Right leave the menu, handing the arrow to the bar below
-  Box,       // Left and Right are ignored
+  Bar,  // Left and Right move along the ring of items
+  Box,  // Left and Right are ignored
 };
-
-using IdleProc = void (*)();
 
 struct MenuItem {
   // The label as shown: a leading blank, the label, trailing blanks (at most 40 characters).
@@ -61,13 +60,11 @@ struct Menu {
   int descriptionColumn;  // 0: no descriptions are shown
   int descriptionRow;
   MenuColours colours;
-  IdleProc idle;
-  Menu* enclosingMenu;
+  IdleTimer idle;
 };
 
-extern Menu*& CurrentMenu;
-// 0, or the Left (203) or Right (205) arrow that a pull-down handed to the bar below it.
-extern host::KeyCode& PendingMenuKey;
+// The menu on top of the stack of open menus; none when no menu is open.
+Menu* CurrentMenu();
 
 // What a new menu is made of; the fields mean what Menu's do.
 struct MenuOptions {
@@ -77,16 +74,29 @@ struct MenuOptions {
   int descriptionColumn = 0;
   int descriptionRow = 0;
   MenuColours colours{};
-  IdleProc idle = nullptr;
+  // Run while RunMenu waits for a key; none by default, and the wait wakes only for a key.
+  IdleTimer idle{};
 };
 
-// Pushes a new, empty menu; it becomes CurrentMenu. Stops the program with error 231 when
+// What a new item is made of: its label and description, the place of the hot character in
+// the label (from 1), the screen place of its first cell (the leading blank), and the items Up
+// and Down move to by number (0 or a number past the last item: stay).
+struct MenuItemOptions {
+  std::string_view label;
+  std::string_view description;
+  int hotPosition = 1;
+  int column = 1;
+  int row = 1;
+  std::uint16_t upItem = 0;
+  std::uint16_t downItem = 0;
+};
+
+// Pushes a new, empty menu; it becomes CurrentMenu(). Stops the program with error 231 when
 // memory is exhausted, as AddMenuItem does.
 void CreateMenu(const MenuOptions& options);
-// Appends an item whose first cell (the leading blank) is (column, row). The label is cut to
-// 40 characters, the description to 80.
-void AddMenuItem(const ShortString& label, const ShortString& description, int hotPosition,
-                 int column, int row, std::uint16_t upItem, std::uint16_t downItem);
+// Appends an item to the current menu. The label is cut to 40 characters, the description to
+// 80.
+void AddMenuItem(const MenuItemOptions& options);
 // Resolves the up and down links, writes every item and highlights the current one.
 void DrawMenu();
 // Runs the menu until Enter (an item chosen, also by its hot character), Esc, or an extended
@@ -95,5 +105,5 @@ void DrawMenu();
 void RunMenu(std::uint16_t& itemNumber, host::KeyCode& key);
 // Highlights item n (0: the first); a number past the last item changes nothing.
 void SelectMenuItem(std::uint16_t itemNumber);
-// Frees the current menu and makes the enclosing one current; the screen is not touched.
+// Frees the current menu and makes the one below it current; the screen is not touched.
 void DisposeMenu();

@@ -4,7 +4,6 @@
 #include <limits>
 #include <utility>
 
-#include "controls/control_key.h"
 #include "host/allocation.h"
 #include "host/run_time.h"
 #include "host/seams.h"
@@ -104,10 +103,9 @@ void PickList::Run(host::KeyCode& key) {
   ShowBar();
   bool done = false;
   do {
-    const ControlKey read = ReadControlKey([this] { Idle(); });
-    key = read.code;
+    key = ReadKeyCode({.call = [this] { Idle(); }, .everyMs = idleEveryMs_});
     SoundKeyClick();
-    if (read.extended) {
+    if (host::IsNamedKey(key)) {
       const std::optional<View> moved = MoveCandidates(key);
       if (!moved) {
         done = true;

@@ -44,8 +44,11 @@ class PickList {
   virtual void HideBar();
   // The text of an entry's line.
   virtual ShortString FormatEntry(const PickEntry& entry) const;
-  // Called again and again while Run waits for a key; does nothing here.
+  // Called while Run waits for a key, when CallIdleEvery has set its timer; does nothing here.
   virtual void Idle();
+  // Idle runs as soon as Run waits and then every ms milliseconds until a key comes; 0 (as a
+  // new control has it) stops the timer, and the wait wakes only for a key.
+  void CallIdleEvery(std::uint16_t ms) { idleEveryMs_ = ms; }
 
   // Replaces the mask (cut to 255 characters); the list is not read again.
   void SetMask(const ShortString& mask);
@@ -87,4 +90,5 @@ class PickList {
   ShortString mask_;
   bool stepMode_;
   PickListLayout layout_;
+  std::uint16_t idleEveryMs_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "controls/control_key.h"
 #include "host/allocation.h"
 #include "host/clock.h"
 #include "host/run_time.h"
@@ -42,7 +41,7 @@ host::KeyCode UpperCaseKey(host::KeyCode key) {
 // The hot character of the button, or 0 when its hot position lies outside its text.
 host::KeyCode HotCharacter(const ClusterButton& button) {
   if (button.hotPosition >= button.textLength) return 0;
-  return static_cast<host::KeyCode>(button.text[button.hotPosition]);
+  return static_cast<unsigned char>(button.text[button.hotPosition]);
 }
 
 }  // namespace
@@ -100,10 +99,9 @@ void RadioCluster::Run(host::KeyCode& key) {
   ParkCursor();
   Highlight(buttons_[focusedButton_]);
   for (;;) {
-    const ControlKey read = ReadControlKey([this] { Idle(); });
-    key = read.code;
+    key = ReadKeyCode({.call = [this] { Idle(); }, .everyMs = idleEveryMs_});
     SoundKeyClick();
-    if (read.extended) {
+    if (host::IsNamedKey(key)) {
       if (!HandleExtendedKey(key)) break;
     } else if (key == kKeyEnter) {
       MarkSelection();

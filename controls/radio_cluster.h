@@ -66,8 +66,11 @@ class RadioCluster {
   virtual void MarkSelection();
   // Writes every button and the mark; no focus highlight. Nothing without buttons.
   virtual void Draw();
-  // Called again and again while Run waits for a key; does nothing here.
+  // Called while Run waits for a key, when CallIdleEvery has set its timer; does nothing here.
   virtual void Idle();
+  // Idle runs as soon as Run waits and then every ms milliseconds until a key comes; 0 (as a
+  // new control has it) stops the timer, and the wait wakes only for a key.
+  void CallIdleEvery(std::uint16_t ms) { idleEveryMs_ = ms; }
 
   // Appends a button; the label is cut to 40 characters, the description to 80. The first
   // button added gets the focus. Stops the program with error 238 when memory is exhausted.
@@ -105,4 +108,5 @@ class RadioCluster {
   // button's previous is the last.
   std::vector<ClusterButton> buttons_;
   std::size_t focusedButton_ = 0;  // its place in buttons_
+  std::uint16_t idleEveryMs_ = 0;
 };

@@ -40,7 +40,7 @@ void ShowAbout() {
   WriteAt(FirstNoticeLine(), 10, 20, Scheme.TitleText);
   WriteAt(SecondNoticeLine(), 12, 22, Scheme.NoticeText);
   WriteAt(" About ", 72, 25, Scheme.NoticeText);
-  WaitAnyKey();
+  WaitKey();
   SoundKeyClick();
   SoundWindowClose();
   RestoreCells(1, 1);

@@ -1,5 +1,6 @@
-// The codes of the keys the program acts on: ASCII for ordinary keys, scan code + 128 for
-// extended ones. The key decoder gives them and the keyboard layer reads them.
+// The codes of the keys the program acts on: ASCII for ordinary keys, and for named keys their
+// number in the PC's key code table (scan code + 128) with kNamedKeyBit set. The key decoder
+// gives them and the keyboard layer reads them.
 #pragma once
 
 #include "host/keystroke.h"
@@ -13,24 +14,24 @@ constexpr KeyCode kKeyEnter = 13;
 constexpr KeyCode kKeyCtrlT = 20;
 constexpr KeyCode kKeyCtrlY = 25;
 constexpr KeyCode kKeyEsc = 27;
-constexpr KeyCode kKeyShiftTab = 143;
-constexpr KeyCode kKeyF1 = 187;
-constexpr KeyCode kKeyF9 = 195;
-constexpr KeyCode kKeyF10 = 196;
-constexpr KeyCode kKeyHome = 199;
-constexpr KeyCode kKeyUp = 200;
-constexpr KeyCode kKeyPgUp = 201;
-constexpr KeyCode kKeyLeft = 203;
-constexpr KeyCode kKeyRight = 205;
-constexpr KeyCode kKeyEnd = 207;
-constexpr KeyCode kKeyDown = 208;
-constexpr KeyCode kKeyPgDn = 209;
-constexpr KeyCode kKeyIns = 210;
-constexpr KeyCode kKeyDel = 211;
-constexpr KeyCode kKeyCtrlLeft = 243;
-constexpr KeyCode kKeyCtrlRight = 244;
-constexpr KeyCode kKeyCtrlEnd = 245;
-constexpr KeyCode kKeyCtrlHome = 247;
+constexpr KeyCode kKeyShiftTab = kNamedKeyBit | 143;
+constexpr KeyCode kKeyF1 = kNamedKeyBit | 187;
+constexpr KeyCode kKeyF9 = kNamedKeyBit | 195;
+constexpr KeyCode kKeyF10 = kNamedKeyBit | 196;
+constexpr KeyCode kKeyHome = kNamedKeyBit | 199;
+constexpr KeyCode kKeyUp = kNamedKeyBit | 200;
+constexpr KeyCode kKeyPgUp = kNamedKeyBit | 201;
+constexpr KeyCode kKeyLeft = kNamedKeyBit | 203;
+constexpr KeyCode kKeyRight = kNamedKeyBit | 205;
+constexpr KeyCode kKeyEnd = kNamedKeyBit | 207;
+constexpr KeyCode kKeyDown = kNamedKeyBit | 208;
+constexpr KeyCode kKeyPgDn = kNamedKeyBit | 209;
+constexpr KeyCode kKeyIns = kNamedKeyBit | 210;
+constexpr KeyCode kKeyDel = kNamedKeyBit | 211;
+constexpr KeyCode kKeyCtrlLeft = kNamedKeyBit | 243;
+constexpr KeyCode kKeyCtrlRight = kNamedKeyBit | 244;
+constexpr KeyCode kKeyCtrlEnd = kNamedKeyBit | 245;
+constexpr KeyCode kKeyCtrlHome = kNamedKeyBit | 247;
 
 }  // namespace key_codes
 }  // namespace host

@@ -288,7 +288,7 @@ Step PastedStep(std::string_view input, bool final) {
   }
   if (byte >= 0x80) {
     Step step = Utf8Step(input, final);
-    step.key.pasted = true;
+    step.key.MarkPasted();
     return step;
   }
   if (byte < 0x20 || byte == 0x7F) return {Outcome::Dropped, 1};

@@ -5,7 +5,7 @@
 namespace host {
 
 void KeyQueue::Push(Keystroke key) {
-  if (count_ >= (key.pasted ? kPasteCapacity : kCapacity)) return;
+  if (count_ >= (key.Pasted() ? kPasteCapacity : kCapacity)) return;
   keys_[(head_ + count_) % kPasteCapacity] = key;
   ++count_;
 }

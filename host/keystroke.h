@@ -1,44 +1,44 @@
-// A keystroke as the keyboard buffer holds it: a typed character, or an extended key (a
-// function, cursor or editing key) by its scan code, so that a character with a code of 128 or
-// more is never taken for the extended key whose key code is the same number.
+// A keystroke as the keyboard buffer holds it: one key value, a typed character or a named key
+// (an extended key: a function, cursor or editing key), which the decoder makes and the menus and
+// fields act on as it is. A character with a code of 128 or more is never taken for a named key.
 #pragma once
 
 #include <cstdint>
 
 namespace host {
 
-// One byte: a character's code, or an extended key's scan code + 128 (the key code table).
-using KeyCode = std::uint8_t;
+// A typed character's code-page-437 code (0-255), or a named key: kNamedKeyBit plus the key's
+// number in the PC's key code table (its scan code + 128, so F1 is kNamedKeyBit | 187). 0 is no
+// key.
+using KeyCode = std::uint16_t;
+constexpr KeyCode kNamedKeyBit = 0x100;
 
-struct Keystroke {
-  // The typed character; 0 for an extended key.
-  std::uint8_t character = 0;
-  // The extended key's scan code; 0 for a typed character.
-  std::uint8_t scanCode = 0;
-  // Part of a paste rather than typed: the queue keeps more of these.
-  bool pasted = false;
+constexpr bool IsNamedKey(KeyCode key) { return (key & kNamedKeyBit) != 0; }
 
+class Keystroke {
+ public:
   constexpr Keystroke() = default;
-  // The key code table's reading of a code: below 128 a character, from 128 an extended key.
   // Not explicit, so that key tables and scripts name keys by their codes.
-  constexpr Keystroke(KeyCode code)
-      : character(code < 0x80 ? code : 0), scanCode(code < 0x80 ? 0 : code & 0x7F) {}
+  constexpr Keystroke(KeyCode code) : code_(code) {}
 
+  // A typed character; pasted when it is part of a paste rather than typed, which the queue
+  // keeps more of.
   static constexpr Keystroke Character(std::uint8_t ch, bool pasted = false) {
-    Keystroke key;
-    key.character = ch;
-    key.pasted = pasted;
+    Keystroke key(ch);
+    key.pasted_ = pasted;
     return key;
   }
 
-  constexpr bool None() const { return character == 0 && scanCode == 0; }
-  constexpr bool Extended() const { return character == 0 && scanCode != 0; }
-  // The key code: the character, or the scan code + 128; 0 for no keystroke.
-  constexpr KeyCode Code() const {
-    return Extended() ? static_cast<KeyCode>(scanCode | 0x80) : character;
-  }
+  constexpr KeyCode Code() const { return code_; }
+  constexpr bool None() const { return code_ == 0; }
+  constexpr bool Pasted() const { return pasted_; }
+  constexpr void MarkPasted() { pasted_ = true; }
 
   constexpr bool operator==(const Keystroke&) const = default;
+
+ private:
+  KeyCode code_ = 0;
+  bool pasted_ = false;
 };
 
 }  // namespace host

@@ -1,31 +1,30 @@
 #include "screen/keyboard.h"
 
 #include <algorithm>
-#include <utility>
+#include <limits>
 
 #include "host/run_time.h"
 #include "host/seams.h"
-#include "screen/screen_state.h"
 #include "screen/sound.h"
 
 namespace {
 
-// The longest single block on the terminal: a wait without a limit blocks in steps of this.
-constexpr std::uint64_t kLongestPollMs = 1000;
+// A wait without a limit: the terminal's own wait wakes for a resize (which it draws) and for
+// an end request, so the keyboard has nothing to look at in between.
+constexpr std::uint64_t kNoLimit = std::numeric_limits<int>::max();
 
 // Takes in what the terminal has within ms; an end request met on the way unwinds to the
 // program's start, which ends it on its normal way out. Keys the terminal dropped because the user
 // could not see the screen are answered with the refusal sound.
 void PollInput(std::uint64_t ms) {
-  host::TheTerminal().Poll(host::TypeAhead(), static_cast<int>(std::min(ms, kLongestPollMs)));
+  host::TheTerminal().Poll(host::TypeAhead(), static_cast<int>(std::min(ms, kNoLimit)));
   if (host::EndRequested()) throw host::EndOfProgram{};
   if (host::TheTerminal().TakeRefusedKeys()) SoundRefuse();
 }
 
 std::uint64_t Now() { return host::TheClock().NowMs(); }
 
-// Drops the keys typed ahead. A held modifier would be waited out here, but a terminal
-// reports none.
+// Drops the keys typed ahead.
 void Flush() {
   while (KeyWaiting()) host::TypeAhead().Pop();
 }
@@ -36,9 +35,6 @@ KeyCode Drain() {
   while (KeyWaiting()) last = host::TypeAhead().Pop().Code();
   return last;
 }
-
-// The scan code that the two-step read gives at its next call; 0 when none is due.
-std::uint8_t& PendingScanCode() { return TheScreenState().pendingScanCode; }
 
 // Blocks until a key is in the queue or the clock reaches deadline.
 void BlockUntilKeyOr(std::uint64_t deadline) {
@@ -51,7 +47,7 @@ void BlockUntilKeyOr(std::uint64_t deadline) {
 }
 
 void BlockUntilKey() {
-  while (host::TypeAhead().Empty()) PollInput(kLongestPollMs);
+  while (host::TypeAhead().Empty()) PollInput(kNoLimit);
 }
 
 host::Keystroke ReadKeystroke() {
@@ -67,37 +63,21 @@ host::Keystroke ReadKeystroke() {
 
 KeyCode ReadKeyCode() { return ReadKeystroke().Code(); }
 
-std::uint8_t ReadCharacter() {
-  if (const std::uint8_t scanCode = std::exchange(PendingScanCode(), 0)) return scanCode;
-  const host::Keystroke key = ReadKeystroke();
-  if (!key.Extended()) return key.character;
-  PendingScanCode() = key.scanCode;
-  return 0;
-}
-
 bool KeyWaiting() {
   PollInput(0);
-  return PendingScanCode() != 0 || !host::TypeAhead().Empty();
-}
-
-bool ModifierHeld() { return false; }
-
-std::uint8_t ReadCharacterIdling(const std::function<void()>& idle) {
-  while (!KeyWaiting()) {
-    idle();
-    AwaitKey(kIdleWaitMs);
-  }
-  return ReadCharacter();
-}
-
-bool AwaitKey(std::uint16_t ms) {
-  if (KeyWaiting()) return true;
-  host::ShowScreen();
-  BlockUntilKeyOr(Now() + ms);
   return !host::TypeAhead().Empty();
 }
 
-void WaitAnyKey() { WaitKey(); }
+KeyCode ReadKeyCode(const IdleTimer& idle) {
+  if (!idle.call || idle.everyMs == 0) return ReadKeyCode();
+  while (!KeyWaiting()) {
+    idle.call();
+    // What the call drew is seen while the wait goes on.
+    host::ShowScreen();
+    BlockUntilKeyOr(Now() + idle.everyMs);
+  }
+  return ReadKeyCode();
+}
 
 KeyCode WaitKey() {
   Flush();

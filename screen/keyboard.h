@@ -1,6 +1,6 @@
 // The keyboard layer: key codes from the type-ahead queue and the four waits that drop keys
-// typed ahead. Every wait shows the screen, then blocks on the terminal with a time limit on
-// the clock seam; an end request (SIGHUP, SIGTERM, ...) during a wait ends the program normally.
+// typed ahead. Every wait shows the screen, then blocks on the terminal until a key, its time limit
+// on the clock seam or an end request (SIGHUP, SIGTERM, ...), which ends the program normally.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +11,14 @@
 
 using host::KeyCode;
 
-// Waits for a key and gives its code.
+// Waits for a key and gives its code: a typed character (from 128 up too) or a named key.
 KeyCode ReadKeyCode();
-// The two-step read: waits for a key and gives a typed character as its code (from 128 up
-// too); an extended key gives 0, and the next read its scan code.
-std::uint8_t ReadCharacter();
-// A key is waiting to be read (or the scan code of a two-step read); never waits.
+// A key is waiting to be read; never waits.
 bool KeyWaiting();
-// A terminal does not report a modifier key held alone: always false.
-bool ModifierHeld();
 
 // Each wait first drops the keys typed ahead; when it ends, the keys waiting are read and the
-// last of them is the result.
-void WaitAnyKey();
+// last of them is the result. A terminal reports no modifier key pressed alone, so none ends a
+// wait.
 KeyCode WaitKey();
 // At most ms milliseconds; 0 when the time ran out.
 KeyCode WaitKeyTimeout(std::uint16_t ms);
@@ -31,14 +26,15 @@ KeyCode WaitKeyTimeout(std::uint16_t ms);
 // dropped); a key after it ends the wait with its code, otherwise 0.
 KeyCode WaitKeyOrTime(std::uint16_t ms);
 
-// How long a control that has an idle procedure blocks between two of its calls.
-constexpr std::uint16_t kIdleWaitMs = 50;
-// Shows the screen and blocks until a key is waiting or ms milliseconds have passed; reads
-// nothing. True when a key is waiting.
-bool AwaitKey(std::uint16_t ms);
-// Calls idle again and again until a key is waiting, blocking for a key up to kIdleWaitMs
-// between the calls, then reads it with ReadCharacter.
-std::uint8_t ReadCharacterIdling(const std::function<void()>& idle);
+// A timer that a wait for a key runs while no key comes: call at once, then every everyMs
+// milliseconds, as a clock display on the screen would want. Without one (no call, or everyMs
+// 0) the wait wakes only for a key, a resize of the terminal or an end request.
+struct IdleTimer {
+  std::function<void()> call;
+  std::uint16_t everyMs = 0;
+};
+// ReadKeyCode that runs idle while it waits.
+KeyCode ReadKeyCode(const IdleTimer& idle);
 
 // The number of keys typed and not yet read (the type-ahead queue after taking in what the
 // terminal has).

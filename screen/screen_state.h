@@ -1,7 +1,6 @@
 // The screen layer's mutable state in one place: the two save stacks and the screen taken
-// over, the open windows, the colour scheme, the switches from the command line and the
-// two-step key read's pending scan code. The program-wide names
-// (Scheme, SoundEffects, SnowCheck) refer into it.
+// over, the open windows, the colour scheme and the switches from the command line. The
+// program-wide names (Scheme, SoundEffects, SnowCheck) refer into it.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +40,6 @@ struct ScreenState {
   ColourScheme scheme = kColourScheme;
   bool soundEffects = false;
   bool snowCheck = false;
-  // The scan code of an extended key whose 0 the two-step read has given; 0 when none.
-  std::uint8_t pendingScanCode = 0;
 };
 
 ScreenState& TheScreenState();

@@ -42,7 +42,6 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   CreateMenu(
       {.kind = MenuKind::Box,
        .colours = {.normal = 1, .hot = 2, .selected = 3, .selectedHot = 4, .description = 5}});
-  PendingMenuKey = 205;
   Configuration().serialPort = 4;
 
   TearDown();
@@ -59,8 +58,7 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   EXPECT_EQ(Scheme, kColourScheme);
   EXPECT_FALSE(SoundEffects);
   EXPECT_FALSE(SnowCheck);
-  EXPECT_EQ(CurrentMenu, nullptr);
-  EXPECT_EQ(PendingMenuKey, 0);
+  EXPECT_EQ(CurrentMenu(), nullptr);
   EXPECT_EQ(Configuration().serialPort, DefaultConfigRecord().serialPort);
   // The fixture's own seams are back in place.
   EXPECT_EQ(&host::TheTerminal(), &terminal);

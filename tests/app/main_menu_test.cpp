@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_state.h"
 #include "controls/menu.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
@@ -214,8 +215,7 @@ TEST_F(MainMenuTest, EscOpensTheQuitMenuWhichOnlyAChoiceLeaves) {
   EXPECT_TRUE(Same(script.Before(4), onQuit)) << "No did not bring the main screen back";
   EXPECT_TRUE(Same(script.Before(5), quitMenu));
   EXPECT_EQ(WindowStackSize(), 0u);
-  ASSERT_NE(CurrentMenu, nullptr);
-  EXPECT_EQ(CurrentMenu->enclosingMenu, nullptr);  // the main menu is current again
+  EXPECT_EQ(TheControlsState().menus.size(), 1u);  // the main menu is current again
 }
 
 TEST_F(MainMenuTest, AboutShowsTheBoxAndThenClosesTheQuitMenu) {

@@ -471,10 +471,15 @@ TEST_F(InputLineTest, ANonScrollingFieldNeverTouchesItsNeighbours) {
   ExpectRegion(kColumn - 1, kRow, {"<abcx    ]"});
 }
 
+constexpr std::uint16_t kIdleEveryMs = 50;
+
 // An Idle that counts its calls and stamps the virtual time, as a clock display would.
 class CountingLine : public InputLine {
  public:
-  using InputLine::InputLine;
+  CountingLine(const ShortString& text, const InputLineOptions& options)
+      : InputLine(text, options) {
+    CallIdleEvery(kIdleEveryMs);
+  }
   void Idle() override {
     ++calls;
     lastCallMs = host::TheClock().NowMs();
@@ -494,11 +499,11 @@ TEST_F(InputLineTest, IdleRunsBetweenBoundedWaitsUntilAKeyComes) {
   field.Edit(key);
   EXPECT_EQ(key, kKeyEnter);
   EXPECT_EQ(field.GetText(), "a");
-  // Each wait between calls blocks for a key up to kIdleWaitMs of the clock: the loop never
+  // Each wait between calls blocks for a key up to kIdleEveryMs of the clock: the loop never
   // spins, and a key ends the wait at once.
-  EXPECT_GE(field.calls, 1000 / kIdleWaitMs - 2);
-  EXPECT_LE(field.calls, 1000 / kIdleWaitMs + 2);
-  EXPECT_GE(field.lastCallMs, start + 1000 - kIdleWaitMs);
+  EXPECT_GE(field.calls, 1000 / kIdleEveryMs - 2);
+  EXPECT_LE(field.calls, 1000 / kIdleEveryMs + 2);
+  EXPECT_GE(field.lastCallMs, start + 1000 - kIdleEveryMs);
 }
 
 }  // namespace

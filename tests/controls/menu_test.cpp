@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controls_state.h"
 #include "host/seams.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
@@ -49,9 +50,20 @@ class MenuTest : public ScreenTest {
                 .descriptionColumn = 41,
                 .descriptionRow = 3,
                 .colours = kColours});
-    AddMenuItem("Open", "Open it", 1, 2, 2, 0, 2);
-    AddMenuItem("Over", "Go over", 1, 9, 2, 1, 9);
-    AddMenuItem("Exit", "Leave", 2, 16, 2, 2, 1);
+    AddMenuItem({.label = "Open", .description = "Open it", .column = 2, .row = 2, .downItem = 2});
+    AddMenuItem({.label = "Over",
+                 .description = "Go over",
+                 .column = 9,
+                 .row = 2,
+                 .upItem = 1,
+                 .downItem = 9});
+    AddMenuItem({.label = "Exit",
+                 .description = "Leave",
+                 .hotPosition = 2,
+                 .column = 16,
+                 .row = 2,
+                 .upItem = 2,
+                 .downItem = 1});
     DrawMenu();
   }
 
@@ -84,9 +96,13 @@ TEST_F(MenuTest, FixedItemWidthLinesUpTheHighlightBars) {
               .descriptionColumn = 41,
               .descriptionRow = 3,
               .colours = kColours});
-  AddMenuItem("Yes", "Leave", 1, 2, 2, 0, 0);
-  AddMenuItem("About...", "Who made it", 1, 2, 3, 0, 0);  // exactly the item width
-  AddMenuItem(std::string(50, 'L'), std::string(90, 'D'), 1, 2, 5, 0, 0);
+  AddMenuItem({.label = "Yes", .description = "Leave", .column = 2, .row = 2});
+  AddMenuItem({.label = "About...",
+               .description = "Who made it",
+               .column = 2,
+               .row = 3});  // exactly the item width
+  AddMenuItem(
+      {.label = std::string(50, 'L'), .description = std::string(90, 'D'), .column = 2, .row = 5});
   DrawMenu();
   ExpectRegion(2, 2, {" Yes      ", " About... "}, {"sSssssssss", "nhnnnnnnnn"});
   // A label past 40 characters and a description past 80 are cut.
@@ -104,12 +120,10 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
   struct Case {
     const char* what;
     MenuKind kind;
-    KeyCode pending = 0;  // PendingMenuKey when the run starts
     std::vector<host::Keystroke> keys;
     std::uint16_t item = 0;
     KeyCode key = 0;
     int clicks = 0;
-    KeyCode pendingAfter = 0;
     int unread = 0;  // keys left waiting: the menu ended without reading them
   };
   const std::vector<Case> cases = {
@@ -180,7 +194,7 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
        .key = kKeyEnter,
        .clicks = 2},
       {.what = "PgDn goes to the last item",
-       .kind = MenuKind::PullDown,
+       .kind = MenuKind::Box,
        .keys = {kKeyPgDn, kKeyEnter},
        .item = 3,
        .key = kKeyEnter,
@@ -215,14 +229,6 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
        .item = 1,
        .key = kKeyEnter,
        .clicks = 1},
-      {.what = "a pull-down leaves on Left",
-       .kind = MenuKind::PullDown,
-       .keys = {kKeyLeft, kKeyEsc},
-       .item = 1,
-       .key = kKeyEsc,
-       .clicks = 0,
-       .pendingAfter = kKeyLeft,
-       .unread = 1},
       {.what = "F1 is given back at once",
        .kind = MenuKind::Bar,
        .keys = {kKeyF1, kKeyEsc},
@@ -251,44 +257,11 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
        .key = kKeyF10,
        .clicks = 0,
        .unread = 1},
-      {.what = "a bar takes a pending Right",
-       .kind = MenuKind::Bar,
-       .pending = kKeyRight,
-       .keys = {kKeyEsc},
-       .item = 2,
-       .key = kKeyEnter,
-       .clicks = 1,
-       .unread = 1},
-      {.what = "a bar takes a pending Left",
-       .kind = MenuKind::Bar,
-       .pending = kKeyLeft,
-       .keys = {kKeyEsc},
-       .item = 3,
-       .key = kKeyEnter,
-       .clicks = 1,
-       .unread = 1},
-      {.what = "a box clears a pending arrow",
-       .kind = MenuKind::Box,
-       .pending = kKeyLeft,
-       .keys = {kKeyEnter},
-       .item = 1,
-       .key = kKeyEnter,
-       .clicks = 1},
-      {.what = "a pull-down with a pending arrow ends at once",
-       .kind = MenuKind::PullDown,
-       .pending = kKeyRight,
-       .keys = {kKeyEsc},
-       .item = 1,
-       .key = kKeyEsc,
-       .clicks = 0,
-       .pendingAfter = kKeyRight,
-       .unread = 1},
   };
   CountClicks();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CreateSample(c.kind);
-    PendingMenuKey = c.pending;
     terminal.Type(c.keys);
     const std::size_t tonesBefore = terminal.tones().size();
     std::uint16_t item = 99;
@@ -299,10 +272,8 @@ TEST_F(MenuTest, RunMenuEndsAsTheKeysSay) {
     EXPECT_EQ(std::count(terminal.tones().begin() + static_cast<long>(tonesBefore),
                          terminal.tones().end(), 800u),
               c.clicks);
-    EXPECT_EQ(PendingMenuKey, c.pendingAfter);
     EXPECT_EQ(Unread(), c.unread);
     DisposeMenu();
-    PendingMenuKey = 0;
     host::TypeAhead().Clear();
   }
 }
@@ -315,19 +286,6 @@ TEST_F(MenuTest, MovingTheHighlightRestoresTheOldItemAndShowsTheNewDescription) 
   RunMenu(item, key);
   ExpectRegion(2, 2, {" Open   Over   Exit "}, {"nhnnnn0sSssss0nnhnnn"});
   ExpectRegion(41, 3, {"Go over.            "}, {"dddddddddddddddddddd"});
-}
-
-// The bar's neighbour is chosen for the caller to open its pull-down, which shows its own
-// descriptions: the bar does not write the neighbour's.
-TEST_F(MenuTest, PendingArrowMovesTheBarWithoutItsDescription) {
-  CreateSample(MenuKind::Bar);
-  PendingMenuKey = kKeyRight;
-  std::uint16_t item = 0;
-  KeyCode key = 0;
-  RunMenu(item, key);
-  EXPECT_EQ(item, 2);
-  ExpectRegion(2, 2, {" Open   Over   Exit "}, {"nhnnnn0sSssss0nnhnnn"});
-  ExpectRegion(41, 3, {"Open it.            "});
 }
 
 TEST_F(MenuTest, RunningAgainRepairsTheDescriptionLine) {
@@ -389,9 +347,9 @@ TEST_F(MenuTest, AMenuWithoutItemsEndsAtOnceWithoutReadingKeys) {
 }
 
 TEST_F(MenuTest, WithoutACurrentMenuNothingHappens) {
-  ASSERT_EQ(CurrentMenu, nullptr);
+  ASSERT_EQ(CurrentMenu(), nullptr);
   Type({kKeyEnter});
-  AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
+  AddMenuItem({.label = "Open", .description = "Open it", .column = 2, .row = 2});
   DrawMenu();
   SelectMenuItem(1);
   std::uint16_t item = 99;
@@ -401,24 +359,24 @@ TEST_F(MenuTest, WithoutACurrentMenuNothingHappens) {
   EXPECT_EQ(item, 0);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(Unread(), 1);
-  EXPECT_EQ(CurrentMenu, nullptr);
+  EXPECT_EQ(CurrentMenu(), nullptr);
 }
 
 TEST_F(MenuTest, MenusStackAndTheOneBelowKeepsItsState) {
   CreateSample(MenuKind::Bar);
-  Menu* bar = CurrentMenu;
+  Menu* bar = CurrentMenu();
   SelectMenuItem(3);
   CreateSample(MenuKind::Box);
-  EXPECT_EQ(CurrentMenu->enclosingMenu, bar);
+  EXPECT_EQ(TheControlsState().menus.size(), 2u);
   DisposeMenu();
-  ASSERT_EQ(CurrentMenu, bar);
+  ASSERT_EQ(CurrentMenu(), bar);
   Type({kKeyEsc});
   std::uint16_t item = 0;
   KeyCode key = 0;
   RunMenu(item, key);
   EXPECT_EQ(item, 3);
   DisposeMenu();
-  EXPECT_EQ(CurrentMenu, nullptr);
+  EXPECT_EQ(CurrentMenu(), nullptr);
 }
 
 int idleCalls = 0;
@@ -430,13 +388,15 @@ TEST_F(MenuTest, TheIdleProcedureRunsWhileTheMenuWaits) {
               .descriptionColumn = 41,
               .descriptionRow = 3,
               .colours = kColours,
-              .idle = [] {
-                ++idleCalls;
-                PutCell('*', 1, 10, 0x07);
-              }});
-  AddMenuItem("Open", "Open it", 1, 2, 2, 0, 0);
+              .idle = {.call =
+                           [] {
+                             ++idleCalls;
+                             PutCell('*', 1, 10, 0x07);
+                           },
+                       .everyMs = 50}});
+  AddMenuItem({.label = "Open", .description = "Open it", .column = 2, .row = 2});
   DrawMenu();
-  TypeAt(10 * kIdleWaitMs, {kKeyEnter});
+  TypeAt(10 * 50, {kKeyEnter});
   std::uint16_t item = 0;
   KeyCode key = 0;
   RunMenu(item, key);
@@ -459,7 +419,7 @@ TEST(MenuMemoryDeathTest, ExhaustedMemoryStopsTheProgramWith231) {
       {
         CreateMenu({.kind = MenuKind::Bar});
         LimitAddressSpace();
-        for (;;) AddMenuItem("Item", "An item", 1, 1, 1, 0, 0);
+        for (;;) AddMenuItem({.label = "Item", .description = "An item"});
       },
       ::testing::ExitedWithCode(231), "");
 }

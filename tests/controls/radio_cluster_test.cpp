@@ -271,9 +271,15 @@ TEST_F(RadioClusterTest, LongLabelsAndDescriptionsAreCut) {
   EXPECT_EQ(RowText(6), std::string(80, 'D'));
 }
 
+constexpr std::uint16_t kIdleEveryMs = 50;
+
 class CountingCluster : public RadioCluster {
  public:
-  using RadioCluster::RadioCluster;
+  CountingCluster(std::uint16_t selected, const ClusterPlace& place, const ClusterColours& colours,
+                  const DescriptionLine& descriptionLine)
+      : RadioCluster(selected, place, colours, descriptionLine) {
+    CallIdleEvery(kIdleEveryMs);
+  }
   void Idle() override { ++idleCalls; }
   int idleCalls = 0;
 };
@@ -282,7 +288,7 @@ TEST_F(RadioClusterTest, IdleRunsWhileTheRunWaits) {
   CountingCluster cluster(1, kPlace, kColours, kDescriptionLine);
   cluster.AddButton("One", 1, "First");
   cluster.Draw();
-  TypeAt(10 * kIdleWaitMs, {kKeyTab});
+  TypeAt(10 * kIdleEveryMs, {kKeyTab});
   host::KeyCode key = 0;
   cluster.Run(key);
   EXPECT_EQ(key, kKeyTab);

@@ -25,18 +25,56 @@ TEST_F(KeyboardTest, ReadKeyCodeTakesKeysInOrderAndWaitsForThem) {
   EXPECT_EQ(clock.NowMs(), 500u);
 }
 
-TEST_F(KeyboardTest, TheTwoStepReadTellsATypedCharacterFromAnExtendedKey) {
-  // Å is 143, as is Shift-Tab's key code (scan code 15 + 128).
+TEST_F(KeyboardTest, ATypedCharacterIsNeverTakenForANamedKey) {
+  // Å is 143, as is Shift-Tab's number in the key code table.
   Type({Typed(0x8F), kKeyShiftTab, 'a', kKeyShiftTab, Typed(0x8F)});
-  EXPECT_EQ(ReadCharacter(), 0x8F);
-  EXPECT_EQ(ReadCharacter(), 0);
-  EXPECT_TRUE(KeyWaiting()) << "the scan code is still to be read";
-  EXPECT_EQ(ReadCharacter(), 15);
-  EXPECT_EQ(ReadCharacter(), 'a');
-  // ReadKeyCode gives the key code table's codes, in which the two are one number.
-  EXPECT_EQ(ReadKeyCode(), kKeyShiftTab);
-  EXPECT_EQ(ReadKeyCode(), kKeyShiftTab);
+  for (const KeyCode expected :
+       {KeyCode{0x8F}, kKeyShiftTab, KeyCode{'a'}, kKeyShiftTab, KeyCode{0x8F}}) {
+    EXPECT_EQ(ReadKeyCode(), expected);
+  }
   EXPECT_FALSE(KeyWaiting());
+}
+
+// A terminal that counts the keyboard's looks at it and waits on it.
+class CountingTerminal : public host::MemoryTerminal {
+ public:
+  using MemoryTerminal::MemoryTerminal;
+  bool Poll(host::KeyQueue& queue, int timeoutMs) override {
+    ++polls;
+    return MemoryTerminal::Poll(queue, timeoutMs);
+  }
+  int polls = 0;
+};
+
+TEST_F(KeyboardTest, AReadWakesOnlyForItsKeyOrForATimerThatWasSet) {
+  CountingTerminal counting(clock);
+  host::UseTerminal(counting);
+  int calls = 0;
+  const auto count = [&calls] { ++calls; };
+  struct Case {
+    const char* what;
+    IdleTimer idle;
+    int calls;
+    int mostPolls;
+  } cases[] = {
+      {.what = "no timer", .idle = {}, .calls = 0, .mostPolls = 3},
+      {.what = "a call without a time", .idle = {.call = count}, .calls = 0, .mostPolls = 3},
+      {.what = "every minute",
+       .idle = {.call = count, .everyMs = 60000},
+       .calls = 10,
+       .mostPolls = 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls = 0;
+    counting.polls = 0;
+    counting.TypeAt(10 * 60000, {'k'});
+    EXPECT_EQ(ReadKeyCode(c.idle), 'k');
+    EXPECT_GE(calls, c.calls);
+    EXPECT_LE(calls, c.calls + 1);
+    EXPECT_LE(counting.polls, c.mostPolls);
+  }
+  host::UseTerminal(terminal);
 }
 
 TEST_F(KeyboardTest, TheQueueHoldsFifteenTypedKeysAndAPasteUpToTheLongestField) {
@@ -61,7 +99,6 @@ TEST_F(KeyboardTest, KeyWaitingLooksWithoutWaiting) {
   clock.DelayMs(10);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_TRUE(KeyWaiting());
-  EXPECT_FALSE(ModifierHeld());
 }
 
 TEST_F(KeyboardTest, KeyBufferCountAndClear) {
@@ -81,11 +118,6 @@ TEST_F(KeyboardTest, WaitsDropKeysTypedAhead) {
   Type({'c'});
   TypeAt(40, {'d'});
   EXPECT_EQ(WaitKey(), 'd');
-
-  Type({'e'});
-  TypeAt(40, {'f'});
-  WaitAnyKey();
-  EXPECT_FALSE(KeyWaiting());
 }
 
 TEST_F(KeyboardTest, WaitEndsWithTheLastOfSeveralKeys) {

@@ -24,8 +24,8 @@
 #include "host_doubles/memory_terminal.h"
 #include "host_doubles/virtual_clock.h"
 
-// A typed character by its code: from 128 up a bare code in a key list names an extended key
-// (143 is Shift-Tab), so a typed Å (143) is written Typed(0x8F).
+// A typed character by its code, as a key list spells one beyond ASCII: a typed Å is Typed(0x8F),
+// which the key code table's 143 for Shift-Tab never is.
 inline host::Keystroke Typed(std::uint8_t ch) { return host::Keystroke::Character(ch); }
 
 class ScreenTest : public ::testing::Test {
