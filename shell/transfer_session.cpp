@@ -72,7 +72,11 @@ std::optional<ExitStatus> PrepareTransfer(const TransferOptions& options, const 
 
 OpenTransferPort::OpenTransferPort() : port_(ConfiguredPort()) {}
 
-OpenTransferPort::~OpenTransferPort() { ClosePort(port_); }
+// Once the port is closed the trace has its last lines.
+OpenTransferPort::~OpenTransferPort() {
+  ClosePort(port_);
+  TellTraceWriteFailure();
+}
 
 void WaitForRegister(TransferProgress& progress) {
   if (host::EndRequested()) throw host::EndOfProgram{};

@@ -350,6 +350,20 @@ TEST_F(ShellTransferTest, ProgressOnATerminalWithoutControlsHasNone) {
   }
 }
 
+// A trace file that takes nothing (a full disk) is told once, after the transfer, which it
+// does not stop.
+TEST_F(ShellTransferTest, ATraceThatCannotBeWrittenIsToldOnce) {
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
+  ASSERT_EQ(Run({"upload", "--trace", "/dev/full", "full.DMP"}), 0) << output_;
+  EXPECT_TRUE(output_.ends_with(
+      "full.DMP: 5 records\n"
+      "kavella: cannot write the trace file /dev/full: No space left on device; the trace ends "
+      "there\n"))
+      << output_;
+  EXPECT_EQ(output_.find("trace file"), output_.rfind("trace file")) << output_;
+}
+
 struct FailureRow {
   const char* name;
   const char* simulator;  // empty: no register
