@@ -27,11 +27,13 @@ namespace {
 // are closed and the user's screen comes back. After a run-time error none of it
 // runs: closing a port locks it, lets the queued bytes go and waits
 // for its pump, and the error may have struck with the port locked or on the pump itself; the
-// run time has already put the terminal and the lines back without locks.
+// run time has already put the terminal and the lines back without locks. A trace file that
+// could not be written is told on the user's screen, which the full screen would cover.
 void CloseDown() {
   if (host::RunTimeErrorRaised()) return;
   for (std::uint8_t port = 1; port <= 4; ++port) ClosePort(port);
   ScreenDone();
+  TellTraceWriteFailure();
 }
 
 }  // namespace

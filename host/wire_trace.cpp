@@ -63,15 +63,17 @@ std::string DateAndTime() {
   return text;
 }
 
-// Writes all of text; false when the file refused some of it.
-bool WriteAll(int fd, std::string_view text) {
+// Writes all of text; 0, or the system's error number when the file refused some of it.
+int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return errno;
+    // A write that takes nothing of a regular file: no room.
+    if (n == 0) return ENOSPC;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+  return 0;
 }
 
 class TraceWriter {
@@ -84,7 +86,13 @@ class TraceWriter {
     fd_ = fd;
     reopened_ = true;
     program_ = program;
+    path_ = path;
     return std::nullopt;
+  }
+
+  std::optional<TraceWriteFailure> TakeFailure() {
+    std::lock_guard<std::mutex> held(lock_);
+    return std::exchange(failure_, std::nullopt);
   }
 
   bool IsOpen() {
@@ -230,6 +238,7 @@ class TraceWriter {
       if (reopened_) {
         reopened_ = false;
         writeFd_ = fd_;
+        writePath_ = path_;
         failed_ = false;
       }
       RecordHead head;
@@ -286,10 +295,13 @@ class TraceWriter {
   // takes one.
   void Write(const std::string& line) {
     if (failed_) return;
-    if (WriteAll(writeFd_, line + '\n')) return;
+    const int error = WriteAll(writeFd_, line + '\n');
+    if (error == 0) return;
     failed_ = true;
-    const std::string cause = std::strerror(errno);
-    (void)WriteAll(writeFd_, NoteLine("the trace stops here: " + cause) + '\n');
+    (void)WriteAll(writeFd_,
+                   NoteLine("the trace stops here: " + std::string(std::strerror(error))) + '\n');
+    std::lock_guard<std::mutex> held(lock_);
+    failure_ = TraceWriteFailure{.path = writePath_, .error = error};
   }
 
   std::mutex lock_;
@@ -298,7 +310,9 @@ class TraceWriter {
   bool started_ = false;
   std::string program_;
   int fd_ = -1;
+  std::string path_;
   bool reopened_ = false;  // the writer takes fd_ up at its next record
+  std::optional<TraceWriteFailure> failure_;
   std::atomic<bool> tracing_{false};
   Steady::time_point opened_{};
   std::unique_ptr<std::uint8_t[]> ring_;
@@ -311,6 +325,7 @@ class TraceWriter {
   std::uint64_t droppedLines_ = 0;
   // The writer thread's own.
   int writeFd_ = -1;
+  std::string writePath_;
   bool failed_ = false;
   std::uint64_t openedUs_ = 0;
   std::optional<TraceBursts> bursts_;
@@ -329,6 +344,8 @@ std::optional<std::string> OpenWireTrace(const std::string& path, std::string_vi
 }
 
 bool WireTraceOpen() { return Writer().IsOpen(); }
+
+std::optional<TraceWriteFailure> TakeTraceWriteFailure() { return Writer().TakeFailure(); }
 
 void TraceTransferBegins(const TraceHeading& heading) { Writer().Begin(heading); }
 

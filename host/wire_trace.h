@@ -28,12 +28,22 @@ struct TraceHeading {
   std::chrono::steady_clock::time_point opened;  // the port's opening: the bursts' time 0
 };
 
+// A write to the trace file that the system refused: the trace ends there for the rest of the
+// run (or until a trace file is opened again).
+struct TraceWriteFailure {
+  std::string path;  // as it was given to OpenWireTrace
+  int error = 0;     // the system's error number
+};
+
 // Opens path for appending (made when missing) as the trace of every later transfer; none
 // when it is open, else the system's reason. program names the program and its version.
 [[nodiscard]] std::optional<std::string> OpenWireTrace(const std::string& path,
                                                        std::string_view program);
 // True once a trace file is open.
 bool WireTraceOpen();
+// The failed write of the trace file, once: a later call gives none until another write fails.
+// A transfer's failure is known once TraceTransferEnds has returned.
+std::optional<TraceWriteFailure> TakeTraceWriteFailure();
 
 // A transfer begins: its first line, and the clock of its bursts starts. Nothing without a
 // trace file.

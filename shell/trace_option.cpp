@@ -1,6 +1,7 @@
 #include "shell/trace_option.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -21,4 +22,11 @@ bool OpenRequestedTrace() {
   if (!cause) return true;
   Complain("cannot open the trace file " + path + ": " + *cause);
   return false;
+}
+
+void TellTraceWriteFailure() {
+  const std::optional<host::TraceWriteFailure> failure = host::TakeTraceWriteFailure();
+  if (!failure) return;
+  Complain("cannot write the trace file " + failure->path + ": " + std::strerror(failure->error) +
+           "; the trace ends there");
 }

@@ -208,3 +208,41 @@ bool ReadTransferOptions(CommandArguments arguments, LinkDirection direction,
   options.file = files.front();
   return true;
 }
+
+namespace {
+
+// "--name=VALUE" for a line value that is set.
+template <std::size_t N>
+void PutChoice(std::vector<std::string>& words, std::string_view name, const Choices<N>& choices,
+               const TransferOptions& options) {
+  const std::optional<std::uint8_t>& index = options.*choices.index;
+  if (!index || *index < 1 || *index > N) return;
+  words.push_back(std::string(name) + "=" + std::string(choices.values[*index - 1u]));
+}
+
+void PutField(std::vector<std::string>& words, std::string_view name,
+              const std::optional<std::string>& field) {
+  if (field) words.push_back(std::string(name) + "=" + *field);
+}
+
+}  // namespace
+
+std::vector<std::string> TransferCommandLine(const TransferOptions& options) {
+  std::vector<std::string> words = options.hostArguments;
+  PutChoice(words, "--baud", kBaudRates, options);
+  PutChoice(words, "--parity", kParities, options);
+  PutChoice(words, "--bits", kDataBits, options);
+  PutChoice(words, "--stop", kStopBits, options);
+  if (options.waitSeconds != kDefaultWaitSeconds) {
+    words.push_back("--wait=" + std::to_string(options.waitSeconds));
+  }
+  if (options.quiet) words.emplace_back("--quiet");
+  if (options.force) words.emplace_back("--force");
+  PutField(words, "--model", options.model);
+  PutField(words, "--serial", options.serial);
+  for (const std::string& note : options.notes) words.push_back("--note=" + note);
+  PutField(words, "--date", options.date);
+  if (options.file.starts_with("-")) words.emplace_back("--");
+  words.push_back(options.file);
+  return words;
+}

@@ -31,6 +31,8 @@ struct TransferOptions {
   std::optional<std::string> serial;
   std::optional<std::string> date;
   std::vector<std::string> notes;
+
+  bool operator==(const TransferOptions&) const = default;
 };
 
 // Reads the arguments after the command's name. False with the one line to tell the user
@@ -38,3 +40,8 @@ struct TransferOptions {
 // given too often, an option of the other command, or not exactly one FILE.
 [[nodiscard]] bool ReadTransferOptions(CommandArguments arguments, LinkDirection direction,
                                        TransferOptions& options, std::string& problem);
+
+// The arguments after the command's name that read back as these options: each option that
+// is set, as "--name=VALUE" (the line's values as Setup offers them), then FILE, after "--"
+// where it starts with "-".
+std::vector<std::string> TransferCommandLine(const TransferOptions& options);

@@ -22,9 +22,6 @@
 
 namespace {
 
-// The longest stretch of the first wait between two looks at the stop signals.
-constexpr unsigned kSliceMs = 100;
-
 // The options' line over the configuration's; nothing of it is saved.
 void ApplyLineOptions(const TransferOptions& options, ConfigRecord& config) {
   if (options.baudRateIndex) config.baudRateIndex = *options.baudRateIndex;
@@ -73,7 +70,11 @@ std::optional<ExitStatus> PrepareTransfer(const TransferOptions& options, const 
 
 OpenTransferPort::OpenTransferPort() : port_(ConfiguredPort()) {}
 
-OpenTransferPort::~OpenTransferPort() { ClosePort(port_); }
+// Once the port is closed the trace has its last lines.
+OpenTransferPort::~OpenTransferPort() {
+  ClosePort(port_);
+  TellTraceWriteFailure();
+}
 
 void WaitForRegister(TransferProgress& progress) {
   if (host::EndRequested()) throw host::EndOfProgram{};

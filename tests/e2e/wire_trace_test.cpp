@@ -240,6 +240,36 @@ TEST_F(WireTrace, FullDiskStopsTheTraceNotTheTransfer) {
   EXPECT_TRUE(text->starts_with("== Kavella 1.10 upload ")) << *text;
 }
 
+// A trace file that takes nothing (a full disk): the full screen keeps its screen to itself,
+// and the user's screen tells it once, when the program has given it back.
+TEST_F(WireTrace, UnwritableFileIsToldOnceTheScreenIsBack) {
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --file " + source));
+  LaunchOptions options = ProgramIn(program);
+  options.workingDirectory = program.Directory() + "dumps";
+  options.arguments = {"--trace", "/dev/full"};
+  options.columns = 120;  // the line in one row
+  VtermHarness terminal(options);
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(PassBanner(terminal)) << terminal.ScreenDump();
+  ASSERT_TRUE(OpenTransferScreen(terminal, Direction::Upload)) << terminal.ScreenDump();
+  BeginTransfer(terminal);
+  ASSERT_TRUE(terminal.WaitForText(kUploadDone)) << terminal.ScreenDump();
+  terminal.Type(" ");
+  ASSERT_TRUE(terminal.WaitUntil([&] { return UploadDialogBack(terminal); }))
+      << terminal.ScreenDump();
+  EXPECT_FALSE(terminal.ScreenContains("trace file")) << terminal.ScreenDump();
+  ASSERT_TRUE(QuitAfterTransfer(terminal)) << terminal.ScreenDump();
+  EXPECT_TRUE(terminal.WaitForExit().ExitedWith(0));
+  EXPECT_FALSE(terminal.OnAlternateScreen());
+  const std::string screen = terminal.ScreenDump();
+  EXPECT_NE(screen.find("kavella: cannot write the trace file /dev/full: No space left on device; "
+                        "the trace ends there\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("trace file"), screen.rfind("trace file")) << screen;
+}
+
 // A trace that cannot be opened is refused before the screen is taken.
 TEST_F(WireTrace, UnopenableFileIsRefusedAtStart) {
   const std::string path = program.Directory() + "missing/wire.trace";

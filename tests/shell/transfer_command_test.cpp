@@ -326,6 +326,91 @@ TEST_F(ShellTransferTest, ProgressIsALineRedrawnOnATerminalOnly) {
   }
 }
 
+// The progress line fits the terminal: at 40 columns it stays one row, redrawn in place, and
+// a terminal made narrower during the transfer gets lines of its new width.
+TEST_F(ShellTransferTest, ProgressFitsTheTerminalsWidthAsItChanges) {
+  const auto shapeOf = [this](std::vector<std::string> arguments, int columns) {
+    e2e::LaunchOptions options;
+    options.program = program_.Path();
+    options.arguments = std::move(arguments);
+    options.workingDirectory = directory_;
+    options.columns = columns;
+    return options;
+  };
+  {
+    ASSERT_TRUE(e2e::WriteNumberedDumpFile(PathOf("shop.DMP"), 600));
+    RegisterSimulator simulator;
+    ASSERT_TRUE(simulator.Start("--job 998"));
+    e2e::VtermHarness terminal(shapeOf({"download", "shop.DMP"}, 40));
+    ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+    ASSERT_TRUE(terminal.WaitForExit().ExitedWith(0)) << terminal.ScreenDump();
+    // One row holds the line with its last figures, with no piece of an earlier line left, and
+    // the last column kept free.
+    const auto line = terminal.Find("600 of 600 records (100%)");
+    ASSERT_TRUE(line) << terminal.ScreenDump();
+    std::string row = terminal.RowText(line->first);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_LE(row.size(), 39u);
+    std::string screen = terminal.ScreenDump();
+    screen.erase(screen.find_last_not_of('\n') + 1);
+    EXPECT_EQ(screen,
+              "Key in 998 . (X) TTL on the cash registe\n"
+              "r; waiting 120 s for it\n" +
+                  row +
+                  "\nDownload was successful\n"
+                  "shop.DMP: 600 of 600 records sent");
+  }
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --records 50 --stall-after 20"));
+  e2e::VtermHarness terminal(shapeOf({"upload", "stall.DMP"}, 80));
+  ASSERT_TRUE(terminal.Started()) << terminal.StartError();
+  ASSERT_TRUE(terminal.WaitForText("20 records, 1360 bytes, ")) << terminal.ScreenDump();
+  terminal.Resize(30, 25);
+  // The row the resize cut to 30 columns is redrawn within 29.
+  ASSERT_TRUE(terminal.WaitUntil([&] {
+    const auto at = terminal.Find("20 records");
+    if (!at) return false;
+    std::string row = terminal.RowText(at->first);
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row.size() <= 29 && row.find("0:") != std::string::npos;
+  })) << terminal.ScreenDump();
+  terminal.Type(e2e::key::kCtrlC);
+  EXPECT_TRUE(terminal.WaitForExit().ExitedWith(7)) << terminal.ScreenDump();
+}
+
+// A terminal that takes no control sequences gets whole lines as a pipe does.
+TEST_F(ShellTransferTest, ProgressOnATerminalWithoutControlsHasNone) {
+  const std::optional<std::string> terms[] = {"dumb", std::nullopt};
+  for (const std::optional<std::string>& term : terms) {
+    SCOPED_TRACE(term.value_or("unset"));
+    RegisterSimulator simulator;
+    ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
+    e2e::ShellProcess process;
+    ASSERT_TRUE(process.Start(program_.Path(), {"upload", "--force", "dumb.DMP"}, directory_,
+                              ErrorStream::Terminal, {.columns = 40, .rows = 24, .term = term}));
+    ASSERT_EQ(process.Finish(), 0) << process.Output();
+    // The terminal turns each line end into CR LF.
+    EXPECT_EQ(process.Output(),
+              "Key in 996 . (X) TTL on the cash register; waiting 120 s for it\r\n"
+              "Data upload was successful\r\n"
+              "dumb.DMP: 5 records\r\n");
+  }
+}
+
+// A trace file that takes nothing (a full disk) is told once, after the transfer, which it
+// does not stop.
+TEST_F(ShellTransferTest, ATraceThatCannotBeWrittenIsToldOnce) {
+  RegisterSimulator simulator;
+  ASSERT_TRUE(simulator.Start("--job 996 --records 5"));
+  ASSERT_EQ(Run({"upload", "--trace", "/dev/full", "full.DMP"}), 0) << output_;
+  EXPECT_TRUE(output_.ends_with(
+      "full.DMP: 5 records\n"
+      "kavella: cannot write the trace file /dev/full: No space left on device; the trace ends "
+      "there\n"))
+      << output_;
+  EXPECT_EQ(output_.find("trace file"), output_.rfind("trace file")) << output_;
+}
+
 struct FailureRow {
   const char* name;
   const char* simulator;  // empty: no register

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace e2e {
 
@@ -20,11 +21,15 @@ ShellProcess::~ShellProcess() {
 }
 
 bool ShellProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory, ErrorStream stream) {
+                         const std::string& directory, ErrorStream stream,
+                         const TerminalShape& shape) {
   int ours = -1;
   int theirs = -1;
   if (stream == ErrorStream::Terminal) {
-    if (openpty(&ours, &theirs, nullptr, nullptr, nullptr) != 0) return false;
+    winsize size{};
+    size.ws_col = shape.columns;
+    size.ws_row = shape.rows;
+    if (openpty(&ours, &theirs, nullptr, nullptr, &size) != 0) return false;
   } else {
     int ends[2];
     if (pipe(ends) != 0) return false;
@@ -36,6 +41,18 @@ bool ShellProcess::Start(const std::string& program, const std::vector<std::stri
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The environment is made before the fork: the child of a process with threads calls
+  // nothing that allocates.
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (stream != ErrorStream::Terminal || !std::string_view(*variable).starts_with("TERM=")) {
+      variables.emplace_back(*variable);
+    }
+  }
+  if (stream == ErrorStream::Terminal && shape.term) variables.push_back("TERM=" + *shape.term);
+  std::vector<char*> environment;
+  for (std::string& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     const int none = open("/dev/null", O_RDONLY);
@@ -47,7 +64,7 @@ bool ShellProcess::Start(const std::string& program, const std::vector<std::stri
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit_), static_cast<rlim_t>(fileSizeLimit_)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    if (chdir(directory.c_str()) == 0) execv(program.c_str(), argv.data());
+    if (chdir(directory.c_str()) == 0) execve(program.c_str(), argv.data(), environment.data());
     _exit(127);
   }
   close(theirs);

@@ -5,12 +5,20 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace e2e {
 
 enum class ErrorStream { Pipe, Terminal };
+
+// The pseudo-terminal's window and the TERM that the command sees on it (nullopt: unset).
+struct TerminalShape {
+  unsigned short columns = 80;
+  unsigned short rows = 24;
+  std::optional<std::string> term = "xterm-256color";
+};
 
 class ShellProcess {
  public:
@@ -22,9 +30,10 @@ class ShellProcess {
   // Files the program writes stop growing at bytes, as `ulimit -f` has it (a full disk);
   // for a Start that follows.
   void LimitFileSize(long long bytes) { fileSizeLimit_ = bytes; }
-  // Starts program with the arguments in directory; false when it did not start.
+  // Starts program with the arguments in directory; false when it did not start. shape is
+  // that of a terminal stream.
   bool Start(const std::string& program, const std::vector<std::string>& arguments,
-             const std::string& directory, ErrorStream stream);
+             const std::string& directory, ErrorStream stream, const TerminalShape& shape = {});
   // Reads its output until it holds text; false when the output ended first.
   bool AwaitText(const std::string& text);
   // Reads the rest of its output and waits for it to end: its exit code, 128 + the signal
