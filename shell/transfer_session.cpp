@@ -21,9 +21,6 @@
 
 namespace {
 
-// The longest stretch of the first wait between two looks at the stop signals.
-constexpr unsigned kSliceMs = 100;
-
 // The options' line over the configuration's; nothing of it is saved.
 void ApplyLineOptions(const TransferOptions& options, ConfigRecord& config) {
   if (options.baudRateIndex) config.baudRateIndex = *options.baudRateIndex;
