@@ -63,8 +63,11 @@ RecordComparison CompareRecords(ComparedRecords before, ComparedRecords after,
     beforeEnded = gotBefore < static_cast<int>(kRecordsPerGroup);
     afterEnded = gotAfter < static_cast<int>(kRecordsPerGroup);
   }
-  if (!beforeEnded)
+  if (!beforeEnded) {
     comparison.recordsBefore = std::max(comparison.recordsBefore, before.recordCount);
-  if (!afterEnded) comparison.recordsAfter = std::max(comparison.recordsAfter, after.recordCount);
+  }
+  if (!afterEnded) {
+    comparison.recordsAfter = std::max(comparison.recordsAfter, after.recordCount);
+  }
   return comparison;
 }
