@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/complaint.h"
+#include "shell/dump_comparison.h"
 #include "shell/dump_file_problems.h"
 #include "shell/exit_status.h"
 #include "shell/file_command_line.h"
@@ -10,6 +11,9 @@
 #include "shell/standard_output.h"
 
 namespace {
+
+// What is printed is handed on in pieces of about this size: few writes, little memory.
+constexpr std::size_t kOutputPiece = 64 * 1024;
 
 void AppendHex(std::string& text, std::uint8_t byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -67,20 +71,47 @@ bool Comparable(const std::string& name, DumpFileRead read, const DumpFileConten
 
 }  // namespace
 
-std::string DiffText(const DumpComparison& comparison, const std::string& nameBefore,
-                     const std::string& nameAfter, bool all) {
+DiffEnd WriteDiff(const DiffFile& before, const DiffFile& after, bool all,
+                  const DiffOutput& output) {
   std::string text;
-  if (!comparison.header.empty()) text += "headers:\n";
-  for (const HeaderChange& change : comparison.header) {
+  const auto handOn = [&text, &output] {
+    const bool written = text.empty() || output(text);
+    text.clear();
+    return written;
+  };
+  const std::vector<HeaderChange> header =
+      CompareHeaders(*before.contents.header, *after.contents.header);
+  if (!header.empty()) text += "headers:\n";
+  for (const HeaderChange& change : header) {
     text += "  " + change.field + ": " + JsonString(change.before) + " -> " +
             JsonString(change.after) + "\n";
   }
-  for (const RecordChange& change : comparison.records) AppendRecord(text, change, all);
-  const std::uint64_t before = comparison.recordsBefore;
-  const std::uint64_t after = comparison.recordsAfter;
-  if (before > after) text += "only in " + nameBefore + ": " + RecordRange(after, before) + "\n";
-  if (after > before) text += "only in " + nameAfter + ": " + RecordRange(before, after) + "\n";
-  return text;
+  const RecordComparison comparison = CompareRecords(
+      {before.file, before.contents.recordCount}, {after.file, after.contents.recordCount},
+      [&text, &handOn, all](const RecordChange& change) {
+        AppendRecord(text, change, all);
+        return text.size() < kOutputPiece || handOn();
+      });
+  switch (comparison.end) {
+    case RecordComparisonEnd::Stopped:
+      return DiffEnd::CannotWrite;
+    case RecordComparisonEnd::CannotReadBefore:
+      return handOn() ? DiffEnd::CannotReadBefore : DiffEnd::CannotWrite;
+    case RecordComparisonEnd::CannotReadAfter:
+      return handOn() ? DiffEnd::CannotReadAfter : DiffEnd::CannotWrite;
+    case RecordComparisonEnd::Compared:
+      break;
+  }
+  const std::uint64_t recordsBefore = comparison.recordsBefore;
+  const std::uint64_t recordsAfter = comparison.recordsAfter;
+  if (recordsBefore > recordsAfter) {
+    text += "only in " + before.name + ": " + RecordRange(recordsAfter, recordsBefore) + "\n";
+  }
+  if (recordsAfter > recordsBefore) {
+    text += "only in " + after.name + ": " + RecordRange(recordsBefore, recordsAfter) + "\n";
+  }
+  if (!handOn()) return DiffEnd::CannotWrite;
+  return comparison.RecordsDiffer() ? DiffEnd::Differ : DiffEnd::Same;
 }
 
 int RunDiff(CommandArguments arguments) {
@@ -92,17 +123,30 @@ int RunDiff(CommandArguments arguments) {
   }
   const std::string& nameBefore = line->files[0];
   const std::string& nameAfter = line->files[1];
-  DumpFileContents before;
-  DumpFileContents after;
-  const DumpFileRead readBefore = ReadDumpFileContents(nameBefore, true, before);
-  const DumpFileRead readAfter = ReadDumpFileContents(nameAfter, true, after);
+  DumpFileContents contentsBefore;
+  DumpFileContents contentsAfter;
+  host::File fileBefore;
+  host::File fileAfter;
+  const DumpFileRead readBefore = OpenDumpFileContents(nameBefore, contentsBefore, fileBefore);
+  const DumpFileRead readAfter = OpenDumpFileContents(nameAfter, contentsAfter, fileAfter);
   // Both are told, so that one run names every file in the way.
-  const bool comparableBefore = Comparable(nameBefore, readBefore, before);
-  const bool comparableAfter = Comparable(nameAfter, readAfter, after);
+  const bool comparableBefore = Comparable(nameBefore, readBefore, contentsBefore);
+  const bool comparableAfter = Comparable(nameAfter, readAfter, contentsAfter);
   if (!comparableBefore || !comparableAfter) return ExitCode(ExitStatus::BadCommandLine);
-  const DumpComparison comparison = CompareDumps(before, after);
-  if (!WriteStandardOutput(DiffText(comparison, nameBefore, nameAfter, line->switched))) {
-    return ExitCode(ExitStatus::BadCommandLine);
+  switch (WriteDiff({nameBefore, contentsBefore, fileBefore}, {nameAfter, contentsAfter, fileAfter},
+                    line->switched, WriteStandardOutput)) {
+    case DiffEnd::Same:
+      return ExitCode(ExitStatus::Success);
+    case DiffEnd::Differ:
+      return ExitCode(ExitStatus::Differ);
+    case DiffEnd::CannotReadBefore:
+      Complain(DumpFileReadTrouble(DumpFileRead::CannotRead, nameBefore, fileBefore.LastError()));
+      break;
+    case DiffEnd::CannotReadAfter:
+      Complain(DumpFileReadTrouble(DumpFileRead::CannotRead, nameAfter, fileAfter.LastError()));
+      break;
+    case DiffEnd::CannotWrite:
+      break;  // told as it happened
   }
-  return ExitCode(comparison.RecordsDiffer() ? ExitStatus::Differ : ExitStatus::Success);
+  return ExitCode(ExitStatus::BadCommandLine);
 }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "shell/header_fields.h"
-
-namespace {
 
 std::vector<HeaderChange> CompareHeaders(const DumpHeader& before, const DumpHeader& after) {
   std::vector<HeaderChange> changes;
@@ -24,25 +23,51 @@ std::vector<HeaderChange> CompareHeaders(const DumpHeader& before, const DumpHea
   return changes;
 }
 
-}  // namespace
-
-DumpComparison CompareDumps(const DumpFileContents& before, const DumpFileContents& after) {
-  DumpComparison comparison;
-  if (before.header && after.header)
-    comparison.header = CompareHeaders(*before.header, *after.header);
-  comparison.recordsBefore = before.records.size();
-  comparison.recordsAfter = after.records.size();
-  const std::size_t common = std::min(before.records.size(), after.records.size());
-  for (std::size_t k = 0; k < common; ++k) {
-    const auto& a = before.records[k].bytes;
-    const auto& b = after.records[k].bytes;
-    // Most records of two copies of one register are the same: one compare passes them.
-    if (std::memcmp(a.data(), b.data(), kDumpRecordSize) == 0) continue;
-    RecordChange change{.record = k, .bytes = {}};
-    for (std::size_t i = 0; i < kDumpRecordSize; ++i) {
-      if (a[i] != b[i]) change.bytes.push_back({static_cast<std::uint8_t>(i), a[i], b[i]});
+RecordComparison CompareRecords(ComparedRecords before, ComparedRecords after,
+                                const RecordChangeSink& changed) {
+  RecordComparison comparison;
+  const auto groupBefore = std::make_unique<RecordGroup>();
+  const auto groupAfter = std::make_unique<RecordGroup>();
+  // Each read is of a whole group unless the file ends: a short group is its last.
+  bool beforeEnded = false;
+  bool afterEnded = false;
+  while (!beforeEnded && !afterEnded) {
+    const int gotBefore = ReadRecordGroup(before.file, *groupBefore);
+    if (gotBefore < 0) {
+      comparison.end = RecordComparisonEnd::CannotReadBefore;
+      return comparison;
     }
-    comparison.records.push_back(std::move(change));
+    const int gotAfter = ReadRecordGroup(after.file, *groupAfter);
+    if (gotAfter < 0) {
+      comparison.end = RecordComparisonEnd::CannotReadAfter;
+      return comparison;
+    }
+    const int common = std::min(gotBefore, gotAfter);
+    for (int k = 0; k < common; ++k) {
+      const auto& a = (*groupBefore)[k].bytes;
+      const auto& b = (*groupAfter)[k].bytes;
+      // Most records of two copies of one register are the same: one compare passes them.
+      if (std::memcmp(a.data(), b.data(), kDumpRecordSize) == 0) continue;
+      RecordChange change{.record = comparison.recordsBefore + k, .bytes = {}};
+      for (std::size_t i = 0; i < kDumpRecordSize; ++i) {
+        if (a[i] != b[i]) change.bytes.push_back({static_cast<std::uint8_t>(i), a[i], b[i]});
+      }
+      ++comparison.changedRecords;
+      if (!changed(change)) {
+        comparison.end = RecordComparisonEnd::Stopped;
+        return comparison;
+      }
+    }
+    comparison.recordsBefore += static_cast<std::uint64_t>(gotBefore);
+    comparison.recordsAfter += static_cast<std::uint64_t>(gotAfter);
+    beforeEnded = gotBefore < static_cast<int>(kRecordsPerGroup);
+    afterEnded = gotAfter < static_cast<int>(kRecordsPerGroup);
+  }
+  if (!beforeEnded) {
+    comparison.recordsBefore = std::max(comparison.recordsBefore, before.recordCount);
+  }
+  if (!afterEnded) {
+    comparison.recordsAfter = std::max(comparison.recordsAfter, after.recordCount);
   }
   return comparison;
 }

@@ -1,13 +1,17 @@
 // Two dump files compared record by record, the first against the second: the records at the
 // same position whose bytes differ, with each changed byte, and the records past the shorter
 // file's end. The headers' differences are kept apart: they label the copy, they are not it.
+// The records are read a group at a time from both files, and each changed record is handed on
+// as it is found, so that files of any size are compared in the memory of two groups.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "shell/dump_file_contents.h"
+#include "host/files.h"
+#include "link/dump_file.h"
 
 struct HeaderChange {
   std::string field;  // as info labels it
@@ -26,14 +30,32 @@ struct RecordChange {
   std::vector<ByteChange> bytes;
 };
 
-struct DumpComparison {
-  std::vector<HeaderChange> header;
-  std::vector<RecordChange> records;
+// The text fields that differ, in the header's order, then the version.
+std::vector<HeaderChange> CompareHeaders(const DumpHeader& before, const DumpHeader& after);
+
+// One file's records: the file open at its first record, and how many its size counted when
+// it was opened (the records past the other file's end are counted, not read).
+struct ComparedRecords {
+  host::File& file;
+  std::uint64_t recordCount;
+};
+
+enum class RecordComparisonEnd { Compared, CannotReadBefore, CannotReadAfter, Stopped };
+
+struct RecordComparison {
+  RecordComparisonEnd end = RecordComparisonEnd::Compared;
+  std::uint64_t changedRecords = 0;
   std::uint64_t recordsBefore = 0;
   std::uint64_t recordsAfter = 0;
 
-  bool RecordsDiffer() const { return !records.empty() || recordsBefore != recordsAfter; }
+  bool RecordsDiffer() const { return changedRecords != 0 || recordsBefore != recordsAfter; }
 };
 
-// Both files were read with their headers and records.
-DumpComparison CompareDumps(const DumpFileContents& before, const DumpFileContents& after);
+// Takes each changed record, in the files' order; false stops the comparison.
+using RecordChangeSink = std::function<bool(const RecordChange&)>;
+
+// Reads both files to the shorter one's end (what was read is what is compared, should a file
+// grow or shrink meanwhile) and counts the longer one's remaining records from its size. The
+// counts are those up to where a read failed or the sink stopped it.
+[[nodiscard]] RecordComparison CompareRecords(ComparedRecords before, ComparedRecords after,
+                                              const RecordChangeSink& changed);

@@ -1,7 +1,5 @@
 #include "shell/dump_file_contents.h"
 
-#include <memory>
-
 #include "shell/file_trouble.h"
 
 namespace {
@@ -15,23 +13,17 @@ bool ReadHeader(host::File& file, std::optional<DumpHeader>& header) {
   return true;
 }
 
-bool ReadRecords(host::File& file, DumpFileContents& contents) {
-  contents.records.reserve(contents.recordCount);
-  const auto group = std::make_unique<RecordGroup>();
-  for (;;) {
-    const int got = ReadRecordGroup(file, *group);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    contents.records.insert(contents.records.end(), group->begin(), group->begin() + got);
-  }
-}
-
 }  // namespace
 
-DumpFileRead ReadDumpFileContents(const std::string& name, bool withRecords,
-                                  DumpFileContents& contents) {
+DumpFileRead ReadDumpFileContents(const std::string& name, DumpFileContents& contents) {
+  host::File file;
+  return OpenDumpFileContents(name, contents, file);
+}
+
+DumpFileRead OpenDumpFileContents(const std::string& name, DumpFileContents& contents,
+                                  host::File& file) {
   contents = DumpFileContents{};
-  host::File file = host::File::OpenRead(name);
+  file = host::File::OpenRead(name);
   contents.error = file.LastError();
   if (!file.IsOpen()) return DumpFileRead::CannotOpen;
   const long long size = file.Size();
@@ -42,14 +34,6 @@ DumpFileRead ReadDumpFileContents(const std::string& name, bool withRecords,
   contents.size = static_cast<std::uint64_t>(size);
   contents.recordCount = RecordCountOfSize(contents.size);
   contents.partialBytes = static_cast<std::size_t>(PartialRecordBytes(contents.size));
-  if (withRecords && contents.header && HasDumpSignature(*contents.header)) {
-    if (!ReadRecords(file, contents)) {
-      contents.error = file.LastError();
-      return DumpFileRead::CannotRead;
-    }
-    // A file that grew or shrank while it was read: what was read is what is compared.
-    contents.recordCount = contents.records.size();
-  }
   return DumpFileRead::Read;
 }
 

@@ -63,7 +63,7 @@ int RunInfo(CommandArguments arguments) {
   bool first = true;
   for (const std::string& name : line->files) {
     DumpFileContents contents;
-    const DumpFileRead read = ReadDumpFileContents(name, false, contents);
+    const DumpFileRead read = ReadDumpFileContents(name, contents);
     if (read != DumpFileRead::Read) {
       Complain(DumpFileReadTrouble(read, name, contents.error));
       trouble = true;

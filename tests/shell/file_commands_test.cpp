@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/shell/dump_files.h"
+#include "tests/support/address_limit.h"
 #include "tests/support/finished_command.h"
 
 namespace shell_test {
@@ -115,6 +119,45 @@ TEST_F(FileCommands, DashesEndOptionsAndAPartialRecordIsOnlyTold) {
   EXPECT_EQ(finished.out, "");
   EXPECT_EQ(finished.error,
             "kavella: -odd.DMP ends in a partial record of 2 bytes, which is not compared\n");
+}
+
+// Files far larger than memory, made sparse so that they take no disk: diff holds a group of
+// each at a time, and counts the records past the shorter file's end from its size.
+TEST_F(FileCommands, FilesOfAnySizeCompareInLittleMemory) {
+  const auto sparse = [this](const std::string& name, std::uint64_t records) {
+    const std::string path = Write(name, HeaderBytes());
+    std::filesystem::resize_file(path, kDumpHeaderSize + records * kDumpRecordSize);
+    return path;
+  };
+  const std::uint64_t hugeRecords = 1010580538;  // 64 GiB
+  const std::string huge = sparse("HUGE.DMP", hugeRecords);
+  const std::string zeros =
+      Write("ZEROS.DMP", HeaderBytes() + std::string(3 * kDumpRecordSize, '\0'));
+  // Each larger than the limit, read to the end.
+  const std::uint64_t largeRecords = 2'000'000;
+  const std::string large = sparse("LARGE.DMP", largeRecords);
+  const std::string changed = sparse("CHANGED-LARGE.DMP", largeRecords);
+  std::fstream(changed, std::ios::binary | std::ios::in | std::ios::out)
+          .seekp(kDumpHeaderSize + (largeRecords - 1) * kDumpRecordSize + 5)
+      << '\x7E';
+  // A few times what the program takes to start; a fraction of the smallest file.
+  const std::uint64_t addressSpace = kAddressLimitWorks ? 64u << 20 : 0;
+  const std::string hugeOnly =
+      "only in " + huge + ": records 4-" + std::to_string(hugeRecords) + "\n";
+  const CommandCase cases[] = {
+      {{"diff", zeros, huge}, 1, hugeOnly, ""},
+      {{"diff", huge, zeros}, 1, hugeOnly, ""},
+      {{"diff", large, changed}, 1, "record 2000000:\n  offset 0x05: 00 -> 7E\n", ""},
+      {{"diff", large, large}, 0, "", ""},
+  };
+  for (const CommandCase& row : cases) {
+    SCOPED_TRACE(row.arguments[1] + " " + row.arguments[2]);
+    const e2e::FinishedCommand finished =
+        e2e::RunToEnd(row.arguments, directory_, "", addressSpace);
+    EXPECT_EQ(finished.status, row.status);
+    EXPECT_EQ(finished.out, row.outBegins);
+    EXPECT_EQ(finished.error, row.error);
+  }
 }
 
 TEST_F(FileCommands, AnOutputThatCannotBeWrittenIsTrouble) {

@@ -85,7 +85,7 @@ TEST_F(InfoOfFiles, FindsWhatIsWrongInTheDialogsWords) {
     SCOPED_TRACE(row.label);
     const std::string name = Write(row.fileName, row.bytes);
     DumpFileContents contents;
-    ASSERT_EQ(ReadDumpFileContents(name, false, contents), DumpFileRead::Read);
+    ASSERT_EQ(ReadDumpFileContents(name, contents), DumpFileRead::Read);
     EXPECT_EQ(contents.header.has_value(), row.hasHeader);
     EXPECT_EQ(contents.recordCount, row.records);
     EXPECT_EQ(contents.size, row.bytes.size());
@@ -102,11 +102,11 @@ TEST_F(InfoOfFiles, FindsWhatIsWrongInTheDialogsWords) {
 TEST_F(InfoOfFiles, AFileThatCannotBeOpenedOrReadIsTroubleWithItsReason) {
   DumpFileContents contents;
   const std::string missing = PathOf("MISSING.DMP");
-  EXPECT_EQ(ReadDumpFileContents(missing, false, contents), DumpFileRead::CannotOpen);
+  EXPECT_EQ(ReadDumpFileContents(missing, contents), DumpFileRead::CannotOpen);
   EXPECT_EQ(DumpFileReadTrouble(DumpFileRead::CannotOpen, missing, contents.error),
             "cannot open " + missing + ": " + std::strerror(ENOENT));
   // A directory opens but cannot be read.
-  EXPECT_EQ(ReadDumpFileContents(directory_.string(), true, contents), DumpFileRead::CannotRead);
+  EXPECT_EQ(ReadDumpFileContents(directory_.string(), contents), DumpFileRead::CannotRead);
   EXPECT_EQ(DumpFileReadTrouble(DumpFileRead::CannotRead, "A.DMP", contents.error),
             std::string("cannot read A.DMP: ") + std::strerror(EISDIR));
 }
@@ -116,7 +116,7 @@ TEST_F(InfoOfFiles, TextReportListsEveryFieldInUtf8) {
   const std::string name =
       Write("A.DMP", HeaderBytes("ER-3100", "24.12.2026", "Caf\x82 Rose", "\x9B") + Records(2));
   DumpFileContents contents;
-  ASSERT_EQ(ReadDumpFileContents(name, false, contents), DumpFileRead::Read);
+  ASSERT_EQ(ReadDumpFileContents(name, contents), DumpFileRead::Read);
   EXPECT_EQ(InfoText("A.DMP", contents),
             "A.DMP:\n"
             "  model: ER-3100\n"
@@ -133,7 +133,7 @@ TEST_F(InfoOfFiles, TextReportListsEveryFieldInUtf8) {
 TEST_F(InfoOfFiles, TextReportOfAFileWithoutHeaderHasNoFields) {
   const std::string name = Write("B.DMP", "short");
   DumpFileContents contents;
-  ASSERT_EQ(ReadDumpFileContents(name, false, contents), DumpFileRead::Read);
+  ASSERT_EQ(ReadDumpFileContents(name, contents), DumpFileRead::Read);
   EXPECT_EQ(InfoText("B.DMP", contents),
             "B.DMP:\n"
             "  records: 0\n"
@@ -147,19 +147,19 @@ TEST_F(InfoOfFiles, JsonReportEscapesWhatWouldBreakIt) {
   const std::string name =
       Write("C.DMP", HeaderBytes("ER-3100", "24.12.2026", "say \"hi\"", "a\\b"));
   DumpFileContents contents;
-  ASSERT_EQ(ReadDumpFileContents(name, false, contents), DumpFileRead::Read);
+  ASSERT_EQ(ReadDumpFileContents(name, contents), DumpFileRead::Read);
   EXPECT_EQ(InfoJson("C\t\xFF.DMP", contents),
             "{\"file\":\"C\\u0009\uFFFD.DMP\",\"model\":\"ER-3100\",\"serialNumber\":\"42\","
             "\"date\":\"24.12.2026\",\"notes1\":\"say \\\"hi\\\"\",\"notes2\":\"a\\\\b\","
             "\"version\":266,\"records\":0,\"size\":144,\"problems\":[]}\n");
   const std::string damaged = Write("D.DMP", With(HeaderBytes(), 3, '?') + "x");
-  ASSERT_EQ(ReadDumpFileContents(damaged, false, contents), DumpFileRead::Read);
+  ASSERT_EQ(ReadDumpFileContents(damaged, contents), DumpFileRead::Read);
   EXPECT_EQ(InfoJson("D.DMP", contents),
             "{\"file\":\"D.DMP\",\"model\":\"ER-3100\",\"serialNumber\":\"42\","
             "\"date\":\"24.12.2026\",\"notes1\":\"\",\"notes2\":\"\",\"version\":266,"
             "\"records\":0,\"size\":145,\"problems\":[\"D.DMP is corrupted\","
             "\"D.DMP ends in a partial record of 1 byte\"]}\n");
-  ASSERT_EQ(ReadDumpFileContents(Write("E.DMP", ""), false, contents), DumpFileRead::Read);
+  ASSERT_EQ(ReadDumpFileContents(Write("E.DMP", ""), contents), DumpFileRead::Read);
   EXPECT_EQ(InfoJson("E.DMP", contents),
             "{\"file\":\"E.DMP\",\"model\":null,\"serialNumber\":null,\"date\":null,"
             "\"notes1\":null,\"notes2\":null,\"version\":null,\"records\":0,\"size\":0,"

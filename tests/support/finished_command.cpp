@@ -1,6 +1,7 @@
 #include "tests/support/finished_command.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,7 @@ std::string ReadBack(std::FILE* file) {
 }  // namespace
 
 FinishedCommand RunToEnd(const std::vector<std::string>& arguments, const std::string& directory,
-                         const std::string& outputFile) {
+                         const std::string& outputFile, std::uint64_t addressSpace) {
   FinishedCommand finished;
   // Unnamed files rather than pipes: a child that fills one output while the test reads the
   // other cannot stall.
@@ -47,6 +48,8 @@ FinishedCommand RunToEnd(const std::vector<std::string>& arguments, const std::s
     const int output = outputFile.empty() ? fileno(out) : open(outputFile.c_str(), O_WRONLY);
     if (nothing < 0 || output < 0) _exit(126);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    const rlimit limit{addressSpace, addressSpace};
+    if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     dup2(nothing, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
     dup2(fileno(error), STDERR_FILENO);

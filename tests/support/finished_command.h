@@ -2,6 +2,7 @@
 // /dev/null, standard output and error each kept apart, and how it ended.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ struct FinishedCommand {
 
 // Runs build/kavella with the arguments in directory (the test's own when empty). Standard
 // output goes to the file outputFile when one is named (a full device, say), and is not kept.
+// A program given addressSpace has no more than that many bytes of it (RLIMIT_AS).
 FinishedCommand RunToEnd(const std::vector<std::string>& arguments,
-                         const std::string& directory = "", const std::string& outputFile = "");
+                         const std::string& directory = "", const std::string& outputFile = "",
+                         std::uint64_t addressSpace = 0);
 
 }  // namespace e2e
