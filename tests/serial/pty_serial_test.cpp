@@ -220,7 +220,9 @@ TEST_F(PtySerialTest, DevicesThatAreNoSerialPortsAreNotDetected) {
     host::PortTrouble trouble;
   };
   for (const Case& c :
-       {Case{.path = file, .trouble = host::PortTrouble::NoSerialPort},
+       {Case{.path = file, .trouble = host::PortTrouble::NotATerminal},
+        Case{.path = "/dev/null", .trouble = host::PortTrouble::NotATerminal},
+        Case{.path = "/tmp", .trouble = host::PortTrouble::Folder},
         Case{.path = "/nonexistent", .trouble = host::PortTrouble::Missing},
         Case{.path = "/nonexistent/ttyS9", .trouble = host::PortTrouble::Missing},
         Case{.path = std::string(file) + "/ttyS9", .trouble = host::PortTrouble::Missing}}) {
