@@ -1,6 +1,7 @@
 #include "host/serial_device_list.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,10 +83,13 @@ std::string DriverOf(const DeviceRoots& roots, const std::string& name) {
   return error ? std::string() : driver.filename().string();
 }
 
-// Two names of one node; false when either leads nowhere.
+// Two names of one node; false when either leads nowhere. (std::filesystem::equivalent
+// refuses device nodes in libstdc++.)
 bool SameNode(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error) && !error;
+  struct stat first {};
+  struct stat second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace

@@ -49,12 +49,12 @@ struct PortDevice {
 };
 
 struct SerialDeviceFacts {
-  std::string path;                      // the device node: /dev/ttyUSB0
-  std::vector<std::string> stableNames;  // its names in /dev/serial/by-id, in name order
-  std::string driver;                    // the kernel's driver; empty when it names none
-  DeviceHold hold;
-  bool mayOpen = false;             // this user may read and write it
-  std::vector<std::uint8_t> ports;  // the COM ports that stand for it in this run
+  std::string path = {};                      // the device node: /dev/ttyUSB0
+  std::vector<std::string> stableNames = {};  // its names in /dev/serial/by-id, in name order
+  std::string driver = {};                    // the kernel's driver; empty when it names none
+  DeviceHold hold = {};
+  bool mayOpen = false;                  // this user may read and write it
+  std::vector<std::uint8_t> ports = {};  // the COM ports that stand for it in this run
 };
 
 // Every device ListSerialDevices would name, by its node: the ttyUSB, ttyACM and ttyS kinds
