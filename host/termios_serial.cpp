@@ -154,18 +154,24 @@ bool HungUp(int fd) {
   return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// The open devices as a run-time error finds them, without locks: each one's descriptor and the
-// settings Configure gave it. A slot's descriptor is -1 while it is free or being written.
+// The longest lock file name a run-time error removes; a longer one is left, stale.
+constexpr std::size_t kLockPathRoom = 256;
+
+// The open devices as a run-time error finds them, without locks: each one's descriptor, the
+// settings Configure gave it and its lock file. A slot's descriptor is -1 while it is free or
+// being written.
 struct OpenLine {
   std::atomic<int> fd{-1};
   termios settings{};
+  char lockFile[kLockPathRoom] = {};
 };
 constexpr int kOpenLines = 4;
 OpenLine openLines[kOpenLines];
 
 // Async-signal-safe: what is queued to send is thrown away (the exit does not wait for it), the
-// device gets its settings back, DTR and RTS drop and exclusive mode is given back. The
-// descriptors stay for the exit to close, which also lets go of the advisory locks.
+// device gets its settings back, DTR and RTS drop, exclusive mode is given back and the lock
+// file goes (no other program replaces a live one). The descriptors stay for the exit to close,
+// which also lets go of the advisory locks.
 void RestoreLinesWithoutLocks() {
   for (OpenLine& line : openLines) {
     const int fd = line.fd.load();
@@ -175,11 +181,13 @@ void RestoreLinesWithoutLocks() {
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIC, &lines);
     ioctl(fd, TIOCNXCL);
+    if (line.lockFile[0] != '\0') unlink(line.lockFile);
   }
 }
 
-// Notes the device's settings for RestoreLinesWithoutLocks (in the slot it has, or a free one).
-void NoteOpenLine(int fd, const termios& settings) {
+// Notes the device's settings for RestoreLinesWithoutLocks (in the slot it has, or a free one),
+// and its lock file when a new slot is taken.
+void NoteOpenLine(int fd, const termios& settings, const std::string& lockFile = {}) {
   for (OpenLine& line : openLines) {
     int expected = fd;
     if (!line.fd.compare_exchange_strong(expected, -1)) continue;
@@ -191,6 +199,9 @@ void NoteOpenLine(int fd, const termios& settings) {
     int expected = -1;
     if (!line.fd.compare_exchange_strong(expected, -2)) continue;
     line.settings = settings;
+    const std::size_t length = lockFile.size() < kLockPathRoom ? lockFile.size() : 0;
+    lockFile.copy(line.lockFile, length);
+    line.lockFile[length] = '\0';
     line.fd = fd;
     return;
   }
@@ -211,7 +222,7 @@ class TermiosDevice : public SerialDevice {
     hasCounters_ = ioctl(fd_, TIOCGICOUNT, &seen_) == 0;
 #endif
     termios found{};
-    if (tcgetattr(fd_, &found) == 0) NoteOpenLine(fd_, found);
+    if (tcgetattr(fd_, &found) == 0) NoteOpenLine(fd_, found, lockFile_.Path());
     AddLockFreeRestore(RestoreLinesWithoutLocks);
   }
   ~TermiosDevice() override { Close(); }
