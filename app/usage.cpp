@@ -18,6 +18,7 @@ constexpr char kUsageText[] = R"(Usage: kavella [/S] [/B] [/C] [--port DEVICE] [
        kavella download [OPTIONS] FILE
        kavella info [--json] FILE...
        kavella diff [--all] A B
+       kavella ports
        kavella --help | --version
 
 Kavella links this PC to a Sharp type-I cash register (ER-3100, ER-3110,
@@ -47,8 +48,12 @@ Commands, without the full screen (messages and progress on standard error):
   diff A B        the records of B that differ from those of A, with the
                   changed bytes (20 a record, all with --all), the records
                   only in one, the headers apart
+  ports           the serial devices: the COM port each stands for, its driver,
+                  another program's hold, whether you may open it, its by-id
+                  names (0 listed, 4 none)
 Options of upload and download (also --name=VALUE):
-  --port DEVICE|COMn   the port's device for this run, as above
+  --port DEVICE|COMn   the port's device for this run, as above; COMn: that
+                  port itself for this run
   --baud 9600|4800|2400|1200|600, --parity none|odd|even, --bits 7|8,
   --stop 1|2      the line for this run, over the configuration; never saved
   --trace FILE    append the transfer's wire trace to FILE
@@ -70,6 +75,9 @@ KAVELLA_COM1 to KAVELLA_COM4 name another device for a port, for instance
 Opening a serial device takes membership of its group (dialout on Debian).
 When the port's device is missing, Kavella names the serial devices that are
 there (/dev/serial/by-id, else ttyUSB, ttyACM and the ttyS with a UART).
+A device that another program holds (exclusive mode, or a live LCK..NAME in
+/var/lock or /run/lock) is left to it, also by root; Kavella writes its own
+lock file there while it holds a port.
 
 Configuration: KAVELLA.CFG beside the program. When there is none and the
 program is installed (in a bin directory, or one it cannot write),

@@ -45,6 +45,7 @@ void TakePortValue(CommandLine& line, const char* value) {
     return;
   }
   line.portDevice = port > 0 ? ComPortDevicePath(static_cast<std::uint8_t>(port)) : device;
+  line.comPort = port;
 }
 
 // Puts the value of one --trace into line; a problem when there is one.

@@ -12,6 +12,7 @@ namespace host {
 struct CommandLine {
   std::string tail;        // the other arguments joined by single blanks, at most 127 characters
   std::string portDevice;  // the device --port named; empty without --port
+  int comPort = 0;         // the COM port (1 to 4) that --port COMn named; 0 for a device
   std::string traceFile;   // the file --trace named; empty without --trace
   std::string problem;     // what is wrong with the arguments, for the user; empty when nothing
 };

@@ -9,7 +9,9 @@ enum class PortTrouble {
   PermissionDenied,  // the user may not open the device
   InUse,             // another program holds the device
   Missing,           // there is no such device
-  NoSerialPort,      // the device is there, but no serial port answers (no UART, not a terminal)
+  NoSerialPort,      // the device node is there, but no serial port answers (no UART)
+  Folder,            // the name is that of a folder
+  NotATerminal,      // the name is that of a file or a device that is no terminal
   Disconnected,      // the open device failed for good (pulled out, hung up)
 };
 

@@ -13,6 +13,12 @@ std::string SerialPorts::DeviceName(std::uint8_t port) const { return SerialDevi
 
 SerialDeviceList SerialPorts::PresentDevices() const { return ListSerialDevices(); }
 
+std::vector<SerialDeviceFacts> SerialPorts::DescribeDevices() const {
+  return DescribeSerialDevices({}, PortDevicesInForce(), [](const std::string& path) {
+    return HoldOnDevice(path, SystemLockFolders());
+  });
+}
+
 SerialPorts& SystemSerialPorts() {
   static TermiosSerialPorts system;
   return system;

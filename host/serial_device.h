@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/port_trouble.h"
 #include "host/serial_device_list.h"
@@ -94,6 +95,9 @@ class SerialPorts {
   virtual std::string DeviceName(std::uint8_t port) const;
   // The serial devices the machine has, for a user whose port's device is not there.
   virtual SerialDeviceList PresentDevices() const;
+  // The serial devices the machine has and the devices of the four ports, each with what
+  // holds it, whether this user may open it and which ports stand for it.
+  virtual std::vector<SerialDeviceFacts> DescribeDevices() const;
 };
 
 // The termios devices of the machine.

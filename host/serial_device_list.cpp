@@ -1,5 +1,9 @@
 #include "host/serial_device_list.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -54,6 +58,40 @@ bool HasUart(const DeviceRoots& roots, const std::string& name) {
   return static_cast<bool>(type >> value) && value != kNoUart;
 }
 
+// The /dev nodes of the kinds listed, in their order and each kind by number.
+std::vector<std::string> KindNodes(const DeviceRoots& roots) {
+  const std::vector<std::string> nodes = EntryNames(roots.dev);
+  std::vector<std::string> names;
+  for (const std::string_view kind : kKinds) {
+    std::vector<std::pair<long, std::string>> found;
+    for (const std::string& name : nodes) {
+      const long number = NumberOf(name, kind);
+      if (number < 0 || (kind == kUartKind && !HasUart(roots, name))) continue;
+      found.emplace_back(number, name);
+    }
+    std::sort(found.begin(), found.end());
+    for (auto& [number, name] : found) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// The driver the kernel bound to the tty: /sys/class/tty/NAME/device/driver leads to it.
+std::string DriverOf(const DeviceRoots& roots, const std::string& name) {
+  std::error_code error;
+  const fs::path driver =
+      fs::read_symlink(fs::path(roots.sys) / "class" / "tty" / name / "device" / "driver", error);
+  return error ? std::string() : driver.filename().string();
+}
+
+// Two names of one node; false when either leads nowhere. (std::filesystem::equivalent
+// refuses device nodes in libstdc++.)
+bool SameNode(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 SerialDeviceList ListSerialDevices(const DeviceRoots& roots) {
@@ -65,18 +103,53 @@ SerialDeviceList ListSerialDevices(const DeviceRoots& roots) {
   }
   list.directory = roots.dev;
   list.stable = false;
-  const std::vector<std::string> nodes = EntryNames(roots.dev);
-  for (const std::string_view kind : kKinds) {
-    std::vector<std::pair<long, std::string>> found;
-    for (const std::string& name : nodes) {
-      const long number = NumberOf(name, kind);
-      if (number < 0 || (kind == kUartKind && !HasUart(roots, name))) continue;
-      found.emplace_back(number, name);
-    }
-    std::sort(found.begin(), found.end());
-    for (auto& [number, name] : found) list.names.push_back(std::move(name));
-  }
+  list.names = KindNodes(roots);
   return list;
+}
+
+std::vector<SerialDeviceFacts> DescribeSerialDevices(
+    const DeviceRoots& roots, const std::vector<PortDevice>& portDevices,
+    const std::function<DeviceHold(const std::string& path)>& hold) {
+  std::vector<SerialDeviceFacts> devices;
+  const auto entryFor = [&devices](const std::string& path) -> SerialDeviceFacts& {
+    for (SerialDeviceFacts& device : devices) {
+      if (device.path == path) return device;
+    }
+    SerialDeviceFacts& added = devices.emplace_back();
+    added.path = path;
+    return added;
+  };
+  for (const std::string& name : KindNodes(roots)) entryFor((fs::path(roots.dev) / name).string());
+
+  const fs::path byId = fs::path(roots.dev) / "serial" / "by-id";
+  std::vector<std::string> stableNames = EntryNames(byId);
+  std::sort(stableNames.begin(), stableNames.end());
+  for (const std::string& name : stableNames) {
+    // udev's links are relative ("../../ttyUSB0"); the node is named as /dev names it.
+    std::error_code error;
+    const fs::path target = fs::read_symlink(byId / name, error);
+    const fs::path node = error ? byId / name : (byId / target).lexically_normal();
+    entryFor(node.string()).stableNames.push_back(name);
+  }
+
+  for (const PortDevice& portDevice : portDevices) {
+    const auto same = std::find_if(devices.begin(), devices.end(), [&](const auto& device) {
+      return SameNode(device.path, portDevice.path);
+    });
+    std::error_code error;
+    if (same != devices.end()) {
+      same->ports.push_back(portDevice.port);
+    } else if (portDevice.named && fs::exists(portDevice.path, error)) {
+      entryFor(portDevice.path).ports.push_back(portDevice.port);
+    }
+  }
+
+  for (SerialDeviceFacts& device : devices) {
+    device.driver = DriverOf(roots, fs::path(device.path).filename().string());
+    device.mayOpen = faccessat(AT_FDCWD, device.path.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+    device.hold = hold(device.path);
+  }
+  return devices;
 }
 
 }  // namespace host

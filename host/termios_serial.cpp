@@ -18,10 +18,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 #include "host/command_line.h"
 #include "host/real_clock.h"
 #include "host/run_time.h"
+#include "host/serial_device_lock.h"
 
 namespace host {
 namespace {
@@ -118,6 +120,8 @@ PortTrouble TroubleOf(int error) {
     case ENXIO:
     case ENODEV:
       return PortTrouble::NoSerialPort;
+    case EISDIR:
+      return PortTrouble::Folder;
     default:
       return PortTrouble::None;
   }
@@ -134,23 +138,40 @@ bool IsPseudoTerminal(int fd) {
   return kind >= kFirstPtyMajor && kind <= kLastPtyMajor;
 }
 
+// Another program's exclusive mode, which refuses every open but root's.
+bool InExclusiveMode(int fd) {
+#ifdef TIOCGEXCL
+  int exclusive = 0;
+  return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 bool HungUp(int fd) {
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// The open devices as a run-time error finds them, without locks: each one's descriptor and the
-// settings Configure gave it. A slot's descriptor is -1 while it is free or being written.
+// The longest lock file name a run-time error removes; a longer one is left, stale.
+constexpr std::size_t kLockPathRoom = 256;
+
+// The open devices as a run-time error finds them, without locks: each one's descriptor, the
+// settings Configure gave it and its lock file. A slot's descriptor is -1 while it is free or
+// being written.
 struct OpenLine {
   std::atomic<int> fd{-1};
   termios settings{};
+  char lockFile[kLockPathRoom] = {};
 };
 constexpr int kOpenLines = 4;
 OpenLine openLines[kOpenLines];
 
 // Async-signal-safe: what is queued to send is thrown away (the exit does not wait for it), the
-// device gets its settings back, DTR and RTS drop and exclusive mode is given back. The
-// descriptors stay for the exit to close, which also lets go of the advisory locks.
+// device gets its settings back, DTR and RTS drop, exclusive mode is given back and the lock
+// file goes (no other program replaces a live one). The descriptors stay for the exit to close,
+// which also lets go of the advisory locks.
 void RestoreLinesWithoutLocks() {
   for (OpenLine& line : openLines) {
     const int fd = line.fd.load();
@@ -160,11 +181,13 @@ void RestoreLinesWithoutLocks() {
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIC, &lines);
     ioctl(fd, TIOCNXCL);
+    if (line.lockFile[0] != '\0') unlink(line.lockFile);
   }
 }
 
-// Notes the device's settings for RestoreLinesWithoutLocks (in the slot it has, or a free one).
-void NoteOpenLine(int fd, const termios& settings) {
+// Notes the device's settings for RestoreLinesWithoutLocks (in the slot it has, or a free one),
+// and its lock file when a new slot is taken.
+void NoteOpenLine(int fd, const termios& settings, const std::string& lockFile = {}) {
   for (OpenLine& line : openLines) {
     int expected = fd;
     if (!line.fd.compare_exchange_strong(expected, -1)) continue;
@@ -176,6 +199,9 @@ void NoteOpenLine(int fd, const termios& settings) {
     int expected = -1;
     if (!line.fd.compare_exchange_strong(expected, -2)) continue;
     line.settings = settings;
+    const std::size_t length = lockFile.size() < kLockPathRoom ? lockFile.size() : 0;
+    lockFile.copy(line.lockFile, length);
+    line.lockFile[length] = '\0';
     line.fd = fd;
     return;
   }
@@ -190,12 +216,13 @@ void ForgetOpenLine(int fd) {
 
 class TermiosDevice : public SerialDevice {
  public:
-  TermiosDevice(int fd, int wakeFd) : fd_(fd), wake_(wakeFd), holdsBack_(!IsPseudoTerminal(fd)) {
+  TermiosDevice(int fd, int wakeFd, DeviceLockFile lockFile)
+      : fd_(fd), wake_(wakeFd), lockFile_(std::move(lockFile)), holdsBack_(!IsPseudoTerminal(fd)) {
 #ifdef TIOCGICOUNT
     hasCounters_ = ioctl(fd_, TIOCGICOUNT, &seen_) == 0;
 #endif
     termios found{};
-    if (tcgetattr(fd_, &found) == 0) NoteOpenLine(fd_, found);
+    if (tcgetattr(fd_, &found) == 0) NoteOpenLine(fd_, found, lockFile_.Path());
     AddLockFreeRestore(RestoreLinesWithoutLocks);
   }
   ~TermiosDevice() override { Close(); }
@@ -330,11 +357,13 @@ class TermiosDevice : public SerialDevice {
       ioctl(fd_, TIOCMBIC, &lines);
     }
     ForgetOpenLine(fd_);
-    // Exclusive mode outlives the descriptor on a pseudo-terminal, so it is given back.
+    // Exclusive mode outlives the descriptor on a pseudo-terminal, so it is given back; Open
+    // took only a device that was not in exclusive mode, so the mode is this program's.
     ioctl(fd_, TIOCNXCL);
     flock(fd_, LOCK_UN);
     close(fd_);
     close(wake_);
+    lockFile_.Release();
     fd_ = -1;
     wake_ = -1;
   }
@@ -362,6 +391,7 @@ class TermiosDevice : public SerialDevice {
 
   int fd_;
   int wake_;
+  DeviceLockFile lockFile_;
   std::atomic<bool> gone_{false};
   LineSettings line_{};
   cc_t threshold_ = 1;
@@ -376,16 +406,42 @@ class TermiosDevice : public SerialDevice {
 
 }  // namespace
 
-std::string ComPortDevicePath(std::uint8_t port) {
+namespace {
+
+// The device KAVELLA_COMn names; null when it is unset or empty.
+const char* PortVariable(std::uint8_t port) {
   const std::string name = "KAVELLA_COM" + std::to_string(port);
   const char* chosen = std::getenv(name.c_str());
-  if (chosen != nullptr && *chosen != '\0') return chosen;
+  return chosen != nullptr && *chosen != '\0' ? chosen : nullptr;
+}
+
+}  // namespace
+
+std::string ComPortDevicePath(std::uint8_t port) {
+  if (const char* chosen = PortVariable(port)) return chosen;
   return "/dev/ttyS" + std::to_string(port - 1);
 }
+
+bool PortVariableSet(std::uint8_t port) { return PortVariable(port) != nullptr; }
 
 std::string SerialDevicePath(std::uint8_t port) {
   const std::string named = CommandLinePort();
   return named.empty() ? ComPortDevicePath(port) : named;
+}
+
+std::vector<PortDevice> PortDevicesInForce() {
+  std::vector<PortDevice> devices;
+  for (std::uint8_t port = 1; port <= 4; ++port) {
+    devices.push_back(
+        {.port = port, .path = ComPortDevicePath(port), .named = PortVariableSet(port)});
+  }
+  return devices;
+}
+
+std::vector<SerialDeviceFacts> TermiosSerialPorts::DescribeDevices() const {
+  return DescribeSerialDevices({}, PortDevicesInForce(), [this](const std::string& path) {
+    return HoldOnDevice(path, lockFolders_);
+  });
 }
 
 bool TermiosSerialPorts::Note(std::uint8_t port, PortTrouble trouble) {
@@ -408,43 +464,62 @@ bool TermiosSerialPorts::Detect(std::uint8_t port) {
   }
   const bool terminal = isatty(fd) != 0;
   close(fd);
-  return Note(port, terminal ? PortTrouble::None : PortTrouble::NoSerialPort);
+  return Note(port, terminal ? PortTrouble::None : PortTrouble::NotATerminal);
 }
 
 std::unique_ptr<SerialDevice> TermiosSerialPorts::Open(std::uint8_t port) {
-  const int fd = OpenNode(SerialDevicePath(port));
+  const std::string path = SerialDevicePath(port);
+  const int fd = OpenNode(path);
   if (fd < 0) {
     Note(port, TroubleOf(errno));
     return nullptr;
   }
-  if (isatty(fd) == 0) {
+  // Each refusal below closes the device again; none changes a setting of it.
+  const auto refuse = [&](PortTrouble trouble) -> std::unique_ptr<SerialDevice> {
     close(fd);
-    Note(port, PortTrouble::NoSerialPort);
+    Note(port, trouble);
     return nullptr;
-  }
+  };
+  if (isatty(fd) == 0) return refuse(PortTrouble::NotATerminal);
+  // Root's open succeeds even where another program has set exclusive mode: the mode is
+  // read back, and left as it is.
+  if (InExclusiveMode(fd)) return refuse(PortTrouble::InUse);
   int locked;
   do {
     locked = flock(fd, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    const int error = errno;
-    close(fd);
-    Note(port, TroubleOf(error));
-    return nullptr;
-  }
+  if (locked != 0) return refuse(TroubleOf(errno));
+  DeviceLockFile lockFile;
+  if (lockFile.Take(lockFolders_, path) != 0) return refuse(PortTrouble::InUse);
   // Failures from here on have no cause the user could act on.
-  Note(port, PortTrouble::None);
-  if (ioctl(fd, TIOCEXCL) != 0) {
-    close(fd);
-    return nullptr;
-  }
+  if (ioctl(fd, TIOCEXCL) != 0) return refuse(PortTrouble::None);
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {
     ioctl(fd, TIOCNXCL);
-    close(fd);
-    return nullptr;
+    return refuse(PortTrouble::None);
   }
-  return std::make_unique<TermiosDevice>(fd, wake);
+  Note(port, PortTrouble::None);
+  return std::make_unique<TermiosDevice>(fd, wake, std::move(lockFile));
+}
+
+DeviceHold HoldOnDevice(const std::string& path, const LockFolders& folders) {
+  if (const long pid = LiveLockHolder(folders, path); pid != 0) {
+    return {.kind = DeviceHold::Kind::LockFile, .pid = pid};
+  }
+  const int fd = OpenNode(path);
+  if (fd < 0) {
+    return {.kind = errno == EBUSY ? DeviceHold::Kind::ExclusiveMode : DeviceHold::Kind::NotKnown};
+  }
+  DeviceHold hold;
+  if (isatty(fd) == 0) {
+    hold.kind = DeviceHold::Kind::NotKnown;
+  } else if (InExclusiveMode(fd)) {
+    hold.kind = DeviceHold::Kind::ExclusiveMode;
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    hold.kind = errno == EWOULDBLOCK ? DeviceHold::Kind::AdvisoryLock : DeviceHold::Kind::NotKnown;
+  }
+  close(fd);  // which also lets go of the advisory lock taken to look
+  return hold;
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include "config/line_settings.h"
 #include "host/command_line.h"
 #include "host/serial_device.h"
+#include "host/termios_serial.h"
 #include "serial/serial_port.h"
 
 namespace {
@@ -28,10 +29,18 @@ ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port, DeviceNami
                         bool brief) {
   using host::PortTrouble;
   const ShortString variable = ShortString("KAVELLA_COM") + PortDigit(port);
-  ShortString advice = brief ? "check " + variable : "use --port or set " + variable;
-  // The variable does not count while --port names the device.
-  if (naming == DeviceNaming::CommandLine) {
-    advice = brief ? "check --port" : "check the device given to --port";
+  ShortString advice;
+  switch (naming) {
+    case DeviceNaming::PortsOwnDevice:
+      advice = brief ? "check " + variable : "use --port or set " + variable;
+      break;
+    case DeviceNaming::PortVariable:
+      advice = brief ? "check " + variable : "check " + variable + " or use --port";
+      break;
+    case DeviceNaming::CommandLine:
+      // The variable does not count while --port names the device.
+      advice = brief ? "check --port" : "check the device given to --port";
+      break;
   }
   switch (trouble) {
     case PortTrouble::PermissionDenied:
@@ -43,6 +52,10 @@ ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port, DeviceNami
       return " does not exist; " + advice;
     case PortTrouble::NoSerialPort:
       return ": no serial port; " + advice;
+    case PortTrouble::Folder:
+      return " is a folder, not a serial device; " + advice;
+    case PortTrouble::NotATerminal:
+      return " is not a terminal, so no serial port; " + advice;
     case PortTrouble::Disconnected:
       return " was disconnected";
     case PortTrouble::None:
@@ -51,19 +64,23 @@ ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port, DeviceNami
   return {};
 }
 
-DeviceNaming NamingInForce() {
-  return host::CommandLinePort().empty() ? DeviceNaming::PortVariable : DeviceNaming::CommandLine;
+DeviceNaming NamingInForce(std::uint8_t port) {
+  if (!host::CommandLinePort().empty()) return DeviceNaming::CommandLine;
+  return host::PortVariableSet(port) ? DeviceNaming::PortVariable : DeviceNaming::PortsOwnDevice;
 }
 
-// Tells the message for the port's trouble, if it had any the user can act on; for a device
-// that is not there or has no serial port behind it, also the devices that are.
-void ReportPortTrouble(std::uint8_t port, const PortTell& tell) {
-  const host::PortTrouble trouble = LastPortTrouble(port);
-  const ShortString text = PortTroubleText(trouble, port, PortDeviceName(port), NamingInForce());
+// Tells the message for the port's trouble, if it had any the user can act on; for a name
+// that leads to no serial device, also the devices that are there.
+void ReportPortTrouble(std::uint8_t port, const PortTell& tell, MessageRoom room) {
+  using host::PortTrouble;
+  const PortTrouble trouble = LastPortTrouble(port);
+  const ShortString text =
+      PortTroubleText(trouble, port, PortDeviceName(port), NamingInForce(port), room);
   if (text.empty()) return;
   tell(text);
-  if (trouble == host::PortTrouble::Missing || trouble == host::PortTrouble::NoSerialPort) {
-    tell(SerialDevicesText(host::TheSerialPorts().PresentDevices()));
+  if (trouble == PortTrouble::Missing || trouble == PortTrouble::NoSerialPort ||
+      trouble == PortTrouble::Folder || trouble == PortTrouble::NotATerminal) {
+    tell(SerialDevicesText(host::TheSerialPorts().PresentDevices(), room));
   }
 }
 
@@ -71,19 +88,19 @@ void ReportPortTrouble(std::uint8_t port, const PortTell& tell) {
 
 std::uint8_t ConfiguredPort() { return TranslateLineSettings(Configuration()).port; }
 
-bool DetectConfiguredPort(const PortTell& tell) {
+bool DetectConfiguredPort(const PortTell& tell, MessageRoom room) {
   const std::uint8_t port = ConfiguredPort();
   if (DetectUart(port)) return true;
   tell(ShortString("Error in Setup, port COM") + PortDigit(port) + " has not been detected");
-  ReportPortTrouble(port, tell);
+  ReportPortTrouble(port, tell, room);
   return false;
 }
 
-bool OpenConfiguredPort(const std::string& job, const PortTell& tell) {
+bool OpenConfiguredPort(const std::string& job, const PortTell& tell, MessageRoom room) {
   const ConfiguredLine line = TranslateLineSettings(Configuration());
   if (!OpenPort(line.port, kRingSize, kRingSize)) {
     tell(ShortString("Error initialising port COM") + PortDigit(line.port));
-    ReportPortTrouble(line.port, tell);
+    ReportPortTrouble(line.port, tell, room);
     return false;
   }
   SetLineParams(line.port, line.line);
@@ -91,25 +108,33 @@ bool OpenConfiguredPort(const std::string& job, const PortTell& tell) {
   return true;
 }
 
-void ReportLostDevice(std::uint8_t port, LinkOutcome outcome, const PortTell& tell) {
+void ReportLostDevice(std::uint8_t port, LinkOutcome outcome, const PortTell& tell,
+                      MessageRoom room) {
   if (outcome == LinkOutcome::Completed || !DeviceGone(port)) return;
   tell(PortTroubleText(host::PortTrouble::Disconnected, port, PortDeviceName(port),
-                       NamingInForce()));
+                       NamingInForce(port), room));
 }
 
 ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const ShortString& device,
-                            DeviceNaming naming) {
+                            DeviceNaming naming, MessageRoom room) {
   const ShortString tail = TroubleTail(trouble, port, naming, false);
   if (tail.empty()) return {};
-  if (device.size() + tail.size() <= kMessageWidth) return device + tail;
+  if (room == MessageRoom::Whole || device.size() + tail.size() <= kMessageWidth) {
+    return device + tail;
+  }
   const ShortString briefTail = TroubleTail(trouble, port, naming, true);
-  const auto room = static_cast<std::uint16_t>(kMessageWidth - briefTail.size());
-  return ShortenText(device, room) + briefTail;
+  const auto width = static_cast<std::uint16_t>(kMessageWidth - briefTail.size());
+  return ShortenText(device, width) + briefTail;
 }
 
-ShortString SerialDevicesText(const host::SerialDeviceList& devices) {
+ShortString SerialDevicesText(const host::SerialDeviceList& devices, MessageRoom room) {
   const std::vector<std::string>& names = devices.names;
   if (names.empty()) return "No serial devices found: plug in the adapter";
+  if (room == MessageRoom::Whole) {
+    ShortString text = (devices.stable ? "In " : "Serial devices in ") + devices.directory + ": ";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : "") + names[i];
+    return text;
+  }
   // /dev/serial/by-id says itself what its names are, and they are long.
   const ShortString lead = (devices.stable ? "In " : "Serial devices in ") +
                            ShortenText(devices.directory, kLongestDirectory) + ": ";
@@ -118,7 +143,7 @@ ShortString SerialDevicesText(const host::SerialDeviceList& devices) {
   };
   // The characters the first `shown` names have between the lead and the count of the rest;
   // none when their separators alone would not fit.
-  const auto room = [&](std::size_t shown) {
+  const auto roomFor = [&](std::size_t shown) {
     const std::size_t taken = lead.size() + more(shown).size() + 2 * (shown - 1);
     return taken < kMessageWidth ? kMessageWidth - taken : 0;
   };
@@ -129,7 +154,7 @@ ShortString SerialDevicesText(const host::SerialDeviceList& devices) {
   };
   // As many names as leave each of them its shortest width.
   std::size_t shown = names.size();
-  while (shown > 1 && needed(shown) > room(shown)) --shown;
+  while (shown > 1 && needed(shown) > roomFor(shown)) --shown;
 
   // The shorter names take their whole width first; the longer ones share what is left.
   std::vector<std::size_t> order(shown);
@@ -137,7 +162,7 @@ ShortString SerialDevicesText(const host::SerialDeviceList& devices) {
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return names[a].size() < names[b].size(); });
   std::vector<std::size_t> widths(shown);
-  std::size_t left = room(shown);
+  std::size_t left = roomFor(shown);
   for (std::size_t k = 0; k < shown; ++k) {
     const std::size_t i = order[k];
     widths[i] = std::min(names[i].size(), left / (shown - k));

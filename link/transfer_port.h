@@ -17,31 +17,38 @@
 // Where a step's messages go: one call for each, in order.
 using PortTell = std::function<void(const ShortString& message)>;
 
+// The room a message has: a message box's 66 characters, into which long names are fitted,
+// or a line of its own on standard error, which takes every name whole.
+enum class MessageRoom { Box, Whole };
+
 // The port of the configuration, 1 to 4 (COM1 when the record holds something else).
 std::uint8_t ConfiguredPort();
 // True when a UART answers at the configured port; otherwise shows "Error in Setup, port COMn
 // has not been detected" and the port's trouble.
-[[nodiscard]] bool DetectConfiguredPort(const PortTell& tell);
+[[nodiscard]] bool DetectConfiguredPort(const PortTell& tell, MessageRoom room = MessageRoom::Box);
 // Opens the configured port with 256-byte rings, sets its line from the configuration and
 // starts the wire trace of job ("upload", "download") when the program keeps one; otherwise
 // shows "Error initialising port COMn" and the port's trouble, and gives false.
-[[nodiscard]] bool OpenConfiguredPort(const std::string& job, const PortTell& tell);
+[[nodiscard]] bool OpenConfiguredPort(const std::string& job, const PortTell& tell,
+                                      MessageRoom room = MessageRoom::Box);
 // After an exchange that did not complete: shows that the port's device was disconnected, when
 // it went away. A device that goes once the transfer has completed (a register switched off
 // after its EOT, a peer that closes its end) lost nothing.
-void ReportLostDevice(std::uint8_t port, LinkOutcome outcome, const PortTell& tell);
+void ReportLostDevice(std::uint8_t port, LinkOutcome outcome, const PortTell& tell,
+                      MessageRoom room = MessageRoom::Box);
 
-// Who named the port's device: its variable KAVELLA_COMn (or, unset, the port's own device),
-// or --port on the command line, which the advice then points at instead.
-enum class DeviceNaming { PortVariable, CommandLine };
+// Who named the port's device, which the advice points at: nobody (the port's own device,
+// /dev/ttyS0 for COM1), its variable KAVELLA_COMn, or --port on the command line.
+enum class DeviceNaming { PortsOwnDevice, PortVariable, CommandLine };
 
 // The message that names port's device and the trouble it had, with what the user can do;
-// empty for None. Beside a device name too long for the whole of it in a message box the
-// advice is briefer, and a name too long even for that is shortened in its middle, so that
-// the cause and the advice always fit.
+// empty for None. In a box, beside a device name too long for the whole of it the advice is
+// briefer, and a name too long even for that is shortened in its middle, so that the cause
+// and the advice always fit.
 ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const ShortString& device,
-                            DeviceNaming naming);
+                            DeviceNaming naming, MessageRoom room = MessageRoom::Box);
 // The message that lists the serial devices present, for a user whose port's device is not
-// there: "Serial devices in /dev: ttyUSB0, ttyS0", with names shortened in their middle
-// and " and 3 more" where they do not all fit the box, or that there are none.
-ShortString SerialDevicesText(const host::SerialDeviceList& devices);
+// there: "Serial devices in /dev: ttyUSB0, ttyS0", or that there are none. In a box, names
+// are shortened in their middle and " and 3 more" stands for those that do not fit.
+ShortString SerialDevicesText(const host::SerialDeviceList& devices,
+                              MessageRoom room = MessageRoom::Box);

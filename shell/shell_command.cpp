@@ -13,6 +13,7 @@
 #include "shell/download_command.h"
 #include "shell/exit_status.h"
 #include "shell/info_command.h"
+#include "shell/ports_command.h"
 #include "shell/upload_command.h"
 
 namespace {
@@ -23,10 +24,8 @@ struct Command {
 };
 
 constexpr std::array kCommands{
-    Command{"upload", RunUpload},
-    Command{"download", RunDownload},
-    Command{"info", RunInfo},
-    Command{"diff", RunDiff},
+    Command{"upload", RunUpload}, Command{"download", RunDownload}, Command{"info", RunInfo},
+    Command{"diff", RunDiff},     Command{"ports", RunPorts},
 };
 
 // A misspelling this near a command's name is taken for it in the suggestion.

@@ -30,13 +30,27 @@ void ApplyLineOptions(const TransferOptions& options, ConfigRecord& config) {
   if (options.stopBits) config.stopBits = *options.stopBits;
 }
 
-// --port and --trace go to the host's command line, where the port steps and the trace look.
-void SetHostCommandLine(const TransferOptions& options) {
-  std::vector<std::string> words = {"kavella"};
-  words.insert(words.end(), options.hostArguments.begin(), options.hostArguments.end());
+std::vector<char*> Words(std::vector<std::string>& words) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
-  host::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  return argv;
+}
+
+// --port and --trace go to the host's command line, where the port steps and the trace look.
+// "--port COMn" is the port itself for this run, in place of the configuration's, so that
+// every message names the port and the device in use, and the advice its variable.
+void SetHostCommandLine(const TransferOptions& options, ConfigRecord& config) {
+  std::vector<std::string> words = {"kavella"};
+  for (const std::string& argument : options.hostArguments) {
+    std::vector<std::string> alone = {"kavella", argument};
+    const int port = host::ReadCommandLine(2, Words(alone).data()).comPort;
+    if (port > 0) {
+      config.serialPort = static_cast<std::uint8_t>(port);
+    } else {
+      words.push_back(argument);
+    }
+  }
+  host::SetCommandLine(static_cast<int>(words.size()), Words(words).data());
 }
 
 }  // namespace
@@ -61,10 +75,15 @@ std::optional<ExitStatus> PrepareTransfer(const TransferOptions& options, const 
   CreateCountryInfo();
   LoadConfiguration(TellOnStandardError);
   ApplyLineOptions(options, Configuration());
-  SetHostCommandLine(options);
+  SetHostCommandLine(options, Configuration());
   if (!OpenRequestedTrace()) return ExitStatus::FileTrouble;
-  if (!DetectConfiguredPort(TellOnStandardError)) return ExitStatus::PortTrouble;
-  if (!OpenConfiguredPort(job, TellOnStandardError)) return ExitStatus::PortTrouble;
+  // A line of standard error takes the device's name whole, however long.
+  if (!DetectConfiguredPort(TellOnStandardError, MessageRoom::Whole)) {
+    return ExitStatus::PortTrouble;
+  }
+  if (!OpenConfiguredPort(job, TellOnStandardError, MessageRoom::Whole)) {
+    return ExitStatus::PortTrouble;
+  }
   return std::nullopt;
 }
 

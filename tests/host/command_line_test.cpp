@@ -34,6 +34,7 @@ struct Row {
   std::vector<std::string> arguments;
   const char* tail = "";
   const char* port = "";
+  int comPort = 0;
   const char* trace = "";
   const char* problem = "";
 };
@@ -50,8 +51,8 @@ TEST(ReadCommandLine, TakesPortInItsFormsAndNamesItsMistakes) {
       {.arguments = {"--port=/dev/Serial/by-id/usb-S1-Bc"}, .port = "/dev/Serial/by-id/usb-S1-Bc"},
       {.arguments = {"/c", "--port", "/dev/S/B/C"}, .tail = " /c", .port = "/dev/S/B/C"},
       // COM1 to COM4 in any case: the device the port stands for.
-      {.arguments = {"--port", "com2"}, .port = "/dev/ttyS1"},
-      {.arguments = {"--port=Com3"}, .port = "/dev/ttyUSB5"},
+      {.arguments = {"--port", "com2"}, .port = "/dev/ttyS1", .comPort = 2},
+      {.arguments = {"--port=Com3"}, .port = "/dev/ttyUSB5", .comPort = 3},
       {.arguments = {"--port", "COM12"}, .problem = "--port COM12: the ports are COM1 to COM4"},
       {.arguments = {"--port", "COM0"}, .problem = "--port COM0: the ports are COM1 to COM4"},
       {.arguments = {"--port", "COM1X"}, .port = "COM1X"},
@@ -81,6 +82,7 @@ TEST(ReadCommandLine, TakesPortInItsFormsAndNamesItsMistakes) {
     if (line.problem.empty()) {
       EXPECT_EQ(line.tail, row.tail);
       EXPECT_EQ(line.portDevice, row.port);
+      EXPECT_EQ(line.comPort, row.comPort);
       EXPECT_EQ(line.traceFile, row.trace);
     }
   }

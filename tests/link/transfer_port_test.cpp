@@ -1,5 +1,6 @@
 // The message that follows a port's own error: it names the device and the cause, and tells
-// what to do, all within the 66 characters of a message box, however long the device's name.
+// what to do, all within the 66 characters of a message box, however long the device's name;
+// on a line of its own, whole.
 #include "link/transfer_port.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ struct TroubleCase {
   PortTrouble trouble;
   std::uint8_t port = 1;
   const char* device;
-  DeviceNaming naming = DeviceNaming::PortVariable;
+  DeviceNaming naming = DeviceNaming::PortsOwnDevice;
   const char* text;
 };
 
@@ -67,6 +68,16 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
       {.trouble = PortTrouble::PermissionDenied,
        .device = kLongPath,
        .text = "/dev/seria...f00-port0: permission denied; add the user to dialout"},
+      // A device that the port's variable named: the advice is to check it, not to set it.
+      {.trouble = PortTrouble::Missing,
+       .device = "/dev/ttyUSB0",
+       .naming = DeviceNaming::PortVariable,
+       .text = "/dev/ttyUSB0 does not exist; check KAVELLA_COM1 or use --port"},
+      {.trouble = PortTrouble::NotATerminal,
+       .port = 2,
+       .device = "/dev/null",
+       .naming = DeviceNaming::PortVariable,
+       .text = "/dev/null is not a terminal, so no serial port; check KAVELLA_COM2"},
       // A device that --port named: the advice points there, not at the variable.
       {.trouble = PortTrouble::Missing,
        .port = 2,
@@ -81,6 +92,14 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
        .device = kLongPath,
        .naming = DeviceNaming::CommandLine,
        .text = "/dev/serial/by-id...0285BI-if00-port0 does not exist; check --port"},
+      {.trouble = PortTrouble::Folder,
+       .device = "/tmp",
+       .naming = DeviceNaming::CommandLine,
+       .text = "/tmp is a folder, not a serial device; check --port"},
+      {.trouble = PortTrouble::NotATerminal,
+       .device = "/etc/passwd",
+       .naming = DeviceNaming::CommandLine,
+       .text = "/etc/passwd is not a terminal, so no serial port; check --port"},
       {.trouble = PortTrouble::InUse,
        .device = "/dev/ttyUSB0",
        .naming = DeviceNaming::CommandLine,
@@ -107,8 +126,31 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
   }
 }
 
+// On a line of its own the name stays whole, however long, with the whole advice.
+TEST(PortTroubleTextTest, OnALineOfItsOwnTheNameAndTheAdviceStayWhole) {
+  const TroubleCase cases[] = {
+      {.trouble = PortTrouble::Missing,
+       .port = 3,
+       .device = kLongPath,
+       .naming = DeviceNaming::PortVariable,
+       .text = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 does not exist; "
+               "check KAVELLA_COM3 or use --port"},
+      {.trouble = PortTrouble::PermissionDenied,
+       .device = kLongPath,
+       .text = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: permission "
+               "denied; add the user to the dialout group"},
+      {.trouble = PortTrouble::Disconnected,
+       .device = "/dev/serial/by-id/usb-Ünïcode-port0",
+       .text = "/dev/serial/by-id/usb-Ünïcode-port0 was disconnected"},
+  };
+  for (const TroubleCase& c : cases) {
+    EXPECT_EQ(PortTroubleText(c.trouble, c.port, c.device, c.naming, MessageRoom::Whole), c.text);
+  }
+}
+
 TEST(PortTroubleTextTest, NothingToTellWithoutACause) {
-  for (const DeviceNaming naming : {DeviceNaming::PortVariable, DeviceNaming::CommandLine}) {
+  for (const DeviceNaming naming :
+       {DeviceNaming::PortsOwnDevice, DeviceNaming::PortVariable, DeviceNaming::CommandLine}) {
     EXPECT_EQ(PortTroubleText(PortTrouble::None, 1, "/dev/ttyS0", naming), "");
     EXPECT_EQ(PortTroubleText(PortTrouble::None, 1, kLongPath, naming), "");
   }
@@ -168,6 +210,28 @@ TEST(SerialDevicesTextTest, NamesWhatIsThereWithinTheBox) {
     const ShortString text = SerialDevicesText(c.devices);
     EXPECT_EQ(text, c.text);
     EXPECT_LE(text.size(), kBoxWidth);
+  }
+}
+
+TEST(SerialDevicesTextTest, OnALineOfItsOwnEveryNameStandsWhole) {
+  const char* const kFtdi = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  const char* const kProlific = "usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0";
+  const ListCase cases[] = {
+      {.what = "nothing",
+       .devices = {.directory = "/dev", .names = {}},
+       .text = "No serial devices found: plug in the adapter"},
+      {.what = "long stable names",
+       .devices = {.directory = "/dev/serial/by-id", .names = {kFtdi, kProlific}, .stable = true},
+       .text = "In /dev/serial/by-id: usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0, "
+               "usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0"},
+      {.what = "more than a box holds",
+       .devices = {.directory = "/dev", .names = Numbered("ttyS", 12)},
+       .text = "Serial devices in /dev: ttyS0, ttyS1, ttyS2, ttyS3, ttyS4, ttyS5, ttyS6, ttyS7, "
+               "ttyS8, ttyS9, ttyS10, ttyS11"},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SerialDevicesText(c.devices, MessageRoom::Whole), c.text);
   }
 }
 

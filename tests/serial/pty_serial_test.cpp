@@ -1,26 +1,32 @@
 // The driver on a real pseudo-terminal: the test holds the master side (the register's end of
-// the cable) and points COM1 at the slave.
+// the cable) and points COM1 at the slave; the ports keep their lock files in a folder of the
+// test's own.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "host/serial_device.h"
+#include "host/termios_serial.h"
 #include "host/wire_trace.h"
 #include "serial/serial_port.h"
 #include "tests/serial/port_steps.h"
@@ -33,7 +39,13 @@ using namespace std::chrono_literals;
 class PtySerialTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::UseSerialPorts(host::SystemSerialPorts());
+    lockFolder_ =
+        (std::filesystem::temp_directory_path() / ("kavella-locks-" + std::to_string(getpid())))
+            .string();
+    std::filesystem::remove_all(lockFolder_);
+    std::filesystem::create_directories(lockFolder_);
+    ports_ = std::make_unique<host::TermiosSerialPorts>(host::LockFolders{lockFolder_});
+    host::UseSerialPorts(*ports_);
     ResetSerialPorts();
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master_, 0);
@@ -49,6 +61,8 @@ class PtySerialTest : public ::testing::Test {
     if (master_ >= 0) close(master_);
     unsetenv("KAVELLA_COM1");
     unsetenv("KAVELLA_COM2");
+    host::UseSerialPorts(host::SystemSerialPorts());
+    std::filesystem::remove_all(lockFolder_);
   }
 
   void WriteMaster(const std::string& bytes) {
@@ -91,6 +105,8 @@ class PtySerialTest : public ::testing::Test {
 
   int master_ = -1;
   std::string slave_;
+  std::string lockFolder_;
+  std::unique_ptr<host::TermiosSerialPorts> ports_;
 };
 
 // Every byte value, the control codes of the link and XON/XOFF among them, passes untouched.
@@ -220,7 +236,9 @@ TEST_F(PtySerialTest, DevicesThatAreNoSerialPortsAreNotDetected) {
     host::PortTrouble trouble;
   };
   for (const Case& c :
-       {Case{.path = file, .trouble = host::PortTrouble::NoSerialPort},
+       {Case{.path = file, .trouble = host::PortTrouble::NotATerminal},
+        Case{.path = "/dev/null", .trouble = host::PortTrouble::NotATerminal},
+        Case{.path = "/tmp", .trouble = host::PortTrouble::Folder},
         Case{.path = "/nonexistent", .trouble = host::PortTrouble::Missing},
         Case{.path = "/nonexistent/ttyS9", .trouble = host::PortTrouble::Missing},
         Case{.path = std::string(file) + "/ttyS9", .trouble = host::PortTrouble::Missing}}) {
@@ -301,6 +319,115 @@ TEST_F(PtySerialTest, ADeviceThatCannotBeHadTellsWhy) {
   ASSERT_EQ(chmod(slave_.c_str(), 0666), 0);
   EXPECT_EQ(CausesForOrdinaryUser(slave_), Causes(PortTrouble::InUse, PortTrouble::InUse));
   ClosePort(1);
+}
+
+// Root's open ignores exclusive mode, so the mode is read back: the device is in use, and the
+// other program keeps its exclusive hold after this one has looked.
+TEST_F(PtySerialTest, AnotherProgramsExclusiveModeIsRespectedAlsoByRoot) {
+  const int held = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(ioctl(held, TIOCEXCL), 0);
+  EXPECT_FALSE(OpenPort(1, 256, 256));
+  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::InUse);
+  EXPECT_EQ(host::HoldOnDevice(slave_, {lockFolder_}).kind, host::DeviceHold::Kind::ExclusiveMode);
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(held, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+
+  ASSERT_EQ(ioctl(held, TIOCNXCL), 0);
+  EXPECT_EQ(host::HoldOnDevice(slave_, {lockFolder_}).kind, host::DeviceHold::Kind::None);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(host::HoldOnDevice(slave_, {lockFolder_}).kind, host::DeviceHold::Kind::AdvisoryLock);
+  close(held);
+  ASSERT_TRUE(OpenPort(1, 256, 256));
+  ClosePort(1);
+}
+
+std::string LockText(long pid) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%10ld\n", pid);
+  return text;
+}
+
+// A process id that no process has: a child's, once it has ended.
+long EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::optional<std::string> FileText(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Another program's live lock file (under the node's name, or the name of a link to it that the
+// program was given) holds the device; a stale one or none does not, and then the port's own
+// file holds it while it is open and is gone once it is closed.
+TEST_F(PtySerialTest, LockFilesOfOtherProgramsAreRespectedAndOursLastsWhileThePortIsOpen) {
+  const std::string link = lockFolder_ + "/ttyUSB7";
+  ASSERT_EQ(symlink(slave_.c_str(), link.c_str()), 0);
+  const std::string nodeLock =
+      lockFolder_ + "/LCK.." + std::filesystem::path(slave_).filename().string();
+  const std::string linkLock = lockFolder_ + "/LCK..ttyUSB7";
+  setenv("KAVELLA_COM1", link.c_str(), 1);
+  struct Case {
+    const char* what;
+    std::string lockFile = {};  // none: empty
+    std::string text = {};
+    bool opens;
+  };
+  const long live = getppid();
+  const Case cases[] = {
+      {.what = "none", .opens = true},
+      {.what = "live", .lockFile = nodeLock, .text = LockText(live), .opens = false},
+      {.what = "live, by the link's name",
+       .lockFile = linkLock,
+       .text = LockText(live),
+       .opens = false},
+      {.what = "without an id", .lockFile = nodeLock, .text = "busy\n", .opens = false},
+      {.what = "stale", .lockFile = nodeLock, .text = LockText(EndedProcess()), .opens = true},
+      {.what = "stale, as old programs wrote it",
+       .lockFile = linkLock,
+       .text = std::to_string(EndedProcess()) + "\n",
+       .opens = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.lockFile.empty()) std::ofstream(c.lockFile) << c.text;
+    const host::DeviceHold hold = host::HoldOnDevice(link, {lockFolder_});
+    if (c.opens) {
+      EXPECT_EQ(hold.kind, host::DeviceHold::Kind::None);
+      ASSERT_TRUE(OpenPort(1, 256, 256));
+      EXPECT_EQ(FileText(nodeLock), LockText(getpid()));
+      EXPECT_EQ(host::HoldOnDevice(link, {lockFolder_}).pid, 0) << "its own lock holds nothing";
+      ClosePort(1);
+      EXPECT_FALSE(std::filesystem::exists(nodeLock));
+    } else {
+      EXPECT_EQ(hold.kind, host::DeviceHold::Kind::LockFile);
+      EXPECT_EQ(hold.pid, c.text == "busy\n" ? -1 : live);
+      EXPECT_FALSE(OpenPort(1, 256, 256));
+      EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::InUse);
+      EXPECT_EQ(FileText(c.lockFile), c.text) << "another program's file stays";
+    }
+    std::filesystem::remove(c.lockFile);
+    std::filesystem::remove(nodeLock);
+  }
+  EXPECT_EQ(
+      std::vector<std::filesystem::path>(std::filesystem::directory_iterator(lockFolder_), {}),
+      std::vector<std::filesystem::path>{link})
+      << "no file of its own is left behind";
+}
+
+// Where no lock folder can be written the port is had without a lock file.
+TEST_F(PtySerialTest, APortIsHadWithoutALockFolder) {
+  host::TermiosSerialPorts ports({lockFolder_ + "/missing", "/proc"});
+  host::UseSerialPorts(ports);
+  ASSERT_TRUE(OpenPort(1, 256, 256));
+  ClosePort(1);
+  host::UseSerialPorts(*ports_);
 }
 
 double CpuSeconds() {
