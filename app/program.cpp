@@ -57,7 +57,7 @@ void EnterProgram(int argc, char** argv) {
   host::SetExitProcedures({FatalErrorReport, CloseDown});
 }
 
-void StartUp() {
+bool StartUp() {
   DisableDosBreak();
   CheckDosVersion();
   SetPrintScreenLock(true);
@@ -65,7 +65,7 @@ void StartUp() {
     // Nothing has touched the terminal.
     const std::string problem = host::TheTerminal().Problem();
     Complain(problem.empty() ? "no usable terminal" : problem);
-    host::Halt(1);
+    return false;
   }
   ChooseColourScheme();
   CreateCountryInfo();
@@ -74,6 +74,7 @@ void StartUp() {
   ShowBanner();
   BuildMainMenu();
   LoadConfiguration(MessageBox);
+  return true;
 }
 
 void ShutDown() {
@@ -83,15 +84,15 @@ void ShutDown() {
   ScreenDone();
 }
 
-void RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv) {
   EnterProgram(argc, argv);
   try {
-    StartUp();
+    if (!StartUp()) return host::EndProgram(1);
     MainLoop();
   } catch (const host::EndOfProgram&) {
     // Ended from outside: the way here removed an upload's incomplete file; the shutdown and
     // the exit procedures do the rest, as after Quit.
   }
   ShutDown();
-  host::Halt(0);
+  return host::EndProgram(0);
 }

@@ -139,13 +139,12 @@ void StopOtherThreads(pthread_t self) {
   }
 }
 
-[[noreturn]] void RunExitProcedures() {
+void RunExitProcedures() {
   // Each is taken off the list before it runs, so that a halt inside one goes on with the
   // next instead of running it again.
   for (ExitProcedure& procedure : exitProcedures) {
     if (ExitProcedure run = std::exchange(procedure, nullptr)) run();
   }
-  std::_Exit(TheTermination().exitCode);
 }
 
 void OnFault(int signal, siginfo_t* info, void* context) {
@@ -200,11 +199,14 @@ void SetExitProcedures(std::initializer_list<ExitProcedure> procedures) {
   }
 }
 
-void Halt(int code) {
+int EndProgram(int code) {
   TheTermination().exitCode = code;
   TheTermination().hasErrorAddress = false;
   RunExitProcedures();
+  return TheTermination().exitCode;
 }
+
+void Halt(int code) { std::_Exit(EndProgram(code)); }
 
 void RunError(int code, const void* address) {
   const pthread_t self = pthread_self();
@@ -231,6 +233,7 @@ void RunError(int code, const void* address) {
   StopOtherThreads(self);
   RunLockFreeRestores();
   RunExitProcedures();
+  std::_Exit(termination.exitCode);
 }
 
 void FatalStop(int code) { RunError(code, __builtin_return_address(0)); }

@@ -51,6 +51,19 @@ TEST(FatalStopDeathTest, ANormalHaltKeepsItsCode) {
       ::testing::ExitedWithCode(0), "");
 }
 
+int exitProceduresRun = 0;
+
+// The normal end comes back to its caller: the exit procedures have run once, no error
+// address is left for the report, and the code is the caller's.
+TEST(EndProgram, RunsTheExitProceduresOnceAndGivesTheCodeBack) {
+  host::SetExitProcedures({FatalErrorReport, [] { ++exitProceduresRun; }});
+  EXPECT_EQ(host::EndProgram(1), 1);
+  EXPECT_EQ(exitProceduresRun, 1);
+  EXPECT_FALSE(host::TheTermination().hasErrorAddress);
+  EXPECT_EQ(host::EndProgram(0), 0);
+  EXPECT_EQ(exitProceduresRun, 1);
+}
+
 }  // namespace
 
 // The sanitizers keep the fault signals for their own reports.
