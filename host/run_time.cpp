@@ -201,7 +201,7 @@ void SetExitProcedures(std::initializer_list<ExitProcedure> procedures) {
 
 int EndProgram(int code) {
   TheTermination().exitCode = code;
-  TheTermination().hasErrorAddress = false;
+  TheTermination().errorAddress.reset();
   RunExitProcedures();
   return TheTermination().exitCode;
 }
@@ -224,12 +224,9 @@ void RunError(int code, const void* address) {
   sigaction(SIGALRM, &watchdog, nullptr);
   alarm(kWatchdogSeconds);
 
-  const auto offset = reinterpret_cast<std::uintptr_t>(address) - LoadAddress();
   Termination& termination = TheTermination();
   termination.exitCode = code;
-  termination.hasErrorAddress = true;
-  termination.errorSegment = static_cast<std::uint16_t>(offset >> 16);
-  termination.errorOffset = static_cast<std::uint16_t>(offset & 0xFFFF);
+  termination.errorAddress = reinterpret_cast<std::uintptr_t>(address) - LoadAddress();
   StopOtherThreads(self);
   RunLockFreeRestores();
   RunExitProcedures();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 namespace host {
 
@@ -14,9 +15,9 @@ using ExitProcedure = void (*)();
 // The termination state that the exit procedures read.
 struct Termination {
   int exitCode = 0;
-  bool hasErrorAddress = false;
-  std::uint16_t errorSegment = 0;
-  std::uint16_t errorOffset = 0;
+  // The failing code location as its offset from the program's load address; none on a
+  // normal end.
+  std::optional<std::uintptr_t> errorAddress;
 };
 
 Termination& TheTermination();

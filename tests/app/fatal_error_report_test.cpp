@@ -28,8 +28,8 @@ TEST(FatalErrorMessage, NamesEveryCodeOfTheTable) {
   }
 }
 
-TEST(FatalErrorAddressLine, WritesSegmentAndOffsetInHex) {
-  EXPECT_EQ(FatalErrorAddressLine(0x0012, 0x03A4),
+TEST(FatalErrorAddressLine, WritesTheHighAndLowHalvesInHex) {
+  EXPECT_EQ(FatalErrorAddressLine(0x001203A4),
             "Internal process exception at address [ 0012 : 03A4 ]");
 }
 
@@ -59,7 +59,7 @@ TEST(EndProgram, RunsTheExitProceduresOnceAndGivesTheCodeBack) {
   host::SetExitProcedures({FatalErrorReport, [] { ++exitProceduresRun; }});
   EXPECT_EQ(host::EndProgram(1), 1);
   EXPECT_EQ(exitProceduresRun, 1);
-  EXPECT_FALSE(host::TheTermination().hasErrorAddress);
+  EXPECT_FALSE(host::TheTermination().errorAddress);
   EXPECT_EQ(host::EndProgram(0), 0);
   EXPECT_EQ(exitProceduresRun, 1);
 }
