@@ -59,7 +59,6 @@ void EnterProgram(int argc, char** argv) {
 
 bool StartUp() {
   DisableDosBreak();
-  CheckDosVersion();
   SetPrintScreenLock(true);
   if (!ScreenInit()) {
     // Nothing has touched the terminal.
