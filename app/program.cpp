@@ -58,8 +58,8 @@ void EnterProgram(int argc, char** argv) {
 }
 
 bool StartUp() {
-  DisableDosBreak();
-  SetPrintScreenLock(true);
+  // Neither Ctrl-C nor Ctrl-Break can end the program: the screen takes the terminal's input
+  // raw, without its signal keys. A terminal has no Print Screen key to lock.
   if (!ScreenInit()) {
     // Nothing has touched the terminal.
     const std::string problem = host::TheTerminal().Problem();
@@ -78,7 +78,6 @@ bool StartUp() {
 
 void ShutDown() {
   DisposeMenu();
-  SetPrintScreenLock(false);
   ReleaseCountryInfo();
   ScreenDone();
 }

@@ -11,10 +11,6 @@ bool OptionGiven(const ShortString& option) {
 
 bool FileExists(const ShortString& name) { return host::IsRegularFile(name); }
 
-void SetPrintScreenLock(bool) {}
-
-void DisableDosBreak() {}
-
 bool IsDosDeviceName(const ShortString& name) {
   static constexpr std::array<const char*, 12> kDeviceNames = {
       "CON", "NUL", "PRN", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"};
