@@ -69,7 +69,8 @@ bool StartUp() {
   ChooseColourScheme();
   CreateCountryInfo();
   SoundEffects = OptionGiven("/S");
-  SnowCheck = OptionGiven("/C") && !IsMonoScreen();
+  // "/C", the snow check of old colour adapters, stays accepted: the command line is the
+  // system's. A terminal has no retrace to wait for, so nothing reads it.
   ShowBanner();
   BuildMainMenu();
   LoadConfiguration(MessageBox);

@@ -1,7 +1,7 @@
 // The screen layer's mutable state in one place: the two save stacks and the screen taken
 // over, the open windows, the colour scheme, the switches from the command line and the
 // two-step key read's pending scan code. The program-wide names
-// (Scheme, SoundEffects, SnowCheck) refer into it.
+// (Scheme, SoundEffects) refer into it.
 #pragma once
 
 #include <cstdint>
@@ -40,12 +40,11 @@ struct ScreenState {
   std::vector<WindowEntry> windowStack;
   ColourScheme scheme = kColourScheme;
   bool soundEffects = false;
-  bool snowCheck = false;
   // The scan code of an extended key whose 0 the two-step read has given; 0 when none.
   std::uint8_t pendingScanCode = 0;
 };
 
 ScreenState& TheScreenState();
 // A fresh start: the stacks emptied without restoring anything, no window open, no screen taken
-// over, the colour scheme, sound and snow check off.
+// over, the colour scheme the colour one and the sound off.
 void ResetScreenState();

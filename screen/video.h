@@ -10,9 +10,6 @@
 #include "host/text_memory.h"
 #include "text/text.h"
 
-// Kept from the command line; a terminal has no retrace to wait for, so it changes nothing.
-extern bool& SnowCheck;
-
 void WriteAt(const ShortString& text, int col, int row, std::uint8_t attr);
 // Writes text like WriteAt; each marker character takes no cell and switches between attr
 // and hotAttr for the characters after it ("~F10~ OK": "F10" in hotAttr).
