@@ -23,11 +23,11 @@
 
 namespace {
 
-// The normal way out, after the shutdown or when the program halts before it ran: open ports
-// are closed and the user's screen comes back. After a run-time error none of it
-// runs: closing a port locks it, lets the queued bytes go and waits
-// for its pump, and the error may have struck with the port locked or on the pump itself; the
-// run time has already put the terminal and the lines back without locks.
+// The normal way out, after the shutdown or when the program found no terminal to start on:
+// open ports are closed and the user's screen comes back, before main returns and the static
+// objects go. After a run-time error none of it runs: closing a port locks it, lets the queued
+// bytes go and waits for its pump, and the error may have struck with the port locked or on
+// the pump itself; the run time has already put the terminal and the lines back without locks.
 void CloseDown() {
   if (host::RunTimeErrorRaised()) return;
   for (std::uint8_t port = 1; port <= 4; ++port) ClosePort(port);
