@@ -40,7 +40,7 @@ constexpr int kReportTop = 19;
 
 void FatalErrorReport() {
   host::Termination& termination = host::TheTermination();
-  if (!termination.hasErrorAddress) return;
+  if (!termination.errorAddress) return;
 
   // Leaving full-screen mode stands for setting the text mode, which cleared the screen; the
   // block is drawn on a blank 80-column area and printed on the normal screen so that it
@@ -48,12 +48,12 @@ void FatalErrorReport() {
   host::TheTerminal().Leave();
   host::Video().cells.fill(host::Cell{' ', 0x07});
   DrawFrame({4, kReportTop, 76, 25}, {.frameSet = 5, .frameAttr = 0x0F, .fillAttr = 0x07});
-  WriteAt(FatalErrorAddressLine(termination.errorSegment, termination.errorOffset), 10, 21, 0x0F);
+  WriteAt(FatalErrorAddressLine(*termination.errorAddress), 10, 21, 0x0F);
   WriteAt(FatalErrorMessage(termination.exitCode), 10, 23, 0x0F);
   const auto& cells = host::Video().cells;
   host::TheTerminal().PrintOnNormalScreen(&cells[(kReportTop - 1) * host::kColumns],
                                           (25 - kReportTop + 1) * host::kColumns);
-  termination.hasErrorAddress = false;
+  termination.errorAddress.reset();
 }
 
 ShortString FatalErrorMessage(int code) {
@@ -66,9 +66,11 @@ ShortString FatalErrorMessage(int code) {
   return "Undefined error code - [ " + std::to_string(code) + " ]";
 }
 
-ShortString FatalErrorAddressLine(std::uint16_t segment, std::uint16_t offset) {
-  const auto high = [](std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); };
-  const auto low = [](std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); };
-  return "Internal process exception at address [ " + HexByte(high(segment)) +
-         HexByte(low(segment)) + " : " + HexByte(high(offset)) + HexByte(low(offset)) + " ]";
+ShortString FatalErrorAddressLine(std::uintptr_t codeOffset) {
+  // The byte of the offset that begins at bit `shift`, as two digits.
+  const auto digits = [codeOffset](int shift) {
+    return HexByte(static_cast<std::uint8_t>(codeOffset >> shift));
+  };
+  return "Internal process exception at address [ " + digits(24) + digits(16) + " : " + digits(8) +
+         digits(0) + " ]";
 }

@@ -9,8 +9,11 @@
 // The report's message for an exit code ("Window system - stack memory allocation error").
 ShortString FatalErrorMessage(int code);
 
-// The address line: "Internal process exception at address [ SSSS : OOOO ]".
-ShortString FatalErrorAddressLine(std::uint16_t segment, std::uint16_t offset);
+// The address line of a code offset: "Internal process exception at address [ HHHH : LLLL ]".
+// The line's form is the system's, two groups of four digits that named a segment and an
+// offset; here they are the high and the low 16 bits of the offset (anything above 32 bits is
+// left out, and no program is that large).
+ShortString FatalErrorAddressLine(std::uintptr_t codeOffset);
 
 // The exit procedure that draws the report; on a normal end it does nothing.
 void FatalErrorReport();

@@ -6,5 +6,5 @@ int main(int argc, char** argv) {
   // The usage first: "kavella upload --help" asks for it too.
   if (const std::optional<int> code = AnswerUsageOption(argc, argv)) return *code;
   if (const auto status = RunShellCommand(argc, argv)) return *status;
-  RunProgram(argc, argv);
+  return RunProgram(argc, argv);
 }

@@ -23,12 +23,13 @@
 
 namespace {
 
-// The normal way out, after the shutdown or when the program halts before it ran: open ports
-// are closed and the user's screen comes back. After a run-time error none of it
-// runs: closing a port locks it, lets the queued bytes go and waits
-// for its pump, and the error may have struck with the port locked or on the pump itself; the
-// run time has already put the terminal and the lines back without locks. A trace file that
-// could not be written is told on the user's screen, which the full screen would cover.
+// The normal way out, after the shutdown or when the program found no terminal to start on:
+// open ports are closed and the user's screen comes back, before main returns and the static
+// objects go. After a run-time error none of it runs: closing a port locks it, lets the queued
+// bytes go and waits for its pump, and the error may have struck with the port locked or on
+// the pump itself; the run time has already put the terminal and the lines back without locks.
+// A trace file that could not be written is told on the user's screen, which the full screen
+// would cover.
 void CloseDown() {
   if (host::RunTimeErrorRaised()) return;
   for (std::uint8_t port = 1; port <= 4; ++port) ClosePort(port);
@@ -59,41 +60,41 @@ void EnterProgram(int argc, char** argv) {
   host::SetExitProcedures({FatalErrorReport, CloseDown});
 }
 
-void StartUp() {
-  DisableDosBreak();
-  CheckDosVersion();
-  SetPrintScreenLock(true);
+bool StartUp() {
+  // Neither Ctrl-C nor Ctrl-Break can end the program: the screen takes the terminal's input
+  // raw, without its signal keys. A terminal has no Print Screen key to lock.
   if (!ScreenInit()) {
     // Nothing has touched the terminal.
     const std::string problem = host::TheTerminal().Problem();
     Complain(problem.empty() ? "no usable terminal" : problem);
-    host::Halt(1);
+    return false;
   }
   ChooseColourScheme();
   CreateCountryInfo();
   SoundEffects = OptionGiven("/S");
-  SnowCheck = OptionGiven("/C") && !IsMonoScreen();
+  // "/C", the snow check of old colour adapters, stays accepted: the command line is the
+  // system's. A terminal has no retrace to wait for, so nothing reads it.
   ShowBanner();
   BuildMainMenu();
   LoadConfiguration(MessageBox);
+  return true;
 }
 
 void ShutDown() {
   DisposeMenu();
-  SetPrintScreenLock(false);
   ReleaseCountryInfo();
   ScreenDone();
 }
 
-void RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv) {
   EnterProgram(argc, argv);
   try {
-    StartUp();
+    if (!StartUp()) return host::EndProgram(1);
     MainLoop();
   } catch (const host::EndOfProgram&) {
     // Ended from outside: the way here removed an upload's incomplete file; the shutdown and
     // the exit procedures do the rest, as after Quit.
   }
   ShutDown();
-  host::Halt(0);
+  return host::EndProgram(0);
 }

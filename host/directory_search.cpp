@@ -49,7 +49,7 @@ FileTime LocalTime(fs::file_time_type modified) {
           std::chrono::file_clock::to_sys(modified)));
   tm local{};
   localtime_r(&seconds, &local);
-  return {.year = std::clamp(local.tm_year + 1900, 1980, 2107),
+  return {.year = local.tm_year + 1900,
           .month = local.tm_mon + 1,
           .day = local.tm_mday,
           .hour = local.tm_hour,
@@ -92,9 +92,7 @@ std::vector<SearchRecord> FindFiles(const std::string& mask) {
       error.clear();
       continue;
     }
-    records.push_back({LocalTime(modified),
-                       static_cast<std::uint32_t>(std::min<std::uintmax_t>(size, 0xFFFFFFFF)),
-                       std::move(name)});
+    records.push_back({LocalTime(modified), size, std::move(name)});
   }
   std::sort(records.begin(), records.end(),
             [](const SearchRecord& a, const SearchRecord& b) { return a.name < b.name; });

@@ -9,8 +9,7 @@
 
 namespace host {
 
-// A file's modification time as the clock on the wall showed it. The year is held to
-// 1980-2107, the years a DOS directory could give (an older file reads as of 1980).
+// A file's modification time as the clock on the wall showed it.
 struct FileTime {
   int year = 0;
   int month = 0;  // 1-12
@@ -24,7 +23,7 @@ struct FileTime {
 
 struct SearchRecord {
   FileTime time;  // all zeros in an empty record
-  std::uint32_t size = 0;
+  std::uintmax_t size = 0;
   std::string name;  // the whole name as the directory gives it
 };
 

@@ -1,8 +1,8 @@
 // The host layer's mutable state in one place: the text memory and the type-ahead queue, the
 // seams installed, the run time's termination and exit procedures, and what the command line or a
 // test put in place of the machine's own (the command tail and the device --port names, the
-// program's directory, the country settings, the serial ports, the DOS version). The signal
-// handlers' own flags stay with them.
+// program's directory, the country settings, the serial ports). The signal handlers' own flags
+// stay with them.
 #pragma once
 
 #include <array>
@@ -11,7 +11,6 @@
 
 #include "host/clock.h"
 #include "host/command_line.h"
-#include "host/dos_version.h"
 #include "host/key_queue.h"
 #include "host/locale.h"
 #include "host/run_time.h"
@@ -32,7 +31,6 @@ struct HostState {
   CommandLine commandLine;
   std::string programDirectory;            // empty: the executable's own
   std::optional<CountrySettings> country;  // none: the locale's
-  std::optional<DosVersion> dosVersion;    // none: no DOS
 };
 
 HostState& TheHostState();

@@ -139,13 +139,12 @@ void StopOtherThreads(pthread_t self) {
   }
 }
 
-[[noreturn]] void RunExitProcedures() {
+void RunExitProcedures() {
   // Each is taken off the list before it runs, so that a halt inside one goes on with the
   // next instead of running it again.
   for (ExitProcedure& procedure : exitProcedures) {
     if (ExitProcedure run = std::exchange(procedure, nullptr)) run();
   }
-  std::_Exit(TheTermination().exitCode);
 }
 
 void OnFault(int signal, siginfo_t* info, void* context) {
@@ -200,11 +199,14 @@ void SetExitProcedures(std::initializer_list<ExitProcedure> procedures) {
   }
 }
 
-void Halt(int code) {
+int EndProgram(int code) {
   TheTermination().exitCode = code;
-  TheTermination().hasErrorAddress = false;
+  TheTermination().errorAddress.reset();
   RunExitProcedures();
+  return TheTermination().exitCode;
 }
+
+void Halt(int code) { std::_Exit(EndProgram(code)); }
 
 void RunError(int code, const void* address) {
   const pthread_t self = pthread_self();
@@ -222,15 +224,13 @@ void RunError(int code, const void* address) {
   sigaction(SIGALRM, &watchdog, nullptr);
   alarm(kWatchdogSeconds);
 
-  const auto offset = reinterpret_cast<std::uintptr_t>(address) - LoadAddress();
   Termination& termination = TheTermination();
   termination.exitCode = code;
-  termination.hasErrorAddress = true;
-  termination.errorSegment = static_cast<std::uint16_t>(offset >> 16);
-  termination.errorOffset = static_cast<std::uint16_t>(offset & 0xFFFF);
+  termination.errorAddress = reinterpret_cast<std::uintptr_t>(address) - LoadAddress();
   StopOtherThreads(self);
   RunLockFreeRestores();
   RunExitProcedures();
+  std::_Exit(termination.exitCode);
 }
 
 void FatalStop(int code) { RunError(code, __builtin_return_address(0)); }

@@ -1,10 +1,12 @@
 // What the Pascal-style run time gave the program: the exit code, the error address, the
-// list of exit procedures, and the way a run-time error or a halt ends the program.
+// list of exit procedures, and the ways the program ends: normally through main, at once on a
+// refusal before it has taken anything, or as a run-time error.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 namespace host {
 
@@ -13,9 +15,9 @@ using ExitProcedure = void (*)();
 // The termination state that the exit procedures read.
 struct Termination {
   int exitCode = 0;
-  bool hasErrorAddress = false;
-  std::uint16_t errorSegment = 0;
-  std::uint16_t errorOffset = 0;
+  // The failing code location as its offset from the program's load address; none on a
+  // normal end.
+  std::optional<std::uintptr_t> errorAddress;
 };
 
 Termination& TheTermination();
@@ -31,7 +33,13 @@ void SetExitProcedures(std::initializer_list<ExitProcedure> procedures);
 // the one thing that unwinds; no failure is thrown.
 struct EndOfProgram {};
 
-// Ends the program normally with `code`: the exit procedures run, then the process exits.
+// The program's normal end with `code`: the exit procedures run and the code comes back for
+// main to return, so that the destructors of static objects and the C library's flush at exit
+// run as after any other program.
+[[nodiscard]] int EndProgram(int code);
+
+// Ends the process at once with `code` after the exit procedures, without coming back: for a
+// refusal before the program has taken anything.
 [[noreturn]] void Halt(int code);
 
 // Ends the program as a run-time error with `code` at the code location `address` (an

@@ -11,7 +11,6 @@ ScreenState state;
 // Bound to the state at constant initialization, so usable from the start of the program.
 ColourScheme& Scheme = state.scheme;
 bool& SoundEffects = state.soundEffects;
-bool& SnowCheck = state.snowCheck;
 
 ScreenState& TheScreenState() { return state; }
 

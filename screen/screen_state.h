@@ -1,6 +1,6 @@
 // The screen layer's mutable state in one place: the two save stacks and the screen taken
 // over, the open windows, the colour scheme and the switches from the command line. The
-// program-wide names (Scheme, SoundEffects, SnowCheck) refer into it.
+// program-wide names (Scheme, SoundEffects) refer into it.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +39,9 @@ struct ScreenState {
   std::vector<WindowEntry> windowStack;
   ColourScheme scheme = kColourScheme;
   bool soundEffects = false;
-  bool snowCheck = false;
 };
 
 ScreenState& TheScreenState();
 // A fresh start: the stacks emptied without restoring anything, no window open, no screen taken
-// over, the colour scheme, sound and snow check off.
+// over, the colour scheme the colour one and the sound off.
 void ResetScreenState();

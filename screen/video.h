@@ -11,9 +11,6 @@
 #include "screen/rect.h"
 #include "text/text.h"
 
-// Kept from the command line; a terminal has no retrace to wait for, so it changes nothing.
-extern bool& SnowCheck;
-
 void WriteAt(const ShortString& text, int col, int row, std::uint8_t attr);
 
 // The two attributes of a WriteHot text and the character that switches between them.

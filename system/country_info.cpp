@@ -10,9 +10,6 @@
 
 namespace {
 
-// There is no country code on this host; 1 is the code DOS gave by default.
-constexpr std::int16_t kDefaultCountryCode = 1;
-
 std::optional<CountryInfo>& Kept() { return TheSystemState().country; }
 
 ShortString YearText(int year) { return std::to_string(year); }
@@ -58,9 +55,7 @@ std::uint8_t CountryInfo::TimeFormat() const {
   return static_cast<std::uint8_t>(formats.timeFormat);
 }
 
-void CreateCountryInfo() {
-  Kept() = CountryInfo{.CountryCode = kDefaultCountryCode, .formats = host::CountryFromLocale()};
-}
+void CreateCountryInfo() { Kept() = CountryInfo{.formats = host::CountryFromLocale()}; }
 
 void ReleaseCountryInfo() { Kept().reset(); }
 

@@ -8,9 +8,9 @@
 #include "host/locale.h"
 #include "text/text.h"
 
-// The country code and the country's formats, as DOS's country information gave them.
+// The country's formats of dates and times; the four accessors give them as the values of
+// DOS's country information.
 struct CountryInfo {
-  std::int16_t CountryCode = -1;
   host::CountrySettings formats;
 
   // 0 month-day-year, 1 day-month-year, 2 year-month-day.

@@ -1,26 +1,14 @@
 // The few operating-system services the program needs outside the screen and keyboard: the
-// start-up version check, standard output, the file test, the print-screen lock, the Ctrl-Break
-// switch and the device-name test. The DOS-only ones do nothing here.
+// command-line options, the file test and the device-name test.
 #pragma once
 
 #include "text/text.h"
 
-// The start-up check of the DOS version (host/dos_version.h): below 3.30 the refusal goes to
-// standard output and the program ends with exit code 1. Without DOS it passes.
-void CheckDosVersion();
-
 // The command line holds option (such as "/B") anywhere, in any case.
 bool OptionGiven(const ShortString& option);
 
-// Writes the characters of text to standard output in one write and flushes them.
-void WriteStdout(const ShortString& text);
-
 // The name, exactly as passed, is an existing regular file (or a link to one).
 bool FileExists(const ShortString& name);
-
-// No print-screen key and no Ctrl-Break check exist on a terminal: both do nothing.
-void SetPrintScreenLock(bool on);
-void DisableDosBreak();
 
 // One of the reserved device names ("CON", "NUL", "PRN", "AUX", "LPT1"-"LPT3", "COM1"-"COM4",
 // "CLOCK$"), in any case, with or without one trailing ":".

@@ -43,20 +43,17 @@ ShortString ShortenText(const ShortString& text, std::uint16_t width) {
   // The head keeps Half - 1 characters; the tail fills the rest of the width after the dots.
   const int tailIndex = width % 2 == 1 ? length - half + 2 : length - half + 3;
   const int tailCount = width % 2 == 1 ? half - 1 : half - 2;
-  return CopyText(text, 1, static_cast<std::int16_t>(half - 1)) + "..." +
-         CopyText(text, static_cast<std::int16_t>(tailIndex), static_cast<std::int16_t>(tailCount));
+  return CopyText(text, 1, half - 1) + "..." + CopyText(text, tailIndex, tailCount);
 }
 
-ShortString CopyText(const ShortString& text, std::int16_t index, std::int16_t count) {
-  const int from = std::max<int>(index, 1);
-  const int take = std::max<int>(count, 0);
-  if (from > static_cast<int>(text.size())) return {};
-  return text.substr(from - 1, take);
+ShortString CopyText(const ShortString& text, int index, int count) {
+  const auto from = static_cast<std::size_t>(std::max(index, 1));
+  if (from > text.size()) return {};
+  return text.substr(from - 1, static_cast<std::size_t>(std::max(count, 0)));
 }
 
-std::uint8_t FindText(const ShortString& sub, const ShortString& text) {
+std::size_t FindText(const ShortString& sub, const ShortString& text) {
   if (sub.empty()) return 0;
   const std::size_t found = text.find(sub);
-  if (found == ShortString::npos || found >= kShortStringCapacity) return 0;
-  return static_cast<std::uint8_t>(found + 1);
+  return found == ShortString::npos ? 0 : found + 1;
 }

@@ -3,6 +3,7 @@
 // 255.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,7 +27,10 @@ char UpperCaseLetter(char ch);
 // fit are left unchanged.
 ShortString ShortenText(const ShortString& text, std::uint16_t width);
 
-// The clamped substring: Index is 1-based; out-of-range parts are clamped, never an error.
-ShortString CopyText(const ShortString& text, std::int16_t index, std::int16_t count);
-// 1-based position of the first occurrence of sub in text; 0 when sub is empty or absent.
-std::uint8_t FindText(const ShortString& sub, const ShortString& text);
+// Positions in the two below count from 1, as the columns of a field and the cuts of
+// ShortenText do.
+// The clamped substring: at most count characters from index on. An index below 1 counts as
+// 1 and a negative count as 0; an index past the end gives the empty text, never an error.
+ShortString CopyText(const ShortString& text, int index, int count);
+// The position of the first occurrence of sub in text; 0 when sub is empty or absent.
+std::size_t FindText(const ShortString& sub, const ShortString& text);

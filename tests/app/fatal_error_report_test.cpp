@@ -28,8 +28,8 @@ TEST(FatalErrorMessage, NamesEveryCodeOfTheTable) {
   }
 }
 
-TEST(FatalErrorAddressLine, WritesSegmentAndOffsetInHex) {
-  EXPECT_EQ(FatalErrorAddressLine(0x0012, 0x03A4),
+TEST(FatalErrorAddressLine, WritesTheHighAndLowHalvesInHex) {
+  EXPECT_EQ(FatalErrorAddressLine(0x001203A4),
             "Internal process exception at address [ 0012 : 03A4 ]");
 }
 
@@ -49,6 +49,19 @@ TEST(FatalStopDeathTest, ANormalHaltKeepsItsCode) {
         host::Halt(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+int exitProceduresRun = 0;
+
+// The normal end comes back to its caller: the exit procedures have run once, no error
+// address is left for the report, and the code is the caller's.
+TEST(EndProgram, RunsTheExitProceduresOnceAndGivesTheCodeBack) {
+  host::SetExitProcedures({FatalErrorReport, [] { ++exitProceduresRun; }});
+  EXPECT_EQ(host::EndProgram(1), 1);
+  EXPECT_EQ(exitProceduresRun, 1);
+  EXPECT_FALSE(host::TheTermination().errorAddress);
+  EXPECT_EQ(host::EndProgram(0), 0);
+  EXPECT_EQ(exitProceduresRun, 1);
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   OpenWindow({10, 5, 20, 8}, {.fillAttr = 0x1F, .frameSet = 1, .frameAttr = 0x1F});
   Scheme = kMonochromeScheme;
   SoundEffects = true;
-  SnowCheck = true;
   CreateMenu(
       {.kind = MenuKind::Bar,
        .colours = {.normal = 1, .hot = 2, .selected = 3, .selectedHot = 4, .description = 5}});
@@ -57,7 +56,6 @@ TEST_F(LayerStateTest, TheNextTestFindsEveryLayerFresh) {
   EXPECT_EQ(WindowStackSize(), 0u);
   EXPECT_EQ(Scheme, kColourScheme);
   EXPECT_FALSE(SoundEffects);
-  EXPECT_FALSE(SnowCheck);
   EXPECT_EQ(CurrentMenu(), nullptr);
   EXPECT_EQ(Configuration().serialPort, DefaultConfigRecord().serialPort);
   // The fixture's own seams are back in place.

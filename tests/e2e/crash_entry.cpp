@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   EnterProgram(argc, argv);
   const char* named = std::getenv("KAVELLA_CRASH");
   const std::string_view crash = named != nullptr ? named : "";
-  StartUp();
+  if (!StartUp()) host::Halt(1);
   if (crash == "abort-in-report") host::SetExitProcedures({AbortInReport, FatalErrorReport});
   if (crash == "abort") std::abort();
   if (crash == "assertion") assert(!broken);

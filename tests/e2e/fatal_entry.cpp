@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   EnterProgram(argc, argv);
-  StartUp();
+  if (!StartUp()) host::Halt(1);
   host::FatalStop(230);
 }

@@ -128,7 +128,7 @@ bool __wrap__Z10AwaitByteshtj(std::uint8_t port, std::uint16_t count, unsigned t
 
 int main(int argc, char** argv) {
   EnterProgram(argc, argv);
-  StartUp();
+  if (!StartUp()) host::Halt(1);
   site = SiteNamed(std::getenv("KAVELLA_FAULT_SITE"));
   mainThread = pthread_self();
   if (!OpenPort(1, 256, 256)) host::Halt(3);

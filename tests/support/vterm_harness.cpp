@@ -429,7 +429,9 @@ bool VtermHarness::Running() {
 bool VtermHarness::Stopped() const {
   if (pid_ <= 0) return false;
   const std::optional<std::string> stat = ReadStat(pid_);
-  return stat && !stat->empty() && ((*stat)[0] == 'T' || (*stat)[0] == 't');
+  // 'T' only: 't' is a stop under a tracer, such as the leak checker's look at the threads
+  // while a sanitized program ends, not one of job control.
+  return stat && !stat->empty() && (*stat)[0] == 'T';
 }
 
 ExitStatus VtermHarness::WaitForExit(std::chrono::milliseconds limit) {

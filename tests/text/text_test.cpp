@@ -56,9 +56,7 @@ TEST(ClampedText, CopyText) {
       {6, 1, "f"},   {7, 1, ""},    {1, -1, ""},  {1, 32767, "abcdef"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(
-        CopyText("abcdef", static_cast<std::int16_t>(c.index), static_cast<std::int16_t>(c.count)),
-        c.expected)
+    EXPECT_EQ(CopyText("abcdef", c.index, c.count), c.expected)
         << "index " << c.index << " count " << c.count;
   }
   EXPECT_EQ(CopyText("abc", 4, 1), "");
