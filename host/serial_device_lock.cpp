@@ -8,8 +8,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -61,8 +63,25 @@ std::optional<long> LockHolder(const std::string& path) {
   return digits && pid > 0 ? pid : -1;
 }
 
+// A process that has ended but has not been waited for (its parent has not reaped it, or the
+// container's first process reaps nothing) still answers kill; it holds no device any more.
+bool Ended(long pid) {
+  const std::string name = "/proc/" + std::to_string(pid) + "/stat";
+  std::FILE* file = std::fopen(name.c_str(), "re");
+  if (file == nullptr) return false;
+  char text[512];
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[got] = '\0';
+  // The state follows the name, which is in parentheses and may hold anything.
+  const char* close = std::strrchr(text, ')');
+  return close != nullptr && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X');
+}
+
 // A process that still runs; one of another user's still answers with EPERM.
-bool Alive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+bool Alive(long pid) {
+  return (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) && !Ended(pid);
+}
 
 // Whether the file at path holds the device for another process: its id, -1 for a file that
 // holds none, or 0 for no file, a stale one or one of this process.

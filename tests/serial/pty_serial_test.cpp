@@ -357,6 +357,30 @@ long EndedProcess() {
   return child;
 }
 
+// A child that has ended and is not waited for until the object goes: a zombie, as a
+// container whose first process reaps nothing keeps them.
+class UnreapedProcess {
+ public:
+  UnreapedProcess() : pid_(fork()) {
+    if (pid_ == 0) _exit(0);
+    // Ended once its state says so; the wait below would reap it.
+    for (int i = 0; i < 1000 && !Zombie(); ++i) usleep(1000);
+  }
+  ~UnreapedProcess() { waitpid(pid_, nullptr, 0); }
+  UnreapedProcess(const UnreapedProcess&) = delete;
+  UnreapedProcess& operator=(const UnreapedProcess&) = delete;
+  long Pid() const { return pid_; }
+
+ private:
+  bool Zombie() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    const std::string text(std::istreambuf_iterator<char>(stat), {});
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && text.compare(close, 3, ") Z") == 0;
+  }
+  pid_t pid_;
+};
+
 std::optional<std::string> FileText(const std::string& path) {
   std::ifstream file(path);
   if (!file) return std::nullopt;
@@ -380,6 +404,7 @@ TEST_F(PtySerialTest, LockFilesOfOtherProgramsAreRespectedAndOursLastsWhileThePo
     bool opens;
   };
   const long live = getppid();
+  const UnreapedProcess unreaped;
   const Case cases[] = {
       {.what = "none", .opens = true},
       {.what = "live", .lockFile = nodeLock, .text = LockText(live), .opens = false},
@@ -389,6 +414,10 @@ TEST_F(PtySerialTest, LockFilesOfOtherProgramsAreRespectedAndOursLastsWhileThePo
        .opens = false},
       {.what = "without an id", .lockFile = nodeLock, .text = "busy\n", .opens = false},
       {.what = "stale", .lockFile = nodeLock, .text = LockText(EndedProcess()), .opens = true},
+      {.what = "of a process not waited for",
+       .lockFile = nodeLock,
+       .text = LockText(unreaped.Pid()),
+       .opens = true},
       {.what = "stale, as old programs wrote it",
        .lockFile = linkLock,
        .text = std::to_string(EndedProcess()) + "\n",
