@@ -140,7 +140,7 @@ ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDi
     SayOnStandardError(direction == LinkDirection::Upload ? "Upload cancelled"
                                                           : "Download cancelled");
   }
-  ReportLostDevice(port, outcome, TellOnStandardError);
+  ReportLostDevice(port, outcome, TellOnStandardError, MessageRoom::Whole);
   if (const ShortString text = LineErrorText(port); !text.empty()) SayOnStandardError(text);
   const ShortString cause = LinkCauseText(result, TranslateLineSettings(Configuration()).line);
   if (!cause.empty()) SayOnStandardError(cause);
