@@ -25,6 +25,8 @@ Kavella links this PC to a Sharp type-I cash register (ER-3100, ER-3110,
 ER-2910) over a serial port: it uploads the register's memory into a dump file,
 downloads a dump file back into the register, and sets up the line. It takes
 over a terminal of at least 80 columns and 25 rows; Esc, then Y, quits.
+First backup: kavella ports lists the serial devices; with one of them,
+  kavella upload --port DEVICE FILE  stores the register's memory in FILE.
 
 Options; the slash options in any case, anywhere on the command line:
   /S              sound effects on

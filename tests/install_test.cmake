@@ -1,6 +1,6 @@
 # cmake -DBUILD_DIR=... -DPREFIX=... -P install_test.cmake: installs the build into PREFIX and
-# checks what a user gets there: the two programs, which answer, and the two manual pages,
-# which groff (where there is one) reads without a warning.
+# checks what a user gets there: the two programs, which answer, the two manual pages, which
+# groff (where there is one) reads without a warning, and the shell completions.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -8,7 +8,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed:\n${output}")
 endif()
 
-foreach(file bin/kavella bin/kavella-sim share/man/man1/kavella.1 share/man/man1/kavella-sim.1)
+foreach(file bin/kavella bin/kavella-sim share/man/man1/kavella.1 share/man/man1/kavella-sim.1
+             share/bash-completion/completions/kavella share/zsh/site-functions/_kavella)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "${file} was not installed:\n${output}")
   endif()
