@@ -726,7 +726,9 @@ class UploadCancelTest : public UploadScreenTest,
 TEST_P(UploadCancelTest, KeysTypedDuringTheTransfer) {
   const CancelCase& c = GetParam();
   c.script(*reg);
-  for (const KeyBurst& burst : c.keys) user.TypeAt(kHeaderAt + burst.at, burst.keys);
+  for (const KeyBurst& burst : c.keys) {
+    user.TypeAt(kHeaderAt + burst.at - clock.NowMs(), burst.keys);
+  }
   user.answers = c.answers;
   PressKeyAt(kKeyAt, kKeyF10);
   UploadScreen(job);
@@ -805,7 +807,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the block kept before it came up.
 TEST_F(UploadScreenTest, TheCancelBoxShowsItsLineAndGoesAgain) {
   LateUpload(*reg);
-  user.TypeAt(kHeaderAt + 500, {kKeyEsc});
+  PressKeyAt(kHeaderAt + 500, kKeyEsc);
   PressKeyAt(kKeyAt, kKeyF10);
   host::TextMemory under{};
   clock.At(kHeaderAt + 900, [&under] { under = host::Video(); });
