@@ -1,29 +1,28 @@
 // The exchanges against a scripted register on virtual time: each script says what the
-// register sends and answers and what the user types, and the test checks the outcome, the
-// boxes that appeared on the screen in order, the bytes the PC sent and the records.
+// register sends and answers and how the caller's operations answer the link (a cancel, a
+// question whether to send the enquiry again), and the test checks the outcome, the texts the
+// link gives for it, the bytes the PC sent and the records.
 #include "link/link_protocol.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <deque>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "config/config_record.h"
+#include "config/line_settings.h"
+#include "host/host_state.h"
 #include "host/seams.h"
 #include "host_doubles/loopback_serial.h"
+#include "host_doubles/virtual_clock.h"
 #include "link/link_blocks.h"
-#include "screen/colour_scheme.h"
-#include "screen/keyboard.h"
+#include "link/outcome_messages.h"
 #include "serial/serial_port.h"
-#include "tests/support/box_log.h"
 #include "tests/support/link_records.h"
-#include "tests/support/screen_fixture.h"
-#include "transfer/cancel_check.h"
-#include "transfer/outcome_messages.h"
-
-using namespace host::key_codes;
 
 namespace {
 
@@ -130,7 +129,7 @@ struct LinkScript {
   void (*script)(LinkFixture&);
   LinkOutcome outcome;
   const char* heard;  // the PC's bytes as Words gives them
-  std::vector<std::string> boxes;
+  std::vector<std::string> messages;
   int records;  // stored in an upload, acknowledged in a download
   std::uint64_t endsFrom = 0;
   std::uint64_t endsBy = 60000;
@@ -138,11 +137,31 @@ struct LinkScript {
 
 void PrintTo(const LinkScript& script, std::ostream* os) { *os << script.name; }
 
-class LinkFixture : public ScreenTest {
+// The caller's answer to the link's look at cancel, as a test scripts it: the first look from
+// `from` on (ms after the exchange began) takes `holdsMs`, as a question on a screen does, and
+// answers `cancels`; every other look answers no at once.
+struct CancelScript {
+  std::uint64_t from = UINT64_MAX;
+  std::uint64_t holdsMs = 0;
+  bool cancels = true;
+};
+
+// The caller's answer when the link asks whether to send an unanswered enquiry again: given
+// at `at` (ms after the exchange began), or at once when the question comes later.
+struct RetryAnswer {
+  std::uint64_t at;
+  bool again;
+};
+
+// Setup's line as the program ships it (7 data bits, odd parity, 1 stop bit), which the
+// texts of a cause compare with the register's.
+host::LineSettings ShippedSetupLine() { return TranslateLineSettings(DefaultConfigRecord()).line; }
+
+class LinkFixture : public ::testing::Test {
  public:
   void SetUp() override {
-    ScreenTest::SetUp();
-    host::UseTerminal(screens);
+    host::ResetHostState();
+    host::UseClock(clock);
     reg = std::make_unique<host::LoopbackSerial>(clock, kPort, LoopbackMode());
     ResetSerialPorts();
     ASSERT_TRUE(OpenPort(kPort, 256, 256));
@@ -153,7 +172,9 @@ class LinkFixture : public ScreenTest {
   void TearDown() override {
     ClosePort(kPort);
     reg.reset();
-    ScreenTest::TearDown();
+    host::ResetHostState();
+    EXPECT_TRUE(cancel.from == UINT64_MAX || cancelAnswered) << "the scripted look never came";
+    EXPECT_TRUE(retryAnswers.empty()) << "the link did not ask for every scripted answer";
   }
   // Who moves the register's bytes: the driver when called, unless a test says otherwise.
   virtual host::LoopbackSerial::Mode LoopbackMode() const {
@@ -162,9 +183,6 @@ class LinkFixture : public ScreenTest {
 
   // Time passes before the exchange starts.
   void Idle(std::uint64_t ms) { clock.AdvanceTo(clock.NowMs() + ms); }
-  void KeysAt(std::uint64_t ms, std::vector<host::Keystroke> keys) {
-    screens.TypeAt(start + ms - clock.NowMs(), std::move(keys));
-  }
   // The register sends its header and `blocks` good blocks, each after the PC's ACK of the
   // one before, then EOT.
   void GoodUpload(int blocks) {
@@ -185,6 +203,8 @@ class LinkFixture : public ScreenTest {
   }
 
   LinkOutcome Run(LinkDirection direction) {
+    const auto checkCancel = [this] { return LookAtCancel(); };
+    const auto waiting = [this] { lastWaitingAt = clock.NowMs(); };
     if (direction == LinkDirection::Upload) {
       ReceiveOperations operations{
           [this] { ++established; },
@@ -197,8 +217,8 @@ class LinkFixture : public ScreenTest {
             ++finishes;
             return !finishFails;
           },
-          CheckCancel,
-          KeepKeysForCancel,
+          checkCancel,
+          waiting,
           headerWaitMs,
       };
       result = ReceiveDump(kPort, operations);
@@ -215,22 +235,33 @@ class LinkFixture : public ScreenTest {
             }
             return next;
           },
-          CheckCancel,
-          KeepKeysForCancel,
-          RetryEnquiry,
+          checkCancel,
+          waiting,
+          [this] { return AnswerRetry(); },
           enquiryDeadline,
       };
       result = SendDump(kPort, operations);
     }
     elapsed = clock.NowMs() - start;
-    ShowLinkOutcome(result.outcome, direction);
-    ReportLineError(kPort);
-    ReportLinkCause(result);
+    messages = Messages(direction);
     return result.outcome;
   }
 
-  BoxLog screens{clock};
+  // The texts for how the exchange ended, in the order the screens show them: the outcome's,
+  // the port's line error, the cause the line showed.
+  std::vector<std::string> Messages(LinkDirection direction) const {
+    std::vector<std::string> texts;
+    for (const auto& text : LinkOutcomeMessages(result.outcome, direction)) texts.push_back(text);
+    const std::string lineError = LineErrorText(kPort);
+    if (!lineError.empty()) texts.push_back(lineError);
+    const std::string cause = LinkCauseText(result, ShippedSetupLine());
+    if (!cause.empty()) texts.push_back(cause);
+    return texts;
+  }
+
+  host::VirtualClock clock;
   LinkResult result;
+  std::vector<std::string> messages;
   std::unique_ptr<host::LoopbackSerial> reg;
   std::uint64_t start = 0;
   std::uint64_t elapsed = 0;
@@ -245,9 +276,38 @@ class LinkFixture : public ScreenTest {
   std::vector<std::uint32_t> totals;
   int established = 0;
   int finishes = 0;
+  // How the caller answers the link.
+  CancelScript cancel;
+  std::deque<RetryAnswer> retryAnswers;
+  // Each look at cancel: when it came, and when the waiting operation ran last before it.
+  struct Look {
+    std::uint64_t at;
+    std::uint64_t lastWaitingAt;
+  };
+  std::vector<Look> looks;
 
  private:
+  bool LookAtCancel() {
+    looks.push_back({.at = clock.NowMs(), .lastWaitingAt = lastWaitingAt});
+    if (cancelAnswered || clock.NowMs() < start + cancel.from) return false;
+    cancelAnswered = true;
+    clock.AdvanceTo(clock.NowMs() + cancel.holdsMs);
+    return cancel.cancels;
+  }
+  bool AnswerRetry() {
+    if (retryAnswers.empty()) {
+      ADD_FAILURE() << "asked whether to send the enquiry again, with no answer scripted";
+      return false;
+    }
+    const RetryAnswer answer = retryAnswers.front();
+    retryAnswers.pop_front();
+    if (clock.NowMs() < start + answer.at) clock.AdvanceTo(start + answer.at);
+    return answer.again;
+  }
+
   std::size_t next_ = 0;
+  bool cancelAnswered = false;
+  std::uint64_t lastWaitingAt = 0;
 };
 
 // Every script runs with the bytes moved by the driver's callers and by its background pump.
@@ -264,7 +324,7 @@ TEST_P(LinkTest, EndsAsScripted) {
   s.script(*this);
   EXPECT_EQ(Run(s.direction), s.outcome);
   EXPECT_EQ(Words(reg->Heard()), s.heard);
-  EXPECT_EQ(screens.boxes, s.boxes);
+  EXPECT_EQ(messages, s.messages);
   EXPECT_GE(elapsed, s.endsFrom);
   EXPECT_LE(elapsed, s.endsBy);
   const bool upload = s.direction == LinkDirection::Upload;
@@ -282,7 +342,6 @@ TEST_P(LinkTest, EndsAsScripted) {
   for (int k = 1; k <= s.records; ++k) expectedTotals.push_back(68u * k);
   EXPECT_EQ(totals, expectedTotals);
 }
-
 constexpr LinkDirection kUp = LinkDirection::Upload;
 constexpr LinkDirection kDown = LinkDirection::Download;
 
@@ -300,7 +359,7 @@ const LinkScript kUploadScripts[] = {
      .script = [](LinkFixture& t) { t.GoodUpload(3); },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 3,
      .endsFrom = kQuiet,
      .endsBy = kQuiet + 10},
@@ -317,7 +376,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 1},
     {.name = "HeaderSentBeforeTheExchangeStarts",
      .direction = kUp,
@@ -329,21 +388,21 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 0},
     {.name = "HeaderDiffersInOneDigit",
      .direction = kUp,
      .script = [](LinkFixture& t) { t.reg->Send("0297\x05", 1); },
      .outcome = O::HeaderTimeout,
      .heard = "NAK",
-     .boxes = {"Timeout receiving header block"},
+     .messages = {"Timeout receiving header block"},
      .records = 0},
     {.name = "NoHeader",
      .direction = kUp,
      .script = [](LinkFixture&) {},
      .outcome = O::HeaderTimeout,
      .heard = "",
-     .boxes = {"Timeout receiving header block"},
+     .messages = {"Timeout receiving header block"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait},
@@ -352,7 +411,7 @@ const LinkScript kUploadScripts[] = {
      .script = [](LinkFixture& t) { t.reg->Send("0296", 1); },
      .outcome = O::HeaderTimeout,
      .heard = "",
-     .boxes = {"Timeout receiving header block"},
+     .messages = {"Timeout receiving header block"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait},
@@ -361,14 +420,14 @@ const LinkScript kUploadScripts[] = {
      .script = [](LinkFixture& t) { t.GoodUpload(0); },
      .outcome = O::Completed,
      .heard = "ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 0},
     {.name = "NoBlockStart",
      .direction = kUp,
      .script = [](LinkFixture& t) { t.reg->Send(kHeaderBlock, 1); },
      .outcome = O::BlockStartTimeout,
      .heard = "ACK",
-     .boxes = {"Timeout receiving block start code"},
+     .messages = {"Timeout receiving block start code"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait + 10},
@@ -381,7 +440,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::BlockTimeout,
      .heard = "ACK",
-     .boxes = {"Timeout receiving data block"},
+     .messages = {"Timeout receiving data block"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait + 10},
@@ -397,7 +456,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK NAK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     {.name = "ThreeBadReceptionsThenGood",
      .direction = kUp,
@@ -410,7 +469,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK NAK NAK NAK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 1},
     {.name = "FourBadReceptions",
      .direction = kUp,
@@ -422,7 +481,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::TooManyRetries,
      .heard = "ACK NAK NAK NAK NAK",
-     .boxes = {"Upload cancelled after too many retries"},
+     .messages = {"Upload cancelled after too many retries"},
      .records = 0},
     {.name = "NoRepeatAfterNak",
      .direction = kUp,
@@ -434,7 +493,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::RetryTimeout,
      .heard = "ACK ACK NAK",
-     .boxes = {"Timeout receiving data block after error"},
+     .messages = {"Timeout receiving data block after error"},
      .records = 1,
      .endsFrom = kWait,
      .endsBy = kWait + 10},
@@ -447,7 +506,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::StoreFailed,
      .heard = "ACK ACK",
-     .boxes = {},
+     .messages = {},
      .records = 2},
     {.name = "FinishFails",
      .direction = kUp,
@@ -458,89 +517,39 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::StoreFailed,
      .heard = "ACK ACK",
-     .boxes = {},
+     .messages = {},
      .records = 1},
-    {.name = "EscThenF9",
+    // Asked for at 500, the cancel comes at the look after block 1 is kept, and block 1 is not
+    // acknowledged; nothing is sent while the look takes its second.
+    {.name = "CancelledAtTheLookAfterABlock",
      .direction = kUp,
      .script =
          [](LinkFixture& t) {
            t.reg->Send(kHeaderBlock, 1);
            t.reg->Answer(1, Block(0));
            t.reg->Answer(1, Block(1), 2000);
-           t.KeysAt(500, {kKeyEsc});
-           t.KeysAt(3000, {'x', kKeyF9});
+           t.cancel = {.from = 500, .holdsMs = 1000, .cancels = true};
          },
      .outcome = O::Cancelled,
      .heard = "ACK ACK",
-     .boxes = {"[F9 box]"},
+     .messages = {},
      .records = 2,
      .endsFrom = 3000,
      .endsBy = 3010},
-    {.name = "CancelBoxClosesAfterFiveSeconds",
+    // A look that takes five seconds and does not cancel holds the block's ACK back as long.
+    {.name = "SlowLookAtCancelHoldsTheAckBack",
      .direction = kUp,
      .script =
          [](LinkFixture& t) {
            t.LateUpload();
-           t.KeysAt(500, {kKeyEsc, 'x'});
+           t.cancel = {.from = 500, .holdsMs = 5000, .cancels = false};
          },
      .outcome = O::Completed,
      .heard = "ACK ACK",
-     .boxes = {"[F9 box]", "Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 1,
      .endsFrom = 6000 + kQuiet,
      .endsBy = 6020 + kQuiet},
-    {.name = "F9WithoutEscDoesNothing",
-     .direction = kUp,
-     .script =
-         [](LinkFixture& t) {
-           t.GoodUpload(2);
-           t.KeysAt(0, {kKeyF9, kKeyF9});
-         },
-     .outcome = O::Completed,
-     .heard = "ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
-     .records = 2},
-    {.name = "FiveKeysKeepTheEsc",
-     .direction = kUp,
-     .script =
-         [](LinkFixture& t) {
-           t.LateUpload();
-           t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd'});
-         },
-     .outcome = O::Completed,
-     .heard = "ACK ACK",
-     .boxes = {"[F9 box]", "Data upload was successful"},
-     .records = 1,
-     .endsFrom = 6000 + kQuiet,
-     .endsBy = 6020 + kQuiet},
-    {.name = "SixKeysThrowTheEscAway",
-     .direction = kUp,
-     .script =
-         [](LinkFixture& t) {
-           t.LateUpload();
-           t.KeysAt(500, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
-         },
-     .outcome = O::Completed,
-     .heard = "ACK ACK",
-     .boxes = {"Data upload was successful"},
-     .records = 1,
-     .endsFrom = 1000 + kQuiet,
-     .endsBy = 1020 + kQuiet},
-    {.name = "SixKeysAsTheBlockEndsThrowTheEscAway",
-     .direction = kUp,
-     .script =
-         [](LinkFixture& t) {
-           // One byte a millisecond: the block's last byte comes at 1148.
-           t.reg->PaceBytes(1);
-           t.LateUpload();
-           t.KeysAt(1145, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'});
-         },
-     .outcome = O::Completed,
-     .heard = "ACK ACK",
-     .boxes = {"Data upload was successful"},
-     .records = 1,
-     .endsFrom = 1148 + kQuiet,
-     .endsBy = 1160 + kQuiet},
     {.name = "HangUpInTheMiddle",
      .direction = kUp,
      .script =
@@ -552,7 +561,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::BlockStartTimeout,
      .heard = "ACK ACK",
-     .boxes = {"Timeout receiving block start code"},
+     .messages = {"Timeout receiving block start code"},
      .records = 1,
      .endsFrom = 500,
      .endsBy = 510},
@@ -567,7 +576,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     {.name = "StrayDigitBeforeALaterBlock",
      .direction = kUp,
@@ -581,7 +590,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 3},
     {.name = "StrayByteBeforeEot",
      .direction = kUp,
@@ -593,7 +602,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 1},
     {.name = "GarbageBetweenBlocks",
      .direction = kUp,
@@ -606,7 +615,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     {.name = "LeftoverOfANakedCopyIsThrownAway",
      .direction = kUp,
@@ -623,7 +632,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK NAK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     {.name = "LeftoverArrivingAfterTheNakIsSkipped",
      .direction = kUp,
@@ -640,7 +649,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK NAK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     {.name = "StrayStxCostsOneNak",
      .direction = kUp,
@@ -654,7 +663,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK NAK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     {.name = "RepeatStallingHalfWayEndsTenSecondsAfterTheNak",
      .direction = kUp,
@@ -666,7 +675,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::RetryTimeout,
      .heard = "ACK NAK",
-     .boxes = {"Timeout receiving data block after error"},
+     .messages = {"Timeout receiving data block after error"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait + 10},
@@ -681,7 +690,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::RetryTimeout,
      .heard = "ACK ACK NAK",
-     .boxes = {"Timeout receiving data block after error"},
+     .messages = {"Timeout receiving data block after error"},
      .records = 1,
      .endsFrom = kWait,
      .endsBy = kWait + 10},
@@ -698,16 +707,16 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     {.name = "CopyWaitingWhenALateAckGoesIsNotAcknowledged",
      .direction = kUp,
      .script =
          [](LinkFixture& t) {
-           // The cancel box holds block 1's ACK back five seconds; the register sends the block
-           // again after four and takes the late ACK as the copy's answer. Acknowledging the
-           // copy as well would have it take that second ACK for block 2, whose first send is
-           // bad, and run a block ahead. The line is paced, so that the copy and block 2 fit
+           // A look at cancel holds block 1's ACK back five seconds; the register sends the
+           // block again after four and takes the late ACK as the copy's answer. Acknowledging
+           // the copy as well would have it take that second ACK for block 2, whose first send
+           // is bad, and run a block ahead. The line is paced, so that the copy and block 2 fit
            // the ring.
            t.reg->PaceBytes(1);
            t.reg->Send(kHeaderBlock, 1);
@@ -717,13 +726,13 @@ const LinkScript kUploadScripts[] = {
            t.reg->Answer(1, BadBlock(2));
            t.reg->Answer(1, Block(2));
            t.reg->Answer(1, kEotByte);
-           t.KeysAt(500, {kKeyEsc});
+           t.cancel = {.from = 500, .holdsMs = 5000, .cancels = false};
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK NAK ACK",
-     .boxes = {"[F9 box]", "Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 3,
-     // Block 1 is whole at 1290, the box stands 5 seconds, block 2 comes twice in 141 ms each.
+     // Block 1 is whole at 1290, the look takes 5 seconds, block 2 comes twice in 141 ms each.
      .endsFrom = 6290 + 2 * 141 + kQuiet,
      .endsBy = 6450 + 2 * 141 + kQuiet},
     {.name = "CopyOfABlockWhoseAckWasLostIsAcknowledgedAgain",
@@ -739,7 +748,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 3,
      .endsFrom = 4000 + kQuiet,
      .endsBy = 4020 + kQuiet},
@@ -757,7 +766,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     {.name = "HeldCopyOfTheFirstBlockIsDroppedAtEot",
      .direction = kUp,
@@ -770,7 +779,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 1},
     // An EOT followed by bytes was noise; the bytes are looked at as a block start anew.
     {.name = "StrayEotBeforeABlock",
@@ -785,7 +794,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 3},
     {.name = "StrayEotBeforeTheRegistersOwnStartCode",
      .direction = kUp,
@@ -802,7 +811,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     // The quiet after an EOT that comes late does not outlast the wait for the block start.
     {.name = "QuietEndsWithTheWaitForTheBlockStart",
@@ -814,7 +823,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait + 5},
@@ -835,7 +844,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::BlockStartTimeout,
      .heard = "ACK",
-     .boxes = {"Timeout receiving block start code", kSettingsDiffer},
+     .messages = {"Timeout receiving block start code", kSettingsDiffer},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait + 20},
@@ -852,7 +861,7 @@ const LinkScript kUploadScripts[] = {
          },
      .outcome = O::RetryTimeout,
      .heard = "ACK NAK",
-     .boxes = {"Timeout receiving data block after error", kSettingsDiffer},
+     .messages = {"Timeout receiving data block after error", kSettingsDiffer},
      .records = 0,
      .endsFrom = kWait + 140,
      .endsBy = kWait + 170},
@@ -867,7 +876,7 @@ const LinkScript kHabitScripts[] = {
      .script = [](LinkFixture& t) { t.reg->Send(HeaderAndBlocks(3) + kEotByte, 1); },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 3},
     {.name = "RegisterThatDoesNotWaitInPieces",
      .direction = kUp,
@@ -880,7 +889,7 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 3},
     {.name = "EotRightBehindTheLastBlock",
      .direction = kUp,
@@ -892,7 +901,7 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 2},
     // An EOT at the end of more noise than a glitch gives is noise as well.
     {.name = "EotAfterAFloodIsNoEnd",
@@ -905,7 +914,7 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::BlockStartTimeout,
      .heard = "ACK ACK",
-     .boxes = {"Timeout receiving block start code", kSettingsDiffer},
+     .messages = {"Timeout receiving block start code", kSettingsDiffer},
      .records = 1,
      .endsFrom = kWait,
      .endsBy = kWait + 10},
@@ -920,7 +929,7 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 1},
     // The register did not hear the header's ACK and sends the header again after its wait.
     {.name = "HeaderAgainAfterAnUnheardAck",
@@ -934,7 +943,7 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK ACK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 1},
     // A bad block under the register's own start code is refused as one under STX is.
     {.name = "BadBlockUnderTheRegistersOwnStartCode",
@@ -951,7 +960,7 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "ACK NAK ACK",
-     .boxes = {"Data upload was successful"},
+     .messages = {"Data upload was successful"},
      .records = 1,
      .endsFrom = kQuiet,
      .endsBy = kQuiet + 20},
@@ -968,8 +977,8 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::BlockMissing,
      .heard = "ACK ACK ACK",
-     .boxes = {"Upload stopped: a block from the register is missing",
-               "Block 3 did not arrive; nothing after it was kept"},
+     .messages = {"Upload stopped: a block from the register is missing",
+                  "Block 3 did not arrive; nothing after it was kept"},
      .records = 2},
     // The causes, after the outcome's message.
     {.name = "HeaderWithEvenParityInBit7",
@@ -977,16 +986,16 @@ const LinkScript kHabitScripts[] = {
      .script = [](LinkFixture& t) { t.reg->Send(WithParityBit(kHeaderBlock, 'E'), 1); },
      .outcome = O::HeaderTimeout,
      .heard = "NAK",
-     .boxes = {"Timeout receiving header block",
-               "The register uses 7 data bits, even parity (Setup: 7O1)"},
+     .messages = {"Timeout receiving header block",
+                  "The register uses 7 data bits, even parity (Setup: 7O1)"},
      .records = 0},
     {.name = "HeaderWithOddParityInBit7",
      .direction = kUp,
      .script = [](LinkFixture& t) { t.reg->Send(WithParityBit(kHeaderBlock, 'O'), 1); },
      .outcome = O::HeaderTimeout,
      .heard = "",
-     .boxes = {"Timeout receiving header block",
-               "The register uses 7 data bits, odd parity (Setup: 7O1)"},
+     .messages = {"Timeout receiving header block",
+                  "The register uses 7 data bits, odd parity (Setup: 7O1)"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait},
@@ -995,8 +1004,8 @@ const LinkScript kHabitScripts[] = {
      .script = [](LinkFixture& t) { t.reg->Send(WithParityBit(kHeaderBlock, 'M'), 1); },
      .outcome = O::HeaderTimeout,
      .heard = "",
-     .boxes = {"Timeout receiving header block",
-               "The register uses 7 data bits, mark parity (Setup: 7O1)"},
+     .messages = {"Timeout receiving header block",
+                  "The register uses 7 data bits, mark parity (Setup: 7O1)"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait},
@@ -1005,7 +1014,7 @@ const LinkScript kHabitScripts[] = {
      .script = [](LinkFixture& t) { t.reg->Send(AtAnotherSpeed(HeaderAndBlocks(2)), 1); },
      .outcome = O::HeaderTimeout,
      .heard = "",
-     .boxes = {"Timeout receiving header block", kSettingsDiffer},
+     .messages = {"Timeout receiving header block", kSettingsDiffer},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait},
@@ -1019,7 +1028,7 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::HeaderTimeout,
      .heard = "",
-     .boxes = {"Timeout receiving header block", kSettingsDiffer},
+     .messages = {"Timeout receiving header block", kSettingsDiffer},
      .records = 0,
      .endsFrom = 30000 + kWait,
      .endsBy = 30000 + kWait + 10},
@@ -1029,7 +1038,7 @@ const LinkScript kHabitScripts[] = {
      .script = [](LinkFixture& t) { t.reg->Send("\xFF\r\n", 1); },
      .outcome = O::HeaderTimeout,
      .heard = "",
-     .boxes = {"Timeout receiving header block"},
+     .messages = {"Timeout receiving header block"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait},
@@ -1042,8 +1051,8 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::TooManyRetries,
      .heard = "ACK NAK NAK NAK NAK",
-     .boxes = {"Upload cancelled after too many retries",
-               "The register's blocks are longer than a 68-byte record"},
+     .messages = {"Upload cancelled after too many retries",
+                  "The register's blocks are longer than a 68-byte record"},
      .records = 0},
     {.name = "BlocksShorterThanARecord",
      .direction = kUp,
@@ -1054,8 +1063,8 @@ const LinkScript kHabitScripts[] = {
          },
      .outcome = O::BlockTimeout,
      .heard = "ACK",
-     .boxes = {"Timeout receiving data block",
-               "The register's blocks are shorter than a 68-byte record"},
+     .messages = {"Timeout receiving data block",
+                  "The register's blocks are shorter than a 68-byte record"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait + 10},
@@ -1084,7 +1093,7 @@ TEST_P(EotTailTest, EndsTheUploadOnlyWhenNoBlockFollows) {
   EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
   EXPECT_EQ(static_cast<int>(stored.size()), tail.block ? 2 : 1);
   EXPECT_EQ(Words(reg->Heard()), tail.block ? "ACK ACK ACK" : "ACK ACK");
-  EXPECT_EQ(screens.boxes, std::vector<std::string>{"Data upload was successful"});
+  EXPECT_EQ(messages, std::vector<std::string>{"Data upload was successful"});
 }
 
 void PrintTo(const EotTail& tail, std::ostream* os) { *os << tail.name; }
@@ -1110,7 +1119,7 @@ const LinkScript kDownloadScripts[] = {
      .script = [](LinkFixture& t) { t.GoodDownload(); },
      .outcome = O::Completed,
      .heard = "HDR BLK0 BLK1 BLK2 EOT",
-     .boxes = {"Download was successful"},
+     .messages = {"Download was successful"},
      .records = 3,
      .endsFrom = 0,
      .endsBy = 100},
@@ -1123,7 +1132,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "HDR EOT",
-     .boxes = {"Download was successful"},
+     .messages = {"Download was successful"},
      .records = 0},
     {.name = "EleventhBlockIsSequenceZero",
      .direction = kDown,
@@ -1134,7 +1143,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "HDR BLK0 BLK1 BLK2 BLK3 BLK4 BLK5 BLK6 BLK7 BLK8 BLK9 BLK0 BLK1 EOT",
-     .boxes = {"Download was successful"},
+     .messages = {"Download was successful"},
      .records = 12},
     {.name = "NakThreeTimesThenAck",
      .direction = kDown,
@@ -1148,7 +1157,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "HDR BLK0 BLK1 BLK1 BLK1 BLK1 EOT",
-     .boxes = {"Download was successful"},
+     .messages = {"Download was successful"},
      .records = 2},
     {.name = "FourthNak",
      .direction = kDown,
@@ -1160,7 +1169,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::TooManyErrors,
      .heard = "HDR BLK0 BLK0 BLK0 BLK0",
-     .boxes = {"Transmission cancelled, too many errors"},
+     .messages = {"Transmission cancelled, too many errors"},
      .records = 0},
     {.name = "SecondAckOfTheHeaderIsNotBlockZerosAnswer",
      .direction = kDown,
@@ -1171,7 +1180,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::TooManyErrors,
      .heard = "HDR BLK0 BLK0 BLK0 BLK0",
-     .boxes = {"Transmission cancelled, too many errors"},
+     .messages = {"Transmission cancelled, too many errors"},
      .records = 0},
     {.name = "RepliesLeftOverFromABlockAreNotTheNextOnes",
      .direction = kDown,
@@ -1185,7 +1194,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "HDR BLK0 BLK1 BLK1 BLK2 EOT",
-     .boxes = {"Download was successful"},
+     .messages = {"Download was successful"},
      .records = 3},
     // Only NAK refuses: a stray byte before the answer is passed over within the same wait,
     // and the ACK behind it is the block's (a register that keeps every good block would
@@ -1203,7 +1212,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "HDR BLK0 BLK1 BLK1 BLK2 EOT",
-     .boxes = {"Download was successful"},
+     .messages = {"Download was successful"},
      .records = 3},
     {.name = "NoiseAloneIsNoAnswer",
      .direction = kDown,
@@ -1214,7 +1223,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::AckTimeout,
      .heard = "HDR BLK0",
-     .boxes = {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     .messages = {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
      .records = 0,
      .endsFrom = kWait,
      .endsBy = kWait + 10},
@@ -1224,11 +1233,11 @@ const LinkScript kDownloadScripts[] = {
          [](LinkFixture& t) {
            t.reg->Answer(kHeaderBlock.size(), "");
            t.GoodDownload();
-           t.KeysAt(12000, {'y'});
+           t.retryAnswers = {{.at = 12000, .again = true}};
          },
      .outcome = O::Completed,
      .heard = "HDR HDR BLK0 BLK1 BLK2 EOT",
-     .boxes = {"No response to download enquiry, retry?", "Download was successful"},
+     .messages = {"Download was successful"},
      .records = 3,
      .endsFrom = 12000,
      .endsBy = 12100},
@@ -1239,20 +1248,20 @@ const LinkScript kDownloadScripts[] = {
      .script =
          [](LinkFixture& t) {
            t.enquiryDeadline = t.start + 3000;
-           t.KeysAt(3500, {'n'});
+           t.retryAnswers = {{.at = 3500, .again = false}};
          },
      .outcome = O::EnquiryFailed,
      .heard = "HDR",
-     .boxes = {"No response to download enquiry, retry?", "Timeout transmitting header block"},
+     .messages = {"Timeout transmitting header block"},
      .records = 0,
      .endsFrom = 3500,
      .endsBy = 3510},
     {.name = "NoReplyToEnquiryThenNo",
      .direction = kDown,
-     .script = [](LinkFixture& t) { t.KeysAt(12000, {'N'}); },
+     .script = [](LinkFixture& t) { t.retryAnswers = {{.at = 12000, .again = false}}; },
      .outcome = O::EnquiryFailed,
      .heard = "HDR",
-     .boxes = {"No response to download enquiry, retry?", "Timeout transmitting header block"},
+     .messages = {"Timeout transmitting header block"},
      .records = 0,
      .endsFrom = 12000,
      .endsBy = 12010},
@@ -1262,18 +1271,18 @@ const LinkScript kDownloadScripts[] = {
          [](LinkFixture& t) {
            t.reg->Answer(kHeaderBlock.size(), kAckByte, 11000);
            for (int k = 0; k < 3; ++k) t.reg->Answer(kDataBlockSize, kAckByte);
-           t.KeysAt(12000, {'n'});
+           t.retryAnswers = {{.at = 12000, .again = false}};
          },
      .outcome = O::Completed,
      .heard = "HDR BLK0 BLK1 BLK2 EOT",
-     .boxes = {"No response to download enquiry, retry?", "Download was successful"},
+     .messages = {"Download was successful"},
      .records = 3},
     {.name = "EnquiryAnsweredWithNak",
      .direction = kDown,
      .script = [](LinkFixture& t) { t.reg->Answer(kHeaderBlock.size(), kNakByte); },
      .outcome = O::EnquiryFailed,
      .heard = "HDR",
-     .boxes = {"Timeout transmitting header block", kRefused},
+     .messages = {"Timeout transmitting header block", kRefused},
      .records = 0},
     {.name = "NoAcknowledge",
      .direction = kDown,
@@ -1284,7 +1293,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::AckTimeout,
      .heard = "HDR BLK0 BLK1",
-     .boxes = {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     .messages = {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
      .records = 1,
      .endsFrom = kWait,
      .endsBy = kWait + 10},
@@ -1297,25 +1306,27 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::ReadFailed,
      .heard = "HDR BLK0",
-     .boxes = {},
+     .messages = {},
      .records = 1},
-    {.name = "EscThenF9",
+    // Asked for at 500, the cancel comes at the look before block 1 goes, once block 0 is
+    // acknowledged; nothing is sent while the look takes its second.
+    {.name = "CancelledAtTheLookBeforeABlock",
      .direction = kDown,
      .script =
          [](LinkFixture& t) {
            t.reg->Answer(kHeaderBlock.size(), kAckByte);
            t.reg->Answer(kDataBlockSize, kAckByte, 1000);
            t.reg->Answer(kDataBlockSize, kAckByte);
-           t.KeysAt(500, {kKeyEsc});
-           t.KeysAt(2000, {kKeyF9});
+           t.cancel = {.from = 500, .holdsMs = 1000, .cancels = true};
          },
      .outcome = O::Cancelled,
      .heard = "HDR BLK0",
-     .boxes = {"[F9 box]"},
+     .messages = {},
      .records = 1,
      .endsFrom = 2000,
      .endsBy = 2010},
-    {.name = "CancelBoxClosesAfterFiveSeconds",
+    // A look that takes five seconds and does not cancel holds the next block back as long.
+    {.name = "SlowLookAtCancelHoldsTheBlockBack",
      .direction = kDown,
      .script =
          [](LinkFixture& t) {
@@ -1323,11 +1334,11 @@ const LinkScript kDownloadScripts[] = {
            t.reg->Answer(kDataBlockSize, kAckByte, 1000);
            t.reg->Answer(kDataBlockSize, kAckByte);
            t.reg->Answer(kDataBlockSize, kAckByte);
-           t.KeysAt(500, {kKeyEsc});
+           t.cancel = {.from = 500, .holdsMs = 5000, .cancels = false};
          },
      .outcome = O::Completed,
      .heard = "HDR BLK0 BLK1 BLK2 EOT",
-     .boxes = {"[F9 box]", "Download was successful"},
+     .messages = {"Download was successful"},
      .records = 3,
      .endsFrom = 6000,
      .endsBy = 6020},
@@ -1341,7 +1352,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::AckTimeout,
      .heard = "HDR BLK0",
-     .boxes = {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
+     .messages = {"Timeout waiting for acknowledge", "Timeout transmitting data block"},
      .records = 0,
      .endsFrom = 500,
      .endsBy = 510},
@@ -1356,7 +1367,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::Completed,
      .heard = "HDR BLK0 BLK1 BLK2 EOT",
-     .boxes = {"Download was successful"},
+     .messages = {"Download was successful"},
      .records = 3},
     {.name = "EchoingLineAlone",
      .direction = kDown,
@@ -1364,12 +1375,12 @@ const LinkScript kDownloadScripts[] = {
          [](LinkFixture& t) {
            t.reg->OnByte(
                [&t](std::uint8_t b) { t.reg->Send(std::string(1, static_cast<char>(b))); });
-           t.KeysAt(12000, {'n'});
+           t.retryAnswers = {{.at = 12000, .again = false}};
          },
      .outcome = O::EnquiryFailed,
      .heard = "HDR",
-     .boxes = {"No response to download enquiry, retry?", "Timeout transmitting header block",
-               "The line echoes the PC: use the register's level-converter cable"},
+     .messages = {"Timeout transmitting header block",
+                  "The line echoes the PC: use the register's level-converter cable"},
      .records = 0,
      .endsFrom = 12000,
      .endsBy = 12010},
@@ -1379,12 +1390,12 @@ const LinkScript kDownloadScripts[] = {
      .script =
          [](LinkFixture& t) {
            t.reg->Send(kHeaderBlock, 300);
-           t.KeysAt(12000, {'n'});
+           t.retryAnswers = {{.at = 12000, .again = false}};
          },
      .outcome = O::EnquiryFailed,
      .heard = "HDR",
-     .boxes = {"No response to download enquiry, retry?", "Timeout transmitting header block",
-               "The register is sending (996): key in 998 for a download"},
+     .messages = {"Timeout transmitting header block",
+                  "The register is sending (996): key in 998 for a download"},
      .records = 0,
      .endsFrom = 12000,
      .endsBy = 12010},
@@ -1393,12 +1404,12 @@ const LinkScript kDownloadScripts[] = {
      .script =
          [](LinkFixture& t) {
            t.reg->Answer(kHeaderBlock.size(), WithParityBit(kAckByte, 'O'));
-           t.KeysAt(12000, {'n'});
+           t.retryAnswers = {{.at = 12000, .again = false}};
          },
      .outcome = O::EnquiryFailed,
      .heard = "HDR",
-     .boxes = {"No response to download enquiry, retry?", "Timeout transmitting header block",
-               "The register uses 7 data bits, odd/mark parity (Setup: 7O1)"},
+     .messages = {"Timeout transmitting header block",
+                  "The register uses 7 data bits, odd/mark parity (Setup: 7O1)"},
      .records = 0,
      .endsFrom = 12000,
      .endsBy = 12010},
@@ -1408,7 +1419,7 @@ const LinkScript kDownloadScripts[] = {
      .script = [](LinkFixture& t) { t.reg->PullPlugAt(t.start + 500); },
      .outcome = O::EnquiryFailed,
      .heard = "HDR",
-     .boxes = {"Timeout transmitting header block"},
+     .messages = {"Timeout transmitting header block"},
      .records = 0,
      .endsFrom = 500,
      .endsBy = 510},
@@ -1427,7 +1438,7 @@ const LinkScript kDownloadScripts[] = {
          },
      .outcome = O::EndNotSent,
      .heard = "HDR BLK0 BLK1 BLK2",
-     .boxes = {"Download incomplete: the end was not sent to the register"},
+     .messages = {"Download incomplete: the end was not sent to the register"},
      .records = 3,
      .endsFrom = kWait,
      .endsBy = kWait + 20},
@@ -1450,10 +1461,10 @@ INSTANTIATE_TEST_SUITE_P(Download, LinkTest,
                          ScriptName);
 
 // The line errors reported after the outcome's own message: one bit names its error, more
-// than one or none of the three shows nothing.
+// than one or none of the three gives nothing.
 struct LineErrorCase {
   std::uint8_t bits;
-  std::vector<std::string> boxes;
+  std::vector<std::string> messages;
 };
 
 void PrintTo(const LineErrorCase& c, std::ostream* os) { *os << "line status " << HexByte(c.bits); }
@@ -1465,21 +1476,21 @@ TEST_P(LineErrorTest, IsReportedAfterTheOutcomeOnlyWhenOneBitIsSet) {
   reg->LineErrorsAt(start, GetParam().bits);
   EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
   std::vector<std::string> expected = {"Data upload was successful"};
-  expected.insert(expected.end(), GetParam().boxes.begin(), GetParam().boxes.end());
-  EXPECT_EQ(screens.boxes, expected);
+  expected.insert(expected.end(), GetParam().messages.begin(), GetParam().messages.end());
+  EXPECT_EQ(messages, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bits, LineErrorTest,
-    ::testing::Values(LineErrorCase{.bits = 0x00, .boxes = {}},
-                      LineErrorCase{.bits = LineOverrun, .boxes = {"Serial overrun error"}},
-                      LineErrorCase{.bits = LineParity, .boxes = {"Serial parity error"}},
-                      LineErrorCase{.bits = LineFraming, .boxes = {"Serial framing error"}},
-                      LineErrorCase{.bits = LineParity | LineFraming, .boxes = {}},
-                      LineErrorCase{.bits = LineOverrun | LineParity | LineFraming, .boxes = {}},
-                      LineErrorCase{.bits = LineBreak, .boxes = {}},
+    ::testing::Values(LineErrorCase{.bits = 0x00, .messages = {}},
+                      LineErrorCase{.bits = LineOverrun, .messages = {"Serial overrun error"}},
+                      LineErrorCase{.bits = LineParity, .messages = {"Serial parity error"}},
+                      LineErrorCase{.bits = LineFraming, .messages = {"Serial framing error"}},
+                      LineErrorCase{.bits = LineParity | LineFraming, .messages = {}},
+                      LineErrorCase{.bits = LineOverrun | LineParity | LineFraming, .messages = {}},
+                      LineErrorCase{.bits = LineBreak, .messages = {}},
                       LineErrorCase{.bits = LineBreak | LineOverrun,
-                                    .boxes = {"Serial overrun error"}}));
+                                    .messages = {"Serial overrun error"}}));
 
 // Whatever the register floods the line with after the header, the upload ends within its
 // time-outs and keeps no record that did not pass its check digits.
@@ -1523,28 +1534,17 @@ TEST_F(LinkFixture, RecordsAlikeAreAllKeptUnderSteppingSequenceCharacters) {
   EXPECT_EQ(stored, std::vector<DumpRecord>(3, Record(7)));
 }
 
-// The cancel box: a framed box in the message colours, " F9 " set off in the window's own.
-TEST_F(LinkFixture, CancelBoxShowsItsLineAndGoesAgain) {
-  reg->Send(kHeaderBlock, 1);
-  reg->Answer(1, Block(0));
-  KeysAt(0, {kKeyEsc});
-  KeysAt(3000, {kKeyF9});
-  Legend({{'w', Scheme.MessageWindow}, {'t', Scheme.MessageText}});
-  bool boxChecked = false;  // the check below fails the test unless the box was looked at
-  clock.At(start + 2000, [this, &boxChecked] {
-    boxChecked = true;
-    ExpectRegion(
-        18, 10,
-        {"\xDB" + std::string(44, '\xDF') + "\xDB", "\xDB" + std::string(44, ' ') + "\xDB",
-         "\xDB   Press  F9  to cancel the data transfer   \xDB",
-         "\xDB" + std::string(44, ' ') + "\xDB", "\xDB" + std::string(44, '\xDC') + "\xDB"},
-        {std::string(46, 'w'), std::string(46, 'w'),
-         "wwww" + std::string(6, 't') + "wwww" + std::string(28, 't') + "wwww",
-         std::string(46, 'w'), std::string(46, 'w')});
-  });
-  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Cancelled);
-  EXPECT_TRUE(boxChecked);
-  ExpectRegion(18, 10, std::vector<std::string>(6, std::string(48, ' ')));
+// The waiting operation runs as a wait ends as well, once the bytes it waited for have come:
+// what it does meanwhile (the screens keep the newest keys for the cancel check) comes before
+// the look at cancel after the block.
+TEST_F(LinkFixture, WaitingRunsAsTheWaitForABlockEnds) {
+  // One byte a millisecond: the block's last byte comes at 1148.
+  reg->PaceBytes(1);
+  LateUpload();
+  EXPECT_EQ(Run(LinkDirection::Upload), LinkOutcome::Completed);
+  ASSERT_EQ(looks.size(), 1u);
+  EXPECT_EQ(looks[0].at, start + 1148);
+  EXPECT_EQ(looks[0].lastWaitingAt, looks[0].at);
 }
 
 }  // namespace

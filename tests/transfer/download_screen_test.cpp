@@ -259,6 +259,12 @@ const DownloadCase kDownloadCases[] = {
      .boxes = {"[F9 box]"},
      .blocks = {0},
      .eot = false},
+    // Without F9 the box closes by itself after five seconds, and the download goes on.
+    {.name = "CancelBoxClosesAfterFiveSeconds",
+     .reg = Register::AcksSlowly,
+     .keys = {{1000, {kKeyF10}}, {1500, {kKeyEsc}}},
+     .boxes = {"[F9 box]", "Download was successful"},
+     .blocks = {0, 1, 2}},
     // The device goes while the PC waits for the first block's ACK: the wait ends at once.
     {.name = "PlugPulledDuringTheExchange",
      .reg = Register::AcksTheHeaderOnly,
@@ -309,6 +315,87 @@ std::string CaseName(const ::testing::TestParamInfo<DownloadCase>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DownloadTest, ::testing::ValuesIn(kDownloadCases), CaseName);
+
+// The question when the register leaves the enquiry unanswered, 10 seconds after F10: Y sends
+// it again, N ends the download, an answer that came while the question was up counts
+// whichever the key, and the cause the line showed follows the outcome.
+struct QuestionCase {
+  const char* name;
+  void (*script)(host::LoopbackSerial&);
+  std::uint64_t keyAt;  // virtual ms after the screen was called
+  host::KeyCode key;
+  std::vector<std::string> boxes;
+  int enquiries;
+  bool sent;  // the records and EOT went out
+};
+
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+
+class EnquiryQuestionTest : public DownloadFixture,
+                            public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(EnquiryQuestionTest, TakesYesOrNo) {
+  const QuestionCase& c = GetParam();
+  WriteDump(3, 0);
+  c.script(*reg);
+  screens.TypeAt(1000, {kKeyF10});
+  screens.TypeAt(c.keyAt, {c.key});
+  DownloadScreen(job);
+  EXPECT_EQ(screens.boxes, c.boxes);
+  std::string heard;
+  for (int i = 1; i < c.enquiries; ++i) heard += kHeaderBlock;
+  EXPECT_EQ(reg->Heard(), heard + Wire(true, c.sent ? Upto(3) : std::vector<int>{}, c.sent));
+}
+
+constexpr const char* kNoResponse = "No response to download enquiry, retry?";
+
+INSTANTIATE_TEST_SUITE_P(
+    Question, EnquiryQuestionTest,
+    ::testing::Values(
+        QuestionCase{.name = "YesSendsTheEnquiryAgain",
+                     .script =
+                         [](host::LoopbackSerial& reg) {
+                           reg.Answer(kHeaderBlock.size(), "");
+                           reg.Answer(kHeaderBlock.size(), kAckByte);
+                           for (int k = 0; k < 3; ++k) reg.Answer(kDataBlockSize, kAckByte);
+                         },
+                     .keyAt = 12000,
+                     .key = 'y',
+                     .boxes = {kNoResponse, "Download was successful"},
+                     .enquiries = 2,
+                     .sent = true},
+        QuestionCase{.name = "NoEndsTheDownload",
+                     .script = [](host::LoopbackSerial&) {},
+                     .keyAt = 12000,
+                     .key = 'N',
+                     .boxes = {kNoResponse, "Timeout transmitting header block"},
+                     .enquiries = 1,
+                     .sent = false},
+        QuestionCase{.name = "AnswerWhileTheQuestionIsUpCounts",
+                     .script =
+                         [](host::LoopbackSerial& reg) {
+                           reg.Answer(kHeaderBlock.size(), kAckByte, 10500);
+                           for (int k = 0; k < 3; ++k) reg.Answer(kDataBlockSize, kAckByte);
+                         },
+                     .keyAt = 13000,
+                     .key = 'n',
+                     .boxes = {kNoResponse, "Download was successful"},
+                     .enquiries = 1,
+                     .sent = true},
+        QuestionCase{.name = "TheCauseFollowsTheOutcome",
+                     .script =
+                         [](host::LoopbackSerial& reg) {
+                           reg.OnByte([&reg](std::uint8_t b) {
+                             reg.Send(std::string(1, static_cast<char>(b)));
+                           });
+                         },
+                     .keyAt = 12000,
+                     .key = 'n',
+                     .boxes = {kNoResponse, "Timeout transmitting header block",
+                               "The line echoes the PC: use the register's level-converter cable"},
+                     .enquiries = 1,
+                     .sent = false}),
+    [](const ::testing::TestParamInfo<QuestionCase>& row) { return std::string(row.param.name); });
 
 // The screen while it waits for F10: the window, its title and key line, the file's name and
 // the job to start, every cell and its colour; the hint on the status line.

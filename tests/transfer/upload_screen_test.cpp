@@ -691,6 +691,170 @@ TEST_F(UploadScreenTest, ACancelledUploadAsksWhetherToDelete) {
   EXPECT_EQ(Acks(), 2) << "the cancelled block is not acknowledged";
 }
 
+// The register's header at kHeaderAt, its one block a second after the PC's ACK, then EOT.
+void LateUpload(host::LoopbackSerial& reg) {
+  reg.SendAt(kHeaderAt, kHeaderBlock);
+  reg.Answer(1, Block(0), 1000);
+  reg.Answer(1, kEotByte);
+}
+
+struct KeyBurst {
+  std::uint64_t at;  // ms after kHeaderAt
+  std::vector<host::Keystroke> keys;
+};
+
+// The cancel box during an upload: an Esc typed while the link runs opens it at the look after
+// the next good block, only F9 as the last key read in it cancels, and it closes by itself
+// after five seconds; of the keys typed while the link waits, the newest five are kept for it.
+struct CancelCase {
+  const char* name;
+  void (*script)(host::LoopbackSerial&);
+  std::vector<KeyBurst> keys;
+  std::vector<host::KeyCode> answers = {};
+  std::vector<std::string> boxes;
+  int acks;
+  // The last box came up this long after kHeaderAt.
+  std::uint64_t lastBoxFrom;
+  std::uint64_t lastBoxTo;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class UploadCancelTest : public UploadScreenTest,
+                         public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(UploadCancelTest, KeysTypedDuringTheTransfer) {
+  const CancelCase& c = GetParam();
+  c.script(*reg);
+  for (const KeyBurst& burst : c.keys) {
+    user.TypeAt(kHeaderAt + burst.at - clock.NowMs(), burst.keys);
+  }
+  user.answers = c.answers;
+  PressKeyAt(kKeyAt, kKeyF10);
+  UploadScreen(job);
+  EXPECT_EQ(user.boxes, Expected(c.boxes));
+  EXPECT_EQ(Acks(), c.acks);
+  ASSERT_FALSE(user.boxTimes.empty());
+  EXPECT_GE(user.boxTimes.back(), kHeaderAt + c.lastBoxFrom);
+  EXPECT_LE(user.boxTimes.back(), kHeaderAt + c.lastBoxTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cancel, UploadCancelTest,
+    ::testing::Values(
+        CancelCase{.name = "EscThenF9AfterAnotherKey",
+                   .script =
+                       [](host::LoopbackSerial& reg) {
+                         reg.SendAt(kHeaderAt, kHeaderBlock);
+                         reg.Answer(1, Block(0));
+                         reg.Answer(1, Block(1), 2000);
+                       },
+                   .keys = {{500, {kKeyEsc}}, {3000, {'x', kKeyF9}}},
+                   .answers = {'Y'},
+                   .boxes = {"[F9 box]", kDeleteQuestion},
+                   .acks = 2,
+                   .lastBoxFrom = 3000,
+                   .lastBoxTo = 3010},
+        CancelCase{.name = "BoxClosesAfterFiveSeconds",
+                   .script = LateUpload,
+                   .keys = {{500, {kKeyEsc, 'x'}}},
+                   .boxes = {"[F9 box]", "Data upload was successful"},
+                   .acks = 2,
+                   .lastBoxFrom = 6000 + kEndQuietMs,
+                   .lastBoxTo = 6020 + kEndQuietMs},
+        CancelCase{.name = "F9WithoutEscDoesNothing",
+                   .script =
+                       [](host::LoopbackSerial& reg) {
+                         reg.SendAt(kHeaderAt, kHeaderBlock);
+                         for (int k = 0; k < 2; ++k) reg.Answer(1, Block(k));
+                         reg.Answer(1, kEotByte);
+                       },
+                   .keys = {{0, {kKeyF9, kKeyF9}}},
+                   .boxes = {"Data upload was successful"},
+                   .acks = 3,
+                   .lastBoxFrom = kEndQuietMs,
+                   .lastBoxTo = kEndQuietMs + 20},
+        CancelCase{.name = "FiveKeysKeepTheEsc",
+                   .script = LateUpload,
+                   .keys = {{500, {kKeyEsc, 'a', 'b', 'c', 'd'}}},
+                   .boxes = {"[F9 box]", "Data upload was successful"},
+                   .acks = 2,
+                   .lastBoxFrom = 6000 + kEndQuietMs,
+                   .lastBoxTo = 6020 + kEndQuietMs},
+        CancelCase{.name = "SixKeysThrowTheEscAway",
+                   .script = LateUpload,
+                   .keys = {{500, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'}}},
+                   .boxes = {"Data upload was successful"},
+                   .acks = 2,
+                   .lastBoxFrom = 1000 + kEndQuietMs,
+                   .lastBoxTo = 1020 + kEndQuietMs},
+        // One byte a millisecond: the block's last byte comes at 1147, after the keys.
+        CancelCase{.name = "SixKeysAsTheBlockEndsThrowTheEscAway",
+                   .script =
+                       [](host::LoopbackSerial& reg) {
+                         reg.PaceBytes(1);
+                         LateUpload(reg);
+                       },
+                   .keys = {{1144, {kKeyEsc, 'a', 'b', 'c', 'd', 'e'}}},
+                   .boxes = {"Data upload was successful"},
+                   .acks = 2,
+                   .lastBoxFrom = 1147 + kEndQuietMs,
+                   .lastBoxTo = 1160 + kEndQuietMs}),
+    [](const ::testing::TestParamInfo<CancelCase>& row) { return std::string(row.param.name); });
+
+// The cancel box: a framed box in the message colours, " F9 " set off in the window's own.
+// Once it has closed by itself, the transfer window is as it was under it, with the count of
+// the block kept before it came up.
+TEST_F(UploadScreenTest, TheCancelBoxShowsItsLineAndGoesAgain) {
+  LateUpload(*reg);
+  PressKeyAt(kHeaderAt + 500, kKeyEsc);
+  PressKeyAt(kKeyAt, kKeyF10);
+  host::TextMemory under{};
+  clock.At(kHeaderAt + 900, [&under] { under = host::Video(); });
+  Legend({{'w', Scheme.MessageWindow}, {'t', Scheme.MessageText}});
+  int checks = 0;  // the test fails unless both moments were looked at
+  clock.At(kHeaderAt + 2000, [this, &checks] {
+    ++checks;
+    ExpectRegion(
+        18, 10,
+        {"\xDB" + std::string(44, '\xDF') + "\xDB", "\xDB" + std::string(44, ' ') + "\xDB",
+         "\xDB   Press  F9  to cancel the data transfer   \xDB",
+         "\xDB" + std::string(44, ' ') + "\xDB", "\xDB" + std::string(44, '\xDC') + "\xDB"},
+        {std::string(46, 'w'), std::string(46, 'w'),
+         "wwww" + std::string(6, 't') + "wwww" + std::string(28, 't') + "wwww",
+         std::string(46, 'w'), std::string(46, 'w')});
+  });
+  clock.At(kHeaderAt + 6500, [&under, &checks] {
+    ++checks;
+    for (int row = 10; row <= 15; ++row) {
+      std::string expected = TextOf(under, 18, row, 48);
+      if (row == 13) expected.replace(61 - 18, 2, "68");
+      EXPECT_EQ(TextOf(host::Video(), 18, row, 48), expected) << "row " << row;
+    }
+  });
+  UploadScreen(job);
+  EXPECT_EQ(checks, 2);
+  EXPECT_EQ(user.boxes, (std::vector<std::string>{"[F9 box]", "Data upload was successful"}));
+}
+
+// After the outcome's box come the line error the port saw and the cause the line showed,
+// against the line Setup has; then the question about the incomplete file.
+TEST_F(UploadScreenTest, TheLineErrorAndTheCauseFollowTheOutcome) {
+  Configuration().parityIndex = 1;      // none
+  Configuration().wordLengthIndex = 2;  // 8 data bits
+  // The header block as a register at 7 data bits and even parity sends it: bit 7 on the '2'.
+  reg->SendAt(kHeaderAt,
+              "0\xB2"
+              "96\x05");
+  reg->LineErrorsAt(kHeaderAt, LineFraming);
+  user.answers = {'N'};
+  PressKeyAt(kKeyAt, kKeyF10);
+  UploadScreen(job);
+  EXPECT_EQ(user.boxes,
+            Expected({"Timeout receiving header block", "Serial framing error",
+                      "The register uses 7 data bits, even parity (Setup: 8N1)", kDeleteQuestion}));
+}
+
 TEST_F(UploadScreenTest, AMissingDumpFileOrOneThatCannotBePositionedIsReported) {
   struct Case {
     const char* what;
