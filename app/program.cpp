@@ -7,7 +7,6 @@
 #include "config/config_file.h"
 #include "controls/menu.h"
 #include "host/command_line.h"
-#include "host/ncurses_terminal.h"
 #include "host/real_clock.h"
 #include "host/run_time.h"
 #include "host/seams.h"
@@ -20,6 +19,7 @@
 #include "shell/trace_option.h"
 #include "system/country_info.h"
 #include "system/dos_services.h"
+#include "terminal/ncurses_terminal.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void CloseDown() {
 }  // namespace
 
 void EnterProgram(int argc, char** argv) {
-  static host::NcursesTerminal terminal;
+  static terminal::NcursesTerminal terminal;
   static host::RealClock clock;
   host::UseTerminal(terminal);
   host::UseClock(clock);

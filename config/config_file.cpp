@@ -6,7 +6,7 @@
 #include "config/config_state.h"
 #include "host/config_home.h"
 #include "host/files.h"
-#include "host/utf8.h"
+#include "terminal/utf8.h"
 #include "text/text.h"
 
 namespace {
@@ -91,6 +91,6 @@ void SaveConfiguration(const ConfigTell& tell) {
     return;
   }
   // The directory is shown as it is: on this host an upper-cased path would name another one.
-  tell("Configuration saved to " + ShortenText(host::NameForScreen(directory), 26) + "KAVELLA" +
+  tell("Configuration saved to " + ShortenText(terminal::NameForScreen(directory), 26) + "KAVELLA" +
        ".CFG");
 }

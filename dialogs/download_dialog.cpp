@@ -9,7 +9,6 @@
 #include "dialogs/dialog_sections.h"
 #include "dialogs/dump_file_list.h"
 #include "host/files.h"
-#include "host/utf8.h"
 #include "link/dump_file.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
@@ -18,6 +17,7 @@
 #include "screen/windows.h"
 #include "system/country_info.h"
 #include "system/disk_space.h"
+#include "terminal/utf8.h"
 #include "transfer/download_screen.h"
 
 using namespace host::key_codes;
@@ -94,7 +94,7 @@ bool ReadDumpHeader(DownloadSelection& selection) {
   const ShortString& name = selection.named;
   host::File file = host::File::OpenRead(name);
   if (!file.IsOpen()) {
-    MessageBox("Error opening file " + ShortenText(host::NameForScreen(name), 38));
+    MessageBox("Error opening file " + ShortenText(terminal::NameForScreen(name), 38));
     return false;
   }
   const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
@@ -108,11 +108,11 @@ bool ReadDumpHeader(DownloadSelection& selection) {
   switch (CheckDumpHeader(*header)) {
     case DumpHeaderCheck::Corrupted:
       selection.header = DumpHeader{};
-      MessageBox(ShortenText(host::NameForScreen(name), 50) + " is corrupted");
+      MessageBox(ShortenText(terminal::NameForScreen(name), 50) + " is corrupted");
       break;
     case DumpHeaderCheck::IncorrectVersion:
       selection.header = DumpHeader{};
-      MessageBox(ShortenText(host::NameForScreen(name), 42) + " is incorrect version");
+      MessageBox(ShortenText(terminal::NameForScreen(name), 42) + " is incorrect version");
       break;
     case DumpHeaderCheck::Valid:
       break;

@@ -11,7 +11,6 @@
 #include "dialogs/check_dump_filename.h"
 #include "dialogs/dialog_sections.h"
 #include "host/files.h"
-#include "host/utf8.h"
 #include "link/dump_file.h"
 #include "link/incomplete_dump_file.h"
 #include "screen/colour_scheme.h"
@@ -21,6 +20,7 @@
 #include "system/country_info.h"
 #include "system/disk_space.h"
 #include "system/dos_services.h"
+#include "terminal/utf8.h"
 #include "transfer/upload_screen.h"
 
 using namespace host::key_codes;
@@ -94,7 +94,7 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
   const std::string tail = " " + kilobytes + " Kilobytes";
   const std::size_t room = kSpaceLineWidth - std::min(kSpaceLineWidth, head.size() + tail.size());
   const ShortString line = head +
-                           ShortenText(host::NameForScreen(mountPoint),
+                           ShortenText(terminal::NameForScreen(mountPoint),
                                        static_cast<std::uint16_t>(std::max<std::size_t>(room, 5))) +
                            tail;
   return line.substr(0, kSpaceLineWidth);
@@ -117,14 +117,14 @@ void ShowSpaceLeft(const WindowInterior& window, const InputLine& pathField) {
 bool CreateDumpFile(const UploadJob& job) {
   const ShortString& name = job.path;
   if (FileExists(name) &&
-      !AskYesNo(ShortenText(host::NameForScreen(name), 34) + " exists already, overwrite")) {
+      !AskYesNo(ShortenText(terminal::NameForScreen(name), 34) + " exists already, overwrite")) {
     return false;
   }
   // The upload comes into a temporary beside the file, which replaces the file only once it is
   // complete: Yes above does not yet cost the old copy.
   host::File file = CreateDumpFileTemporary(name);
   if (!file.IsOpen()) {
-    MessageBox("Error creating file " + ShortenText(host::NameForScreen(name), 40));
+    MessageBox("Error creating file " + ShortenText(terminal::NameForScreen(name), 40));
     return false;
   }
   if (!WriteDumpHeader(file, job.header) || !file.Close()) {

@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_machine.h"
 #include "host/key_codes.h"
-#include "host/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.empty()) return 0;
   const auto options = static_cast<std::uint8_t>(Take(input, 1)[0]);
   const std::size_t piece = (options & 0x07u) + 1;
-  host::KeyDecoder whole;
-  host::KeyDecoder pieces;
+  terminal::KeyDecoder whole;
+  terminal::KeyDecoder pieces;
   if ((options & 0x08u) != 0) {
     for (host::KeyCode key : {host::key_codes::kKeyF1, host::key_codes::kKeyCtrlLeft}) {
       const std::string_view length = Take(input, 1);
@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // out here (a terminal database names complete sequences).
   if ((options & 0x08u) != 0 || HasOverlongSequence(input)) return 0;
   if (wholeKeys != pieceKeys) fuzz::Fail("the keys depend on how the bytes were read");
-  if (host::DecodeKeys(input) != wholeKeys) fuzz::Fail("DecodeKeys differs from Feed and Flush");
+  if (terminal::DecodeKeys(input) != wholeKeys)
+    fuzz::Fail("DecodeKeys differs from Feed and Flush");
   return 0;
 }

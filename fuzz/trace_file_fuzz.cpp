@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "fuzz/fuzz_machine.h"
-#include "host/wire_trace_format.h"
 #include "tools/sim_trace_file.h"
+#include "trace/wire_trace_format.h"
 
 namespace {
 
 using sim::TracedTransfer;
 
 bool SameLine(const host::LineSettings& a, const host::LineSettings& b) {
-  return host::LineSettingsText(a) == host::LineSettingsText(b);
+  return trace::LineSettingsText(a) == trace::LineSettingsText(b);
 }
 
 bool SameBursts(const std::vector<sim::TraceBurst>& a, const std::vector<sim::TraceBurst>& b) {
@@ -120,19 +120,19 @@ void CheckWrittenLinesReadBack(FuzzedDataProvider& input) {
   const bool yes = input.ConsumeBool();
   const std::string note = input.ConsumeRandomLengthString();
 
-  const std::string text = host::HeadingLine({.program = program,
-                                              .job = upload ? "upload" : "download",
-                                              .dateAndTime = dateAndTime,
-                                              .port = port,
-                                              .device = device,
-                                              .wanted = wanted,
-                                              .readBack = readBack}) +
+  const std::string text = trace::HeadingLine({.program = program,
+                                               .job = upload ? "upload" : "download",
+                                               .dateAndTime = dateAndTime,
+                                               .port = port,
+                                               .device = device,
+                                               .wanted = wanted,
+                                               .readBack = readBack}) +
                            '\n' +
-                           host::BurstLine(burst.fromRegister ? host::WireDirection::FromRegister
-                                                              : host::WireDirection::ToRegister,
-                                           static_cast<std::uint64_t>(burst.atMs), burst.bytes) +
-                           '\n' + host::MessageLine(message) + '\n' +
-                           host::QuestionLine(question, yes) + '\n' + host::NoteLine(note) + '\n';
+                           trace::BurstLine(burst.fromRegister ? trace::WireDirection::FromRegister
+                                                               : trace::WireDirection::ToRegister,
+                                            static_cast<std::uint64_t>(burst.atMs), burst.bytes) +
+                           '\n' + trace::MessageLine(message) + '\n' +
+                           trace::QuestionLine(question, yes) + '\n' + trace::NoteLine(note) + '\n';
   CheckLinesWhole(text);
   const std::vector<TracedTransfer> read = Read(text, "the program's lines are refused");
   TracedTransfer expected;

@@ -1,10 +1,10 @@
 #include "screen/message_box.h"
 
-#include "host/wire_trace.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "trace/wire_trace.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void OpenBox(const BoxGeometry& box, const ShortString& line, const ShortString&
 
 // While a transfer is traced, what the user is told and answers goes into its trace too.
 void MessageBox(const ShortString& text) {
-  host::TraceMessage(text);
+  trace::TraceMessage(text);
   OpenBox(Geometry(static_cast<int>(text.size()), 25, 33), text, "Press any key to continue");
   WaitKeyTimeout(kMessageTimeoutMs);
   CloseWindow();
@@ -64,6 +64,6 @@ bool AskYesNo(const ShortString& question) {
     answer = UpperCase(ShortString(1, static_cast<char>(WaitKey())));
   } while (answer != "Y" && answer != "N");
   CloseWindow();
-  host::TraceQuestion(question, answer == "Y");
+  trace::TraceQuestion(question, answer == "Y");
   return answer == "Y";
 }

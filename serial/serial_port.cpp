@@ -13,9 +13,9 @@
 #include "host/run_time.h"
 #include "host/seams.h"
 #include "host/serial_device.h"
-#include "host/wire_trace.h"
 #include "serial/serial_ring.h"
 #include "text/text.h"
+#include "trace/wire_trace.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ std::size_t TakeArrived(Port& p) {
     // The device still holds bytes: it has not been emptied.
     if (room == 0) break;
     const std::size_t n = p.device->Receive(chunk, room);
-    if (p.traced && n > 0) host::TraceBytes(host::WireDirection::FromRegister, chunk, n);
+    if (p.traced && n > 0) trace::TraceBytes(trace::WireDirection::FromRegister, chunk, n);
     for (std::size_t i = 0; i < n; ++i) StoreByte(rx, chunk[i]);
     received += n;
     if (n < room) {
@@ -143,7 +143,7 @@ void SendQueued(Port& p) {
     const std::size_t run = last - start + 1u;
     const std::size_t sent = device.Transmit(tx.buffer + start, run);
     if (p.traced && sent > 0) {
-      host::TraceBytes(host::WireDirection::ToRegister, tx.buffer + start, sent);
+      trace::TraceBytes(trace::WireDirection::ToRegister, tx.buffer + start, sent);
     }
     for (std::size_t i = 0; i < sent; ++i) TakeByte(tx);
     if (sent < run) break;
@@ -420,7 +420,7 @@ void Queue(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) {
 void ResetSerialPorts() {
   for (Port& p : ports) {
     Release(p);
-    if (std::exchange(p.traced, false)) host::TraceTransferEnds();
+    if (std::exchange(p.traced, false)) trace::TraceTransferEnds();
     p.record = SerialPort{};
     p.gone = p.stopping = false;
   }
@@ -515,19 +515,19 @@ void ClosePort(std::uint8_t port) {
     p->record.TxBuffer.reset();
   }
   // Everything that passed has been handed over: the pump has ended.
-  if (traced) host::TraceTransferEnds();
+  if (traced) trace::TraceTransferEnds();
 }
 
 void TracePort(std::uint8_t port, const std::string& job) {
   Port* p = OpenPortNumbered(port);
-  if (p == nullptr || !host::WireTraceOpen()) return;
+  if (p == nullptr || !trace::WireTraceOpen()) return;
   std::lock_guard<std::mutex> held(p->lock);
-  host::TraceTransferBegins({.job = job,
-                             .port = port,
-                             .device = host::TheSerialPorts().DeviceName(port),
-                             .wanted = p->wanted,
-                             .readBack = p->line,
-                             .opened = p->opened});
+  trace::TraceTransferBegins({.job = job,
+                              .port = port,
+                              .device = host::TheSerialPorts().DeviceName(port),
+                              .wanted = p->wanted,
+                              .readBack = p->line,
+                              .opened = p->opened});
   p->traced = true;
 }
 

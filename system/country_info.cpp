@@ -5,8 +5,8 @@
 
 #include "host/locale.h"
 #include "host/seams.h"
-#include "host/utf8.h"
 #include "system/system_state.h"
+#include "terminal/utf8.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ ShortString FormatDumpEntry(const host::SearchRecord& entry) {
   const host::FileTime& time = entry.time;
   int hour = time.hour;
 
-  ShortString name = NamePart(host::NameForScreen(entry.name));
+  ShortString name = NamePart(terminal::NameForScreen(entry.name));
   const char* suffix = " ";
   if (info.TimeFormat() == 0) {
     suffix = hour < 12 ? "am" : "pm";

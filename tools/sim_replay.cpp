@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/wire_trace_format.h"
+#include "trace/wire_trace_format.h"
 
 namespace sim {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // How the trace writes the bytes, for remarks that a reader checks against it; a block's
 // worth is told by its ends.
 std::string Shown(const std::string& bytes) {
-  std::string text = host::EncodeWireBytes(bytes);
+  std::string text = trace::EncodeWireBytes(bytes);
   if (text.size() > 40) text = text.substr(0, 20) + "..." + text.substr(text.size() - 12);
   return text;
 }

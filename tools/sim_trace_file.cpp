@@ -4,7 +4,7 @@
 #include <optional>
 #include <sstream>
 
-#include "host/wire_trace_format.h"
+#include "trace/wire_trace_format.h"
 
 namespace sim {
 namespace {
@@ -270,25 +270,25 @@ bool ReadTraceFile(const std::string& path, std::vector<TracedTransfer>& transfe
 }
 
 std::string TraceLines(const TracedTransfer& transfer) {
-  std::string lines = host::HeadingLine({.program = transfer.program,
-                                         .job = transfer.job == 996 ? "upload" : "download",
-                                         .dateAndTime = transfer.dateAndTime,
-                                         .port = static_cast<std::uint8_t>(transfer.port),
-                                         .device = transfer.device,
-                                         .wanted = transfer.line,
-                                         .readBack = transfer.readBack}) +
+  std::string lines = trace::HeadingLine({.program = transfer.program,
+                                          .job = transfer.job == 996 ? "upload" : "download",
+                                          .dateAndTime = transfer.dateAndTime,
+                                          .port = static_cast<std::uint8_t>(transfer.port),
+                                          .device = transfer.device,
+                                          .wanted = transfer.line,
+                                          .readBack = transfer.readBack}) +
                       '\n';
   for (const TraceBurst& burst : transfer.bursts) {
-    lines += host::BurstLine(burst.fromRegister ? host::WireDirection::FromRegister
-                                                : host::WireDirection::ToRegister,
-                             static_cast<std::uint64_t>(burst.atMs), burst.bytes) +
+    lines += trace::BurstLine(burst.fromRegister ? trace::WireDirection::FromRegister
+                                                 : trace::WireDirection::ToRegister,
+                              static_cast<std::uint64_t>(burst.atMs), burst.bytes) +
              '\n';
   }
   // "message: TEXT", "question: ...? Yes", "note: TEXT": the label, and the text after ": ".
   for (const std::vector<std::string>* texts : {&transfer.texts, &transfer.notes}) {
     for (const std::string_view text : *texts) {
       const std::size_t colon = text.find(':');
-      lines += host::TextLine(text.substr(0, colon), text.substr(colon + 2)) + '\n';
+      lines += trace::TextLine(text.substr(0, colon), text.substr(colon + 2)) + '\n';
     }
   }
   return lines;

@@ -1,6 +1,6 @@
-#include "host/attribute_colours.h"
+#include "terminal/attribute_colours.h"
 
-namespace host {
+namespace terminal {
 namespace {
 
 // PC order black, blue, green, cyan, red, magenta, brown, light grey; the terminal's order is
@@ -35,4 +35,4 @@ CellLook LookOf(std::uint8_t attribute, int colours) {
   return look;
 }
 
-}  // namespace host
+}  // namespace terminal

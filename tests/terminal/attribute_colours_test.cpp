@@ -1,10 +1,10 @@
-#include "host/attribute_colours.h"
+#include "terminal/attribute_colours.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using host::CellLook;
+using terminal::CellLook;
 
 struct LookCase {
   std::uint8_t attribute;
@@ -16,7 +16,7 @@ TEST(AttributeColours, PcColoursInTheTerminalsOrder) {
   // PC 0-7 black, blue, green, cyan, red, magenta, brown, grey; terminal 0-7 black, red,
   // green, yellow, blue, magenta, cyan, white.
   constexpr int kExpected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  for (int pc = 0; pc < 8; ++pc) EXPECT_EQ(host::TerminalColour(pc), kExpected[pc]) << pc;
+  for (int pc = 0; pc < 8; ++pc) EXPECT_EQ(terminal::TerminalColour(pc), kExpected[pc]) << pc;
 }
 
 TEST(AttributeColours, LooksOnEachKindOfTerminal) {
@@ -40,7 +40,7 @@ TEST(AttributeColours, LooksOnEachKindOfTerminal) {
   for (const LookCase& row : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int(row.attribute) << " on " << std::dec
                                     << row.colours << " colours");
-    const CellLook look = host::LookOf(row.attribute, row.colours);
+    const CellLook look = terminal::LookOf(row.attribute, row.colours);
     EXPECT_EQ(look.foreground, row.look.foreground);
     EXPECT_EQ(look.background, row.look.background);
     EXPECT_EQ(look.bold, row.look.bold);

@@ -2,7 +2,7 @@
 // itself again as the probe: a tiny full-screen program that shows a fixed screen through
 // NcursesTerminal, writes the codes of the keys it reads on its bottom rows and rings the bell
 // for keys the terminal refused.
-#include "host/ncurses_terminal.h"
+#include "terminal/ncurses_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/cp437.h"
+#include "terminal/cp437.h"
 #include "host/key_codes.h"
 #include "host/run_time.h"
 #include "host/text_memory.h"
@@ -49,7 +49,7 @@ void Log(host::TextMemory& video, int& position, host::KeyCode key) {
 
 int RunProbe() {
   host::InstallFaultHandlers();
-  host::NcursesTerminal terminal;
+  terminal::NcursesTerminal terminal;
   if (!terminal.Enter()) return 3;
   host::TextMemory& video = host::Video();
   for (int ch = 0; ch < 256; ++ch) video.cells[ch] = {static_cast<std::uint8_t>(ch), 0x07};
@@ -135,7 +135,7 @@ TEST_P(GlyphsAndColours, EveryCellAsTheTextMemoryHasIt) {
   for (int ch = 0; ch < 256; ++ch) {
     SCOPED_TRACE(ch);
     EXPECT_EQ(terminal.CellAt(ch % 80 + 1, ch / 80 + 1).character,
-              host::Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+              terminal::Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
   }
   const bool colours = std::string(screen.term) != "vt100";
   for (std::size_t i = 0; i < std::size(kSampleAttributes); ++i) {
@@ -310,7 +310,7 @@ std::pair<int, std::string> RunWithoutTerminal(int (*body)()) {
 
 TEST(RealTerminal, RefusesWhatIsNotATerminal) {
   const auto [code, written] = RunWithoutTerminal([] {
-    host::NcursesTerminal terminal;
+    terminal::NcursesTerminal terminal;
     const bool entered = terminal.Enter();
     terminal.Leave();
     host::KeyQueue queue;
@@ -350,7 +350,7 @@ TEST(RealTerminal, RefusesKeysWhileTheScreenIsHidden) {
 
 TEST(RealTerminal, PrintsRowsWithColoursAndAResetEach) {
   const auto [code, written] = RunWithoutTerminal([] {
-    host::NcursesTerminal terminal;
+    terminal::NcursesTerminal terminal;
     host::Cell cells[2 * host::kColumns];
     for (int i = 0; i < 2 * host::kColumns; ++i) cells[i] = {' ', 0x07};
     cells[0] = {0xC9, 0x0F};

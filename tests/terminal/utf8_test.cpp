@@ -1,4 +1,4 @@
-#include "host/utf8.h"
+#include "terminal/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(NameForScreen, ShowsEachCharacterAsCodePage437OrTheStandIn) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(host::NameForScreen(row.bytes), row.shown);
+    EXPECT_EQ(terminal::NameForScreen(row.bytes), row.shown);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "host/terminal_check.h"
+#include "terminal/terminal_check.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
-namespace host {
+namespace terminal {
 
 std::string TerminalProblem(int inputFd, int outputFd) {
   if (isatty(inputFd) == 0) return "standard input is not a terminal";
@@ -33,4 +33,4 @@ bool Capability(const char* string) {
   return string != nullptr && string != reinterpret_cast<const char*>(-1);
 }
 
-}  // namespace host
+}  // namespace terminal

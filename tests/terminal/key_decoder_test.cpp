@@ -1,4 +1,4 @@
-#include "host/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using namespace host::key_codes;
 
 namespace {
 
-using host::DecodeKeys;
+using terminal::DecodeKeys;
 using host::KeyCode;
 using host::Keystroke;
 using Keys = std::vector<Keystroke>;
@@ -176,7 +176,7 @@ TEST(KeyDecoder, APasteGivesItsTextAsCharactersOnly) {
 }
 
 TEST(KeyDecoder, APasteEndsAtItsEndMarkerInAnyPieceOrAtTheDelay) {
-  host::KeyDecoder decoder;
+  terminal::KeyDecoder decoder;
   Keys keys;
   for (const char* piece : {"\x1b[20", "0~ab\xc3", "\x85\x1b[2", "01", "~\r"}) {
     decoder.Feed(piece, keys);
@@ -243,7 +243,7 @@ TEST(KeyDecoder, BrokenInputIsDroppedAndDecodingGoesOn) {
 }
 
 TEST(KeyDecoder, HoldsCutOffSequencesUntilTheRestOrTheDelay) {
-  host::KeyDecoder decoder;
+  terminal::KeyDecoder decoder;
   Keys keys;
   decoder.Feed("\x1b", keys);
   EXPECT_TRUE(keys.empty());
@@ -268,7 +268,7 @@ TEST(KeyDecoder, HoldsCutOffSequencesUntilTheRestOrTheDelay) {
 }
 
 TEST(KeyDecoder, DropsAnOverlongSequenceUpToItsEnd) {
-  host::KeyDecoder decoder;
+  terminal::KeyDecoder decoder;
   Keys keys;
   decoder.Feed("\x1b[" + std::string(200, '1'), keys);
   decoder.Feed(std::string(200, ';'), keys);
@@ -283,7 +283,7 @@ TEST(KeyDecoder, DropsAnOverlongSequenceUpToItsEnd) {
 }
 
 TEST(KeyDecoder, TerminalDatabaseSequencesComeFirst) {
-  host::KeyDecoder decoder;
+  terminal::KeyDecoder decoder;
   decoder.AddSequence("\x1b\t", kKeyShiftTab);  // the Linux console's Shift-Tab in its database
   decoder.AddSequence("\x1bOw", kKeyF9);        // VT100 F9
   decoder.AddSequence("a", kKeyF10);            // not an escape sequence: ignored
@@ -298,7 +298,7 @@ TEST(KeyDecoder, TerminalDatabaseSequencesComeFirst) {
 
 TEST(KeyDecoder, ByteNoiseNeverCrashes) {
   // Every byte pair and a pseudo-random stream, fed in odd pieces.
-  host::KeyDecoder decoder;
+  terminal::KeyDecoder decoder;
   Keys keys;
   for (int a = 0; a < 256; ++a)
     for (int b = 0; b < 256; ++b)

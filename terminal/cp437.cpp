@@ -1,10 +1,10 @@
-#include "host/cp437.h"
+#include "terminal/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace host {
+namespace terminal {
 namespace {
 
 struct Glyph {
@@ -235,4 +235,4 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace host
+}  // namespace terminal

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace host {
+namespace terminal {
 
 // The glyph the PC shows for `ch`; 00h shows as a blank (U+0020).
 char32_t Cp437ToUnicode(std::uint8_t ch);
@@ -28,4 +28,4 @@ struct Cp437Fallback {
 };
 Cp437Fallback FallbackOf(std::uint8_t ch);
 
-}  // namespace host
+}  // namespace terminal

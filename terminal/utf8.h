@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace terminal {
 
 // The character at the start of `bytes` (not empty): its code point and its length in bytes.
 // No code point for bytes that are no UTF-8 (a stray or invalid byte, an overlong form, a
@@ -29,4 +29,4 @@ constexpr char kNameStandIn = '?';
 // opened by its bytes.
 std::string NameForScreen(std::string_view bytes);
 
-}  // namespace host
+}  // namespace terminal

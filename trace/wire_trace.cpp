@@ -1,4 +1,4 @@
-#include "host/wire_trace.h"
+#include "trace/wire_trace.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include "host/real_clock.h"
 #include "host/run_time.h"
 
-namespace host {
+namespace trace {
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -47,7 +47,7 @@ struct RecordHead {
 };
 // Both pass through the queue as bytes.
 static_assert(std::is_trivially_copyable_v<RecordHead>);
-static_assert(std::is_trivially_copyable_v<LineSettings>);
+static_assert(std::is_trivially_copyable_v<host::LineSettings>);
 
 std::uint64_t SteadyUs(Steady::time_point t) {
   return static_cast<std::uint64_t>(
@@ -108,8 +108,8 @@ class TraceWriter {
                                           .device = heading.device,
                                           .wanted = heading.wanted,
                                           .readBack = heading.readBack});
-    std::string payload(sizeof(LineSettings), '\0');
-    std::memcpy(payload.data(), &heading.readBack, sizeof(LineSettings));
+    std::string payload(sizeof(host::LineSettings), '\0');
+    std::memcpy(payload.data(), &heading.readBack, sizeof(host::LineSettings));
     payload += line;
     std::lock_guard<std::mutex> held(lock_);
     if (fd_ < 0) return;
@@ -125,7 +125,7 @@ class TraceWriter {
 
   void Bytes(WireDirection direction, const std::uint8_t* data, std::size_t size) {
     if (!tracing_.load(std::memory_order_relaxed) || size == 0) return;
-    const Steady::time_point now = SteadyNow();
+    const Steady::time_point now = host::SteadyNow();
     std::lock_guard<std::mutex> held(lock_);
     if (!tracing_) return;
     PushLocked(Kind::Bytes, direction, SteadyUs(now) - SteadyUs(opened_),
@@ -142,8 +142,8 @@ class TraceWriter {
     std::unique_lock<std::mutex> held(lock_);
     if (!tracing_) return;
     tracing_ = false;
-    PushLocked(Kind::End, WireDirection::FromRegister, SteadyUs(SteadyNow()) - SteadyUs(opened_),
-               {});
+    PushLocked(Kind::End, WireDirection::FromRegister,
+               SteadyUs(host::SteadyNow()) - SteadyUs(opened_), {});
     drained_.wait_for(held, kDrainLimit, [this] { return held_ == 0 && !writing_; });
   }
 
@@ -208,7 +208,7 @@ class TraceWriter {
   }
 
   void Run() {
-    const FaultReadyThread faults;
+    const host::FaultReadyThread faults;
     std::unique_lock<std::mutex> held(lock_);
     for (;;) {
       if (held_ == 0) {
@@ -221,7 +221,7 @@ class TraceWriter {
               Steady::time_point(std::chrono::microseconds(openedUs_ + *ends + kHandOverSlackUs));
           work_.wait_until(held, at, [this] { return urgent_ || held_ >= kWakeBytes; });
           if (held_ == 0) {
-            const std::uint64_t nowUs = SteadyUs(SteadyNow()) - openedUs_ - kHandOverSlackUs;
+            const std::uint64_t nowUs = SteadyUs(host::SteadyNow()) - openedUs_ - kHandOverSlackUs;
             const std::optional<std::string> line = bursts_->Idle(nowUs);
             held.unlock();
             if (line) Write(*line);
@@ -255,7 +255,7 @@ class TraceWriter {
   void Handle(const RecordHead& head, const std::string& data) {
     switch (head.kind) {
       case Kind::Begin: {
-        LineSettings line;
+        host::LineSettings line;
         std::memcpy(&line, data.data(), sizeof line);
         openedUs_ = head.atUs;
         bursts_.emplace(line);
@@ -361,4 +361,4 @@ void TraceQuestion(std::string_view question, bool yes) {
 
 void TraceTransferEnds() { Writer().End(); }
 
-}  // namespace host
+}  // namespace trace

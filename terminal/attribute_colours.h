@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace terminal {
 
 struct CellLook {
   int foreground = -1;  // terminal colour number; -1 on a terminal without colours
@@ -24,4 +24,4 @@ int TerminalColour(int pcColour);
 // foreground bold (07h normal, 0Fh bold, 70h reverse).
 CellLook LookOf(std::uint8_t attribute, int colours);
 
-}  // namespace host
+}  // namespace terminal

@@ -11,7 +11,7 @@
 
 #include "host/serial_device.h"
 
-namespace host {
+namespace trace {
 
 enum class WireDirection : std::uint8_t { FromRegister, ToRegister };
 
@@ -27,7 +27,7 @@ std::string EncodeTraceText(std::string_view text);
 // As EncodeTraceText, and every blank as "<20h>": one field of a line that blanks divide.
 std::string EncodeTraceWord(std::string_view word);
 // "9600 7O1": speed, data bits, parity letter, stop bits.
-std::string LineSettingsText(const LineSettings& line);
+std::string LineSettingsText(const host::LineSettings& line);
 
 // What the first line of a transfer says.
 struct HeadingFields {
@@ -36,8 +36,8 @@ struct HeadingFields {
   std::string_view dateAndTime;  // "2026-12-25 10:31:02"
   std::uint8_t port = 1;
   std::string_view device;
-  LineSettings wanted;
-  LineSettings readBack;
+  host::LineSettings wanted;
+  host::LineSettings readBack;
 };
 
 // "== Kavella 1.10 upload 2026-12-25 10:31:02 COM1 /dev/ttyUSB0 line 9600 7O1", with
@@ -59,7 +59,7 @@ std::string NoteLine(std::string_view text);
 // came onto the line as far as that tells, never before the line was free.
 class TraceBursts {
  public:
-  explicit TraceBursts(const LineSettings& line);
+  explicit TraceBursts(const host::LineSettings& line);
   // Bytes seen at atUs microseconds after the port opened; the line of the burst that they
   // end, if they start another.
   std::optional<std::string> Add(WireDirection direction, std::uint64_t atUs,
@@ -86,4 +86,4 @@ class TraceBursts {
 // One burst as a line: "   1234 ECR> 0296<ENQ>" (received) or "   1240 PC>  <ACK>" (sent).
 std::string BurstLine(WireDirection direction, std::uint64_t startMs, std::string_view bytes);
 
-}  // namespace host
+}  // namespace trace

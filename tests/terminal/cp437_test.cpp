@@ -1,4 +1,4 @@
-#include "host/cp437.h"
+#include "terminal/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(Cp437, AnchorGlyphs) {
   };
   for (const Anchor& anchor : kAnchors) {
     SCOPED_TRACE(anchor.ch);
-    EXPECT_EQ(host::Cp437ToUnicode(anchor.ch), anchor.unicode);
+    EXPECT_EQ(terminal::Cp437ToUnicode(anchor.ch), anchor.unicode);
   }
 }
 
@@ -31,13 +31,13 @@ TEST(Cp437, EveryGlyphIsDistinctAndComesBack) {
   std::set<char32_t> seen;
   for (int ch = 1; ch < 256; ++ch) {
     SCOPED_TRACE(ch);
-    const char32_t unicode = host::Cp437ToUnicode(static_cast<std::uint8_t>(ch));
+    const char32_t unicode = terminal::Cp437ToUnicode(static_cast<std::uint8_t>(ch));
     EXPECT_TRUE(seen.insert(unicode).second);
-    EXPECT_EQ(host::UnicodeToCp437(unicode), ch);
+    EXPECT_EQ(terminal::UnicodeToCp437(unicode), ch);
   }
-  EXPECT_EQ(host::UnicodeToCp437(U'\u20AC'), std::nullopt);  // the euro sign
-  EXPECT_EQ(host::UnicodeToCp437(U'\u0000'), std::nullopt);
-  EXPECT_EQ(host::UnicodeToCp437(U'\U0010FFFF'), std::nullopt);
+  EXPECT_EQ(terminal::UnicodeToCp437(U'\u20AC'), std::nullopt);  // the euro sign
+  EXPECT_EQ(terminal::UnicodeToCp437(U'\u0000'), std::nullopt);
+  EXPECT_EQ(terminal::UnicodeToCp437(U'\U0010FFFF'), std::nullopt);
 }
 
 TEST(Cp437, EveryGlyphTakesOneColumn) {
@@ -47,7 +47,7 @@ TEST(Cp437, EveryGlyphTakesOneColumn) {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   for (int ch = 0; ch < 256; ++ch) {
     SCOPED_TRACE(ch);
-    EXPECT_EQ(wcwidth(static_cast<wchar_t>(host::Cp437ToUnicode(static_cast<std::uint8_t>(ch)))),
+    EXPECT_EQ(wcwidth(static_cast<wchar_t>(terminal::Cp437ToUnicode(static_cast<std::uint8_t>(ch)))),
               1);
   }
   std::setlocale(LC_CTYPE, saved.c_str());
@@ -56,7 +56,7 @@ TEST(Cp437, EveryGlyphTakesOneColumn) {
 TEST(Cp437, FallbacksArePrintableAndDrawLines) {
   for (int ch = 0; ch < 256; ++ch) {
     SCOPED_TRACE(ch);
-    const host::Cp437Fallback fallback = host::FallbackOf(static_cast<std::uint8_t>(ch));
+    const terminal::Cp437Fallback fallback = terminal::FallbackOf(static_cast<std::uint8_t>(ch));
     EXPECT_GE(fallback.ascii, 0x20);
     EXPECT_LE(fallback.ascii, 0x7E);
     if (ch >= 0x20 && ch < 0x7F) {
@@ -79,8 +79,8 @@ TEST(Cp437, FallbacksArePrintableAndDrawLines) {
   };
   for (const Expected& row : kExpected) {
     SCOPED_TRACE(row.ch);
-    EXPECT_EQ(host::FallbackOf(row.ch).lineDrawing, row.lineDrawing);
-    EXPECT_EQ(host::FallbackOf(row.ch).ascii, row.ascii);
+    EXPECT_EQ(terminal::FallbackOf(row.ch).lineDrawing, row.lineDrawing);
+    EXPECT_EQ(terminal::FallbackOf(row.ch).ascii, row.ascii);
   }
 }
 

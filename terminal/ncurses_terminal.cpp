@@ -1,4 +1,4 @@
-#include "host/ncurses_terminal.h"
+#include "terminal/ncurses_terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -19,16 +19,24 @@
 #include <string>
 #include <string_view>
 
-#include "host/attribute_colours.h"
-#include "host/cp437.h"
 #include "host/real_clock.h"
 #include "host/run_time.h"
-#include "host/terminal_check.h"
+#include "terminal/attribute_colours.h"
+#include "terminal/cp437.h"
+#include "terminal/terminal_check.h"
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
-namespace host {
+namespace terminal {
+
+using host::Cell;
+using host::kColumns;
+using host::KeyQueue;
+using host::Keystroke;
+using host::kRows;
+using host::TextMemory;
+
 namespace {
 
 constexpr int kInputFd = STDIN_FILENO;
@@ -61,7 +69,7 @@ bool TakeResizeSignal() {
 }
 
 long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyNow().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(host::SteadyNow().time_since_epoch())
       .count();
 }
 
@@ -263,7 +271,7 @@ bool NcursesTerminal::Start() {
   AppendLeaveBytes(pasteOff_.c_str());
   AppendLeaveBytes(tigetstr("rmcup"));
   AppendLeaveBytes(clearBytes_.c_str());
-  AddLockFreeRestore(LeaveWithoutLocks);
+  host::AddLockFreeRestore(LeaveWithoutLocks);
   // Until its screen has once been left and come back to, ncurses sends what it has at every
   // cursor move of an update: a write to the terminal for every changed stretch. Leaving it
   // now, before anything is drawn, has the first update come back to it and the later ones
@@ -296,7 +304,7 @@ void NcursesTerminal::LearnTerminal() {
 
 void NcursesTerminal::Leave() {
   if (!entered_) return;
-  if (RunTimeErrorRaised()) {
+  if (host::RunTimeErrorRaised()) {
     // The error may have struck inside ncurses: the prepared bytes and modes only.
     LeaveWithoutLocks();
     entered_ = false;
@@ -349,7 +357,7 @@ void NcursesTerminal::Draw() {
     return;
   }
   if (redrawAll_) erase();
-  for (int first = 0; first < kCells; first += kColumns) {
+  for (int first = 0; first < host::kCells; first += kColumns) {
     // An update changes a few cells: the rows it did not touch are passed over whole.
     if (!redrawAll_ && SameCells(&memory_.cells[first], &shown_[first], kColumns)) continue;
     for (int i = first; i < first + kColumns; ++i) {
@@ -367,7 +375,7 @@ void NcursesTerminal::Draw() {
   if (cursorStyleSequences_ && visible &&
       (cursorStyleStale_ || styleShown_ != memory_.cursorShape)) {
     // DECSCUSR: 1 blinking block, 3 blinking underline, as the PC's cursor blinks.
-    const int style = memory_.cursorShape == CursorShape::Block ? 1 : 3;
+    const int style = memory_.cursorShape == host::CursorShape::Block ? 1 : 3;
     const char* set = tigetstr("Ss");
     const char* sequence = Capability(set) ? tiparm(set, style) : nullptr;
     WriteAll(kOutputFd,
@@ -453,10 +461,11 @@ void NcursesTerminal::PlaceCursor() {
   int visibility = 0;
   // A terminal that cannot hide its cursor keeps it out of the way in the bottom right corner.
   move(kRows - 1, kColumns - 1);
-  if (onScreen && memory_.cursorShape != CursorShape::Hidden) {
+  if (onScreen && memory_.cursorShape != host::CursorShape::Hidden) {
     move(memory_.cursorRow, memory_.cursorColumn);
     // Without cursor-style sequences the shape is the terminal's normal and very visible cursor.
-    visibility = (!cursorStyleSequences_ && memory_.cursorShape == CursorShape::Block) ? 2 : 1;
+    visibility =
+        (!cursorStyleSequences_ && memory_.cursorShape == host::CursorShape::Block) ? 2 : 1;
   }
   if (visibility != visibility_) {
     const bool set = curs_set(visibility) != ERR;
@@ -470,12 +479,12 @@ void NcursesTerminal::PlaceCursor() {
 }
 
 bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
-  if (EndRequested() || gone_) return false;
+  if (host::EndRequested() || gone_) return false;
   // The waits look at the keys several times a block; a look without waiting that comes within
   // 10 ms of one that found nothing finds nothing either (a key typed meanwhile is found by the
   // next look after that, and at once by any wait for a key), as a keyboard's own scan and
   // debounce take about that long.
-  const auto lookedAt = SteadyNow();
+  const auto lookedAt = host::SteadyNow();
   const bool looking = timeoutMs <= 0 && !decoder_.Holding();
   if (looking && lookedAt - lastEmptyLook_ < kLookInterval) return false;
   const long long deadline = NowMs() + std::max(timeoutMs, 0);
@@ -494,12 +503,12 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
     if (decoder_.Holding()) until = std::min(until, lastInputMs_ + escapeDelayMs_);
     const int wait = static_cast<int>(std::clamp(until - now, 0LL, 1LL << 30));
 
-    pollfd fds[] = {{EndRequestFd(), POLLIN, 0},
+    pollfd fds[] = {{host::EndRequestFd(), POLLIN, 0},
                     {entered_ ? kInputFd : -1, POLLIN, 0},
                     {entered_ ? resizePipe[0] : -1, POLLIN, 0}};
     const int ready = poll(fds, std::size(fds), wait);
     if (ready < 0 && errno != EINTR) break;
-    if (EndRequested() || (fds[0].revents & POLLIN)) return false;
+    if (host::EndRequested() || (fds[0].revents & POLLIN)) return false;
     if (ready > 0 && (fds[2].revents & POLLIN)) {
       TakeResize();
       Draw();
@@ -507,7 +516,7 @@ bool NcursesTerminal::Poll(KeyQueue& queue, int timeoutMs) {
     if (ready > 0 && fds[1].revents != 0) {
       if (!ReadInput(decoded)) {
         gone_ = true;
-        RequestEnd();
+        host::RequestEnd();
         return false;
       }
       refused |= MoveOrDrop(decoded, keys);
@@ -603,8 +612,8 @@ void NcursesTerminal::PrintOnNormalScreen(const Cell* cells, int count) {
     out += "\x1b[0m\n";
   }
   // After a run-time error another thread, stopped where it was, may hold the stream's lock.
-  if (!RunTimeErrorRaised()) std::fflush(stdout);
+  if (!host::RunTimeErrorRaised()) std::fflush(stdout);
   WriteAll(kOutputFd, out);
 }
 
-}  // namespace host
+}  // namespace terminal

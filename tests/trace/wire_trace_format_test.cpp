@@ -1,13 +1,13 @@
 // How the wire trace writes bytes and gathers them into bursts: rows of bytes against their
 // text, and rows of chunks as the port hands them over against the lines they make.
-#include "host/wire_trace_format.h"
+#include "trace/wire_trace_format.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace host {
+namespace trace {
 namespace {
 
 TEST(WireTraceFormat, BytesReadAsNamesTextAndHexCodes) {
@@ -63,7 +63,7 @@ struct Chunk {
 
 std::vector<std::string> LinesOf(const std::vector<Chunk>& chunks) {
   // 9600 7O1: ten bits, 1041 us a character; a burst ends after a gap of 30 ms.
-  TraceBursts bursts(LineSettings{.baud = 9600, .dataBits = 7, .parity = 'O', .stopBits = 1});
+  TraceBursts bursts(host::LineSettings{.baud = 9600, .dataBits = 7, .parity = 'O', .stopBits = 1});
   std::vector<std::string> lines;
   for (const Chunk& chunk : chunks) {
     if (auto line = bursts.Add(chunk.direction, chunk.atUs, chunk.bytes)) lines.push_back(*line);
@@ -102,7 +102,7 @@ TEST(WireTraceFormat, ChunksGatherIntoBurstsTimedFromTheirFirstByte) {
 }
 
 TEST(WireTraceFormat, IdleBurstEndsOnlyOnceItsGapHasPassed) {
-  TraceBursts bursts(LineSettings{});
+  TraceBursts bursts(host::LineSettings{});
   EXPECT_FALSE(bursts.Add(kOut, 5000, "\x06"));
   const std::uint64_t ends = *bursts.EndsAtUs();
   EXPECT_FALSE(bursts.Idle(ends - 1));
@@ -111,4 +111,4 @@ TEST(WireTraceFormat, IdleBurstEndsOnlyOnceItsGapHasPassed) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace trace

@@ -14,17 +14,17 @@
 #include <string_view>
 
 #include "host/serial_device.h"
-#include "host/wire_trace_format.h"
+#include "trace/wire_trace_format.h"
 
-namespace host {
+namespace trace {
 
 // What the first line of a transfer names.
 struct TraceHeading {
   std::string job;  // "upload" or "download"
   std::uint8_t port = 1;
   std::string device;
-  LineSettings wanted;
-  LineSettings readBack;
+  host::LineSettings wanted;
+  host::LineSettings readBack;
   std::chrono::steady_clock::time_point opened;  // the port's opening: the bursts' time 0
 };
 
@@ -60,4 +60,4 @@ void TraceQuestion(std::string_view question, bool yes);
 // returns once the writer has written what was queued (or a second has passed).
 void TraceTransferEnds();
 
-}  // namespace host
+}  // namespace trace

@@ -1,11 +1,11 @@
-#include "host/utf8.h"
+#include "terminal/utf8.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "host/cp437.h"
+#include "terminal/cp437.h"
 
-namespace host {
+namespace terminal {
 namespace {
 
 // RFC 3629: the lead byte gives the length and the range of the second byte, which excludes
@@ -61,4 +61,4 @@ std::string NameForScreen(std::string_view bytes) {
   return text;
 }
 
-}  // namespace host
+}  // namespace terminal

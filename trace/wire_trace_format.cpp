@@ -1,9 +1,9 @@
-#include "host/wire_trace_format.h"
+#include "trace/wire_trace_format.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace host {
+namespace trace {
 namespace {
 
 struct ControlName {
@@ -96,7 +96,7 @@ std::string EncodeTraceText(std::string_view text) { return EncodeText(text, fal
 
 std::string EncodeTraceWord(std::string_view word) { return EncodeText(word, true); }
 
-std::string LineSettingsText(const LineSettings& line) {
+std::string LineSettingsText(const host::LineSettings& line) {
   return std::to_string(line.baud) + ' ' + std::to_string(line.dataBits) + line.parity +
          std::to_string(line.stopBits);
 }
@@ -131,9 +131,9 @@ std::string BurstLine(WireDirection direction, std::uint64_t startMs, std::strin
          EncodeWireBytes(bytes);
 }
 
-TraceBursts::TraceBursts(const LineSettings& line)
-    : characterUs_(
-          static_cast<std::uint64_t>(CharacterBits(line) * 1000000 / std::max(line.baud, 1L))),
+TraceBursts::TraceBursts(const host::LineSettings& line)
+    : characterUs_(static_cast<std::uint64_t>(host::CharacterBits(line) * 1000000 /
+                                              std::max(line.baud, 1L))),
       gapUs_(std::max(kShortestGapUs, kGapCharacters * characterUs_)) {}
 
 std::uint64_t TraceBursts::LineUs(std::size_t bytes) const { return bytes * characterUs_; }
@@ -183,4 +183,4 @@ std::optional<std::uint64_t> TraceBursts::EndsAtUs() const {
   return endUs_ + gapUs_;
 }
 
-}  // namespace host
+}  // namespace trace

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "host/console_speaker.h"
-#include "host/key_decoder.h"
 #include "host/terminal.h"
+#include "terminal/key_decoder.h"
 
 struct screen;  // ncurses' SCREEN
 
-namespace host {
+namespace terminal {
 
-class NcursesTerminal : public Terminal {
+class NcursesTerminal : public host::Terminal {
  public:
   NcursesTerminal() = default;
   NcursesTerminal(const NcursesTerminal&) = delete;
@@ -33,16 +33,16 @@ class NcursesTerminal : public Terminal {
   bool HasColours() override { return colours_ > 0; }
   // Draws the cells that changed since the last showing; on a terminal smaller than 80x25 it
   // shows a notice instead and keeps the memory for when the terminal is large enough.
-  void Show(const TextMemory& memory) override;
+  void Show(const host::TextMemory& memory) override;
   // Blocks on the terminal and on the end request; a resize redraws the screen. When the
   // terminal goes away the end is requested and the result is false. Keys that arrive while
   // the notice stands in place of the screen are dropped (TakeRefusedKeys).
-  bool Poll(KeyQueue& queue, int timeoutMs) override;
+  bool Poll(host::KeyQueue& queue, int timeoutMs) override;
   bool TakeRefusedKeys() override;
   void Tone(unsigned hz) override;
   void Bell() override;
   bool HasSpeaker() override;
-  void PrintOnNormalScreen(const Cell* cells, int count) override;
+  void PrintOnNormalScreen(const host::Cell* cells, int count) override;
 
  private:
   bool Start();
@@ -53,9 +53,9 @@ class NcursesTerminal : public Terminal {
   void PutCell(int index);
   short PairFor(int foreground, int background);
   void PlaceCursor();
-  bool ReadInput(std::vector<Keystroke>& keys);
+  bool ReadInput(std::vector<host::Keystroke>& keys);
   bool ScreenHidden() const;
-  bool MoveOrDrop(std::vector<Keystroke>& decoded, std::vector<Keystroke>& keys);
+  bool MoveOrDrop(std::vector<host::Keystroke>& decoded, std::vector<host::Keystroke>& keys);
 
   screen* screen_ = nullptr;
   bool entered_ = false;
@@ -69,8 +69,8 @@ class NcursesTerminal : public Terminal {
   std::array<short, 16 * 8> pairs_{};  // by foreground * 8 + background; 0 when not made yet
   int nextPair_ = 1;
 
-  TextMemory memory_{};
-  std::array<Cell, kCells> shown_{};
+  host::TextMemory memory_{};
+  std::array<host::Cell, host::kCells> shown_{};
   bool redrawAll_ = true;
   bool noticeShown_ = false;
 
@@ -78,7 +78,7 @@ class NcursesTerminal : public Terminal {
   bool cursorStyleSent_ = false;
   // The style to send again: the shape changed, or showing the cursor reset its blinking.
   bool cursorStyleStale_ = true;
-  CursorShape styleShown_ = CursorShape::Hidden;
+  host::CursorShape styleShown_ = host::CursorShape::Hidden;
   int visibility_ = -1;
 
   KeyDecoder decoder_;
@@ -86,8 +86,8 @@ class NcursesTerminal : public Terminal {
   long long lastInputMs_ = 0;
   std::chrono::steady_clock::time_point lastEmptyLook_{};  // a look without waiting found nothing
 
-  ConsoleSpeaker speaker_;
+  host::ConsoleSpeaker speaker_;
   bool speakerChecked_ = false;
 };
 
-}  // namespace host
+}  // namespace terminal

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace host {
+namespace terminal {
 
 // Empty when inputFd and outputFd can be the full-screen terminal named by TERM; otherwise the
 // cause in a few words for the user: "standard input is not a terminal", "standard output is
@@ -18,4 +18,4 @@ std::string TerminalProblem(int inputFd, int outputFd);
 // terminal lacks and (char*)-1 for a name that is not a string capability).
 bool Capability(const char* string);
 
-}  // namespace host
+}  // namespace terminal

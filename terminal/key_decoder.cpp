@@ -1,4 +1,4 @@
-#include "host/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,16 @@
 #include <span>
 #include <string_view>
 
-#include "host/cp437.h"
 #include "host/key_codes.h"
-#include "host/utf8.h"
+#include "terminal/cp437.h"
+#include "terminal/utf8.h"
 
-namespace host {
+namespace terminal {
+
+using host::KeyCode;
+using host::Keystroke;
+using namespace host::key_codes;
+
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -401,4 +406,4 @@ std::vector<Keystroke> DecodeKeys(std::string_view bytes) {
   return keys;
 }
 
-}  // namespace host
+}  // namespace terminal
