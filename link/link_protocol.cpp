@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "host/seams.h"
-#include "host/wire_trace.h"
 #include "link/acknowledged_blocks.h"
 #include "link/line_reader.h"
 #include "link/link_blocks.h"
 #include "serial/serial_port.h"
+#include "trace/wire_trace.h"
 
 namespace {
 
@@ -158,8 +158,8 @@ Upload::AfterEot Upload::JudgeEot(std::uint64_t deadline) {
     if (!rx_.Await(tail.size() + 1, std::min(deadline, lastAt + kEndQuietMs))) break;
   }
   if (!rx_.Held().empty()) {
-    host::TraceMessage("the EOT was followed by bytes that make no block: " +
-                       std::string(rx_.Held()));
+    trace::TraceMessage("the EOT was followed by bytes that make no block: " +
+                        std::string(rx_.Held()));
     rx_.Skip(rx_.Held().size());
   }
   return AfterEot::End;

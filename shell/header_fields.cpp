@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/cp437.h"
+#include "terminal/cp437.h"
 
 std::array<HeaderField, 5> HeaderFields(const DumpHeader& header) {
   return {{
@@ -18,7 +18,7 @@ std::string Cp437ToUtf8(std::string_view text) {
   std::string utf8;
   utf8.reserve(text.size());
   for (const char ch : text) {
-    host::AppendUtf8(utf8, host::Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    terminal::AppendUtf8(utf8, terminal::Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
   }
   return utf8;
 }

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "host/cp437.h"
-#include "host/utf8.h"
+#include "terminal/cp437.h"
+#include "terminal/utf8.h"
 
 std::string JsonString(std::string_view text) {
   std::string json = "\"";
   while (!text.empty()) {
-    const host::Utf8Character character = host::DecodeUtf8(text);
+    const terminal::Utf8Character character = terminal::DecodeUtf8(text);
     // A character cut off at the end is as bad as a stray byte.
     const std::size_t length = character.length == 0 ? text.size() : character.length;
     const char32_t c = character.length == 0 ? U'\uFFFD' : character.codePoint.value_or(U'\uFFFD');
@@ -20,7 +20,7 @@ std::string JsonString(std::string_view text) {
       std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
       json += escaped;
     } else {
-      host::AppendUtf8(json, c);
+      terminal::AppendUtf8(json, c);
     }
     text.remove_prefix(length);
   }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "host/command_line.h"
-#include "host/wire_trace.h"
 #include "shell/complaint.h"
 #include "shell/program_version.h"
+#include "trace/wire_trace.h"
 
 bool OpenRequestedTrace() {
   // The command line comes before the variable.
@@ -18,14 +18,14 @@ bool OpenRequestedTrace() {
     if (variable == nullptr || *variable == '\0') return true;
     path = variable;
   }
-  const std::optional<std::string> cause = host::OpenWireTrace(path, kProgramVersion);
+  const std::optional<std::string> cause = trace::OpenWireTrace(path, kProgramVersion);
   if (!cause) return true;
   Complain("cannot open the trace file " + path + ": " + *cause);
   return false;
 }
 
 void TellTraceWriteFailure() {
-  const std::optional<host::TraceWriteFailure> failure = host::TakeTraceWriteFailure();
+  const std::optional<trace::TraceWriteFailure> failure = trace::TakeTraceWriteFailure();
   if (!failure) return;
   Complain("cannot write the trace file " + failure->path + ": " + std::strerror(failure->error) +
            "; the trace ends there");

@@ -11,14 +11,14 @@
 #include "host/real_clock.h"
 #include "host/run_time.h"
 #include "host/seams.h"
-#include "host/wire_trace.h"
-#include "link/outcome_messages.h"
+#include "link/outcome_texts.h"
 #include "link/transfer_port.h"
 #include "serial/serial_port.h"
 #include "shell/complaint.h"
 #include "shell/file_trouble.h"
 #include "shell/trace_option.h"
 #include "system/country_info.h"
+#include "trace/wire_trace.h"
 
 namespace {
 
@@ -57,12 +57,12 @@ void SetHostCommandLine(const TransferOptions& options, ConfigRecord& config) {
 
 // The wire trace notes the messages as the full screen's message boxes note theirs.
 void TellOnStandardError(const ShortString& text) {
-  host::TraceMessage(text);
+  trace::TraceMessage(text);
   Complain(text);
 }
 
 void SayOnStandardError(const std::string& text) {
-  host::TraceMessage(text);
+  trace::TraceMessage(text);
   const std::string line = text + "\n";
   std::fputs(line.c_str(), stderr);
 }

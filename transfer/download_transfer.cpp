@@ -5,7 +5,6 @@
 
 #include "host/allocation.h"
 #include "host/files.h"
-#include "host/utf8.h"
 #include "link/dump_file.h"
 #include "link/link_outcome.h"
 #include "link/link_protocol.h"
@@ -14,9 +13,10 @@
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
+#include "terminal/utf8.h"
 #include "transfer/cancel_check.h"
 #include "transfer/dump_file_messages.h"
-#include "transfer/outcome_messages.h"
+#include "transfer/outcome_boxes.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void DownloadTransfer(const DownloadJob& job) {
     ShowDumpFileTrouble(DumpFileTrouble{DumpFileStep::ReadHeader, name, file.LastError()});
   } else if (!HasDumpSignature(*header)) {
     // The version is not looked at here: a file of another version is still sent.
-    MessageBox(ShortenText(host::NameForScreen(name), 48) + " is corrupted");
+    MessageBox(ShortenText(terminal::NameForScreen(name), 48) + " is corrupted");
   } else {
     SendRecords(ConfiguredPort(), file, *buffer, name);
   }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "host/utf8.h"
 #include "screen/message_box.h"
+#include "terminal/utf8.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ ShortString DumpFileTroubleMessage(const DumpFileTrouble& trouble) {
   for (const TroubleMessage& entry : kTroubleMessages) {
     if (entry.step != trouble.step) continue;
     if (entry.nameWidth == 0) return entry.text;
-    return entry.text + ShortenText(host::NameForScreen(trouble.path), entry.nameWidth);
+    return entry.text + ShortenText(terminal::NameForScreen(trouble.path), entry.nameWidth);
   }
   return {};
 }

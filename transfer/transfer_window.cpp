@@ -2,11 +2,11 @@
 
 #include "help/help_viewer.h"
 #include "help/hints.h"
-#include "host/utf8.h"
 #include "screen/colour_scheme.h"
 #include "screen/keyboard.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "terminal/utf8.h"
 
 using namespace host::key_codes;
 
@@ -20,7 +20,7 @@ void OpenTransferWindow(const TransferWindowTexts& texts, const ShortString& dum
            {.normal = Scheme.TransferKeysText, .hot = Scheme.TransferKeysHotKey});
   ShowHint(texts.hint);
   WriteAt("Dump file specification", 10, 9, Scheme.TransferHighlight);
-  WriteAt(ShortenText(host::NameForScreen(dumpFileName), 61), 10, 10, Scheme.TransferText);
+  WriteAt(ShortenText(terminal::NameForScreen(dumpFileName), 61), 10, 10, Scheme.TransferText);
   WriteHot(texts.instruction, 18, 13,
            {.normal = Scheme.TransferText, .hot = Scheme.TransferHighlight});
 }

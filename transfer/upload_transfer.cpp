@@ -3,16 +3,16 @@
 #include <string>
 
 #include "host/files.h"
-#include "host/utf8.h"
 #include "link/link_protocol.h"
 #include "link/record_store.h"
 #include "link/transfer_port.h"
 #include "screen/colour_scheme.h"
 #include "screen/message_box.h"
 #include "screen/video.h"
+#include "terminal/utf8.h"
 #include "transfer/cancel_check.h"
 #include "transfer/dump_file_messages.h"
-#include "transfer/outcome_messages.h"
+#include "transfer/outcome_boxes.h"
 
 namespace {
 
@@ -40,8 +40,9 @@ void ShowByteCount(std::uint32_t total) {
 // delete shows nothing. Until the user has answered, the program's way out removes it.
 void KeepOrDelete(host::File& file, const ShortString& name, LinkOutcome outcome,
                   IncompleteDumpFile& incomplete) {
-  const bool remove = outcome != LinkOutcome::Completed &&
-                      AskYesNo("Delete incomplete " + ShortenText(host::NameForScreen(name), 40));
+  const bool remove =
+      outcome != LinkOutcome::Completed &&
+      AskYesNo("Delete incomplete " + ShortenText(terminal::NameForScreen(name), 40));
   static_cast<void>(file.Close());
   if (remove) {
     static_cast<void>(incomplete.Remove());

@@ -2,7 +2,7 @@
 // --trace appends its first line, its bursts and the outcome the screen gave, read back with
 // the simulator's own parser; and the traces kept beside the tests, replayed by the
 // simulator, run against the program as the register that made them did.
-#include "host/wire_trace.h"
+#include "trace/wire_trace.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -153,7 +153,7 @@ TEST_F(WireTrace, TransferAppendsItsLineBurstsAndOutcome) {
   const sim::TracedTransfer& t = transfers[0];
   EXPECT_EQ(t.job, 996);
   EXPECT_NE(t.heading.find(" COM1 /dev/"), std::string::npos) << t.heading;
-  EXPECT_EQ(host::LineSettingsText(t.line), "9600 7O1") << t.heading;
+  EXPECT_EQ(trace::LineSettingsText(t.line), "9600 7O1") << t.heading;
   std::vector<sim::Record> records;
   for (int k = 0; k < 3; ++k) records.push_back(RecordOf(NumberedRecord(k)));
   using sim::CheckDigits;
@@ -303,7 +303,7 @@ TEST_F(WireTrace, DeviceNamedWithNewlineAndJobReadsBackAndReplays) {
   const sim::TracedTransfer& t = transfers[0];
   EXPECT_EQ(t.job, 996) << t.heading;
   EXPECT_EQ(t.device, device) << t.heading;
-  EXPECT_EQ(host::LineSettingsText(t.line), "9600 7O1") << t.heading;
+  EXPECT_EQ(trace::LineSettingsText(t.line), "9600 7O1") << t.heading;
   EXPECT_TRUE(AcknowledgedRecords(t) == NumberedBody(3));
 
   RegisterSimulator replay;
@@ -341,18 +341,18 @@ TEST(WireTraceNames, ReadBackAsTheyWereWritten) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("kavella-trace-names-" + std::to_string(getpid())))
                                  .string();
-    ASSERT_EQ(host::OpenWireTrace(path, "Kavella 1.10"), std::nullopt);
-    host::TraceTransferBegins({.job = row.job,
-                               .port = 3,
-                               .device = row.device,
-                               .wanted = wanted,
-                               .readBack = readBack,
-                               .opened = std::chrono::steady_clock::now()});
-    host::TraceBytes(host::WireDirection::FromRegister,
-                     reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
-    host::TraceMessage("Error opening " + row.device);
-    host::TraceQuestion("Delete incomplete " + row.device, false);
-    host::TraceTransferEnds();
+    ASSERT_EQ(trace::OpenWireTrace(path, "Kavella 1.10"), std::nullopt);
+    trace::TraceTransferBegins({.job = row.job,
+                                .port = 3,
+                                .device = row.device,
+                                .wanted = wanted,
+                                .readBack = readBack,
+                                .opened = std::chrono::steady_clock::now()});
+    trace::TraceBytes(trace::WireDirection::FromRegister,
+                      reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
+    trace::TraceMessage("Error opening " + row.device);
+    trace::TraceQuestion("Delete incomplete " + row.device, false);
+    trace::TraceTransferEnds();
     const std::optional<std::string> text = FileBytes(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(text);
@@ -364,8 +364,8 @@ TEST(WireTraceNames, ReadBackAsTheyWereWritten) {
     EXPECT_EQ(t.job, row.job == "upload" ? 996 : 998) << *text;
     EXPECT_EQ(t.port, 3) << *text;
     EXPECT_EQ(t.device, row.device) << *text;
-    EXPECT_EQ(host::LineSettingsText(t.line), "1200 7E2") << *text;
-    EXPECT_EQ(host::LineSettingsText(t.readBack), "1200 8N1") << *text;
+    EXPECT_EQ(trace::LineSettingsText(t.line), "1200 7E2") << *text;
+    EXPECT_EQ(trace::LineSettingsText(t.readBack), "1200 8N1") << *text;
     ASSERT_EQ(t.bursts.size(), 1u) << *text;
     EXPECT_EQ(t.bursts[0].bytes, block) << *text;
     EXPECT_EQ(t.texts,

@@ -20,7 +20,7 @@
 #include "host_doubles/loopback_serial.h"
 #include "host_doubles/virtual_clock.h"
 #include "link/link_blocks.h"
-#include "link/outcome_messages.h"
+#include "link/outcome_texts.h"
 #include "serial/serial_port.h"
 #include "tests/support/link_records.h"
 

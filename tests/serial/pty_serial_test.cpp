@@ -27,10 +27,10 @@
 
 #include "host/serial_device.h"
 #include "host/termios_serial.h"
-#include "host/wire_trace.h"
 #include "serial/serial_port.h"
 #include "tests/serial/port_steps.h"
 #include "tests/serial/real_time.h"
+#include "trace/wire_trace.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST_F(PtySerialTest, TracedPortRecordsEveryBurstUntilItCloses) {
   const std::string trace =
       (std::filesystem::temp_directory_path() / ("kavella-trace-" + std::to_string(getpid())))
           .string();
-  ASSERT_EQ(host::OpenWireTrace(trace, "Kavella test"), std::nullopt);
+  ASSERT_EQ(trace::OpenWireTrace(trace, "Kavella test"), std::nullopt);
   OpenOnLine();
   TracePort(1, "upload");
   WriteMaster("0296\x05");

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/cp437.h"
+#include "terminal/cp437.h"
 
 extern char** environ;
 
@@ -374,7 +374,7 @@ ScreenCell VtermHarness::CellAt(int column, int row) const {
     result.text.clear();
     result.character = cell.chars[0];
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      host::AppendUtf8(result.text, cell.chars[i]);
+      terminal::AppendUtf8(result.text, cell.chars[i]);
     }
   }
   VTermState* state = vterm_obtain_state(vterm_);

@@ -47,8 +47,8 @@ TEST(Cp437, EveryGlyphTakesOneColumn) {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   for (int ch = 0; ch < 256; ++ch) {
     SCOPED_TRACE(ch);
-    EXPECT_EQ(wcwidth(static_cast<wchar_t>(terminal::Cp437ToUnicode(static_cast<std::uint8_t>(ch)))),
-              1);
+    EXPECT_EQ(
+        wcwidth(static_cast<wchar_t>(terminal::Cp437ToUnicode(static_cast<std::uint8_t>(ch)))), 1);
   }
   std::setlocale(LC_CTYPE, saved.c_str());
 }

@@ -11,9 +11,9 @@ using namespace host::key_codes;
 
 namespace {
 
-using terminal::DecodeKeys;
 using host::KeyCode;
 using host::Keystroke;
+using terminal::DecodeKeys;
 using Keys = std::vector<Keystroke>;
 
 // A typed character by its code (from 128 up a bare code names an extended key).

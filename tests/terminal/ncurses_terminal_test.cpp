@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/cp437.h"
 #include "host/key_codes.h"
 #include "host/run_time.h"
 #include "host/text_memory.h"
+#include "terminal/cp437.h"
 #include "tests/support/vterm_harness.h"
 
 using namespace host::key_codes;

@@ -1,8 +1,8 @@
-#include "transfer/outcome_messages.h"
+#include "transfer/outcome_boxes.h"
 
 #include "config/config_record.h"
 #include "config/line_settings.h"
-#include "link/outcome_messages.h"
+#include "link/outcome_texts.h"
 #include "screen/message_box.h"
 
 void ShowLinkOutcome(LinkOutcome outcome, LinkDirection direction) {

@@ -1,4 +1,4 @@
-#include "link/outcome_messages.h"
+#include "link/outcome_texts.h"
 
 #include <string>
 
