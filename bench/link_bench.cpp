@@ -124,7 +124,8 @@ std::vector<DumpRecord> ReadRecords(const std::string& name, bool& ok) {
 
 bool WriteRecords(const std::string& name, const std::vector<DumpRecord>& records) {
   host::File file = host::File::Create(name);
-  if (!WriteDumpHeader(file, MakeDumpHeader("BENCH", "0", "", "", ""))) return false;
+  if (!WriteDumpHeader(file, MakeDumpHeader({.ecrModel = "BENCH", .serialNumber = "0"})))
+    return false;
   for (std::size_t done = 0; done < records.size(); done += kRecordsPerGroup) {
     const std::size_t count = std::min(kRecordsPerGroup, records.size() - done);
     if (!WriteRecordGroup(file, records.data() + done, count)) return false;

@@ -191,8 +191,11 @@ void UploadDialogWith(const std::function<void(const UploadJob&)>& upload) {
       const UploadJob job{
           .path =
               StripTrailingBackslashes(path.GetText()) + "/" + filename.GetText() + kDumpExtension,
-          .header = MakeDumpHeader(model.GetText(), serial.GetText(), date.GetText(),
-                                   notes1.GetText(), notes2.GetText()),
+          .header = MakeDumpHeader({.ecrModel = model.GetText(),
+                                    .serialNumber = serial.GetText(),
+                                    .uploadDate = date.GetText(),
+                                    .notesLine1 = notes1.GetText(),
+                                    .notesLine2 = notes2.GetText()}),
       };
       if (CreateDumpFile(job)) upload(job);
       return DialogAction::Continue;

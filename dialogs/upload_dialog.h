@@ -25,4 +25,4 @@ void ShowSpaceLeft(const WindowInterior& window, const InputLine& pathField);
 // dump file of the job's name is there (Yes: the upload replaces it once complete); true when
 // the temporary is there with its header. Every failure is reported in a message box; a
 // header that cannot be written takes the temporary away again.
-bool CreateDumpFile(const UploadJob& job);
+[[nodiscard]] bool CreateDumpFile(const UploadJob& job);

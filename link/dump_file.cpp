@@ -4,17 +4,15 @@ const std::array<std::uint8_t, 27> kDumpSignature = {
     0x0D, 0x0A, 'K', 'a', 'v', 'e', 'l', 'l', 'a', ' ', 'D',  'a',  't', 'a',
     ' ',  'D',  'u', 'm', 'p', ' ', 'F', 'i', 'l', 'e', 0x0D, 0x0A, 0x1A};
 
-DumpHeader MakeDumpHeader(const ShortString& ecrModel, const ShortString& serialNumber,
-                          const ShortString& uploadDate, const ShortString& notesLine1,
-                          const ShortString& notesLine2) {
+DumpHeader MakeDumpHeader(const DumpHeaderTexts& texts) {
   DumpHeader header{};
   header.Signature = kDumpSignature;
   header.Version = {kDumpVersion & 0xFF, kDumpVersion >> 8};
-  header.EcrModel.Set(ecrModel);
-  header.SerialNumber.Set(serialNumber);
-  header.UploadDate.Set(uploadDate);
-  header.NotesLine1.Set(notesLine1);
-  header.NotesLine2.Set(notesLine2);
+  header.EcrModel.Set(texts.ecrModel);
+  header.SerialNumber.Set(texts.serialNumber);
+  header.UploadDate.Set(texts.uploadDate);
+  header.NotesLine1.Set(texts.notesLine1);
+  header.NotesLine2.Set(texts.notesLine2);
   return header;
 }
 

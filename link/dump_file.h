@@ -56,10 +56,17 @@ static_assert(std::is_trivially_copyable_v<DumpRecord>);
 using RecordGroup = std::array<DumpRecord, kRecordsPerGroup>;
 static_assert(sizeof(RecordGroup) == 34816);
 
+// The texts a new dump file's header holds.
+struct DumpHeaderTexts {
+  ShortString ecrModel = {};
+  ShortString serialNumber = {};
+  ShortString uploadDate = {};
+  ShortString notesLine1 = {};
+  ShortString notesLine2 = {};
+};
+
 // A cleared header with the signature, version 266 and the texts, each cut to its field.
-DumpHeader MakeDumpHeader(const ShortString& ecrModel, const ShortString& serialNumber,
-                          const ShortString& uploadDate, const ShortString& notesLine1,
-                          const ShortString& notesLine2);
+DumpHeader MakeDumpHeader(const DumpHeaderTexts& texts);
 
 bool HasDumpSignature(const DumpHeader& header);
 std::uint16_t DumpVersion(const DumpHeader& header);

@@ -23,14 +23,16 @@ namespace {
 DumpHeader HeaderOf(const TransferOptions& options) {
   const ConfigRecord& config = Configuration();
   const auto note = [&](std::size_t i) { return i < options.notes.size() ? options.notes[i] : ""; };
-  return MakeDumpHeader(options.model.value_or(config.defaultEcrModel.Get()),
-                        options.serial.value_or(config.defaultSerialNumber.Get()),
-                        options.date.value_or(TodayText()), note(0), note(1));
+  return MakeDumpHeader({.ecrModel = options.model.value_or(config.defaultEcrModel.Get()),
+                         .serialNumber = options.serial.value_or(config.defaultSerialNumber.Get()),
+                         .uploadDate = options.date.value_or(TodayText()),
+                         .notesLine1 = note(0),
+                         .notesLine2 = note(1)});
 }
 
 // Makes the upload's temporary with its header, as the upload dialog does; false after
 // telling why.
-bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::File& file) {
+[[nodiscard]] bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::File& file) {
   file = CreateDumpFileTemporary(name);
   if (!file.IsOpen()) {
     Complain(FileTroubleText({DumpFileStep::Create, name, file.LastError()}));

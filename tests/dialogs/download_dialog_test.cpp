@@ -63,8 +63,11 @@ void WriteBytes(const fs::path& file, const void* bytes, std::size_t count) {
 }
 
 void WriteDump(const fs::path& file, const HeaderText& text = {}) {
-  const DumpHeader header =
-      MakeDumpHeader(text.model, text.serial, text.date, text.notes1, text.notes2);
+  const DumpHeader header = MakeDumpHeader({.ecrModel = text.model,
+                                            .serialNumber = text.serial,
+                                            .uploadDate = text.date,
+                                            .notesLine1 = text.notes1,
+                                            .notesLine2 = text.notes2});
   WriteBytes(file, &header, sizeof header);
 }
 
@@ -237,7 +240,11 @@ TEST_F(DownloadDialogTest, TheInformationFollowsTheBar) {
 // Headers that are damaged, cut short or overlong: what the user is told and what the
 // information then shows.
 TEST_F(DownloadDialogTest, BadHeadersAreReportedAndNeverShowMoreThanTheFieldsHold) {
-  DumpHeader valid = MakeDumpHeader("ER-3100", "123456", "03-21-1994", "Shop one", "Till two");
+  DumpHeader valid = MakeDumpHeader({.ecrModel = "ER-3100",
+                                     .serialNumber = "123456",
+                                     .uploadDate = "03-21-1994",
+                                     .notesLine1 = "Shop one",
+                                     .notesLine2 = "Till two"});
   DumpHeader overlong = valid;
   for (auto* length :
        {&overlong.EcrModel.length, &overlong.SerialNumber.length, &overlong.UploadDate.length,

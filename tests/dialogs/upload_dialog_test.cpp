@@ -245,8 +245,11 @@ TEST_F(UploadDialogTest, F10CreatesTheFileWithTheTypedHeaderAndAsksBeforeReplaci
   });
   const std::string name = directory + "/DAYFILE1.DMP";
   EXPECT_EQ(handed.path, name);
-  const DumpHeader expected =
-      MakeDumpHeader("ER-3100", "123456789X", "21-03-1994", "Note 1", "line 2");
+  const DumpHeader expected = MakeDumpHeader({.ecrModel = "ER-3100",
+                                              .serialNumber = "123456789X",
+                                              .uploadDate = "21-03-1994",
+                                              .notesLine1 = "Note 1",
+                                              .notesLine2 = "line 2"});
   EXPECT_EQ(Bytes(handed.header), Bytes(expected));
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0], Bytes(expected));
@@ -263,7 +266,7 @@ TEST_F(UploadDialogTest, YesReplacesAnExistingFile) {
   WriteFile(name, "an older dump file");
   Run({{kKeyF10}, {'y'}, {kKeyEsc}});
   ASSERT_EQ(uploads.size(), 1u);
-  const DumpHeader expected = MakeDumpHeader("ER-", "", "21.03.1994", "", "");
+  const DumpHeader expected = MakeDumpHeader({.ecrModel = "ER-", .uploadDate = "21.03.1994"});
   EXPECT_EQ(uploads[0], Bytes(expected));
   EXPECT_EQ(namedDuringUploads[0], "an older dump file") << "Yes costs it only once replaced";
   EXPECT_EQ(FileBytes(name), Bytes(expected) + "DATA");

@@ -66,7 +66,8 @@ class TransferThroughSimulator : public ::testing::Test {
 
   static void WriteSource(const std::string& name) {
     host::File file = host::File::Create(name);
-    ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "", "", "")));
+    ASSERT_TRUE(
+        WriteDumpHeader(file, MakeDumpHeader({.ecrModel = "ER-3100", .serialNumber = "1"})));
     for (int k = 0; k < kRecords; ++k) {
       const DumpRecord record = RecordNumbered(k);
       ASSERT_TRUE(WriteRecordGroup(file, &record, 1));
@@ -102,7 +103,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
   // Up: each record is written after the header as it is stored, before its block's ACK.
   StartRegister("--job 996 --file " + source);
   host::File file = host::File::Create(uploaded);
-  ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "", "", "")));
+  ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader({.ecrModel = "ER-3100", .serialNumber = "1"})));
   ASSERT_TRUE(SeekFirstRecord(file));
   auto group = std::make_unique<RecordGroup>();
   RecordStore recordStore(file, uploaded);

@@ -23,7 +23,9 @@ class TempDumpFile : public ::testing::Test {
   // `extra` bytes.
   void WriteDump(int records, int extra = 0) {
     host::File file = host::File::Create(name_);
-    ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "123", "01.02.1994", "", "")));
+    ASSERT_TRUE(WriteDumpHeader(
+        file, MakeDumpHeader(
+                  {.ecrModel = "ER-3100", .serialNumber = "123", .uploadDate = "01.02.1994"})));
     for (int k = 0; k < records; ++k) {
       DumpRecord record = NumberedRecord(k);
       ASSERT_TRUE(WriteRecordGroup(file, &record, 1));
@@ -49,8 +51,11 @@ const std::uint8_t* Bytes(const DumpHeader& header) {
 }
 
 TEST(DumpHeaderTest, ImageHasTheFieldsAtTheirOffsetsAndZerosElsewhere) {
-  const DumpHeader header = MakeDumpHeader("ER-3100", "SERIAL-NUMBER-TOO-LONG", "24.12.1994",
-                                           "Notes", std::string(45, 'n'));
+  const DumpHeader header = MakeDumpHeader({.ecrModel = "ER-3100",
+                                            .serialNumber = "SERIAL-NUMBER-TOO-LONG",
+                                            .uploadDate = "24.12.1994",
+                                            .notesLine1 = "Notes",
+                                            .notesLine2 = std::string(45, 'n')});
   std::vector<std::uint8_t> expected(kDumpHeaderSize, 0);
   const std::string signature = "\r\nKavella Data Dump File\r\n\x1A";
   std::copy(signature.begin(), signature.end(), expected.begin());
@@ -84,18 +89,26 @@ TEST(DumpHeaderTest, CheckLooksAtTheSignatureThenTheVersion) {
       {"version high byte", 28, 0x00, DumpHeaderCheck::IncorrectVersion},
   };
   for (const Case& c : cases) {
-    DumpHeader header = MakeDumpHeader("A", "B", "C", "D", "E");
+    DumpHeader header = MakeDumpHeader({.ecrModel = "A",
+                                        .serialNumber = "B",
+                                        .uploadDate = "C",
+                                        .notesLine1 = "D",
+                                        .notesLine2 = "E"});
     reinterpret_cast<std::uint8_t*>(&header)[c.offset] = c.value;
     EXPECT_EQ(CheckDumpHeader(header), c.expected) << c.what;
   }
-  DumpHeader version265 = MakeDumpHeader("", "", "", "", "");
+  DumpHeader version265 = MakeDumpHeader({});
   version265.Version = {0x09, 0x01};
   EXPECT_TRUE(HasDumpSignature(version265));
   EXPECT_EQ(DumpVersion(version265), 265);
 }
 
 TEST(DumpHeaderTest, LengthBytesAboveTheCapacityAreShownAsTheCapacity) {
-  DumpHeader header = MakeDumpHeader("0123456789", "S", "D", std::string(40, 'a'), "x");
+  DumpHeader header = MakeDumpHeader({.ecrModel = "0123456789",
+                                      .serialNumber = "S",
+                                      .uploadDate = "D",
+                                      .notesLine1 = std::string(40, 'a'),
+                                      .notesLine2 = "x"});
   header.EcrModel.length = 200;
   header.NotesLine1.length = 41;
   header.NotesLine2.length = 255;
@@ -107,7 +120,11 @@ TEST(DumpHeaderTest, LengthBytesAboveTheCapacityAreShownAsTheCapacity) {
 }
 
 TEST_F(TempDumpFile, HeaderGoesOutAndComesBackWhole) {
-  const DumpHeader written = MakeDumpHeader("ER-2910", "42", "1994-01-01", "one", "two");
+  const DumpHeader written = MakeDumpHeader({.ecrModel = "ER-2910",
+                                             .serialNumber = "42",
+                                             .uploadDate = "1994-01-01",
+                                             .notesLine1 = "one",
+                                             .notesLine2 = "two"});
   {
     host::File file = host::File::Create(name_);
     ASSERT_TRUE(WriteDumpHeader(file, written));
@@ -123,7 +140,7 @@ TEST_F(TempDumpFile, HeaderGoesOutAndComesBackWhole) {
 TEST_F(TempDumpFile, AHeaderOfFewerThan144BytesIsAReadError) {
   {
     host::File file = host::File::Create(name_);
-    const DumpHeader header = MakeDumpHeader("", "", "", "", "");
+    const DumpHeader header = MakeDumpHeader({});
     ASSERT_TRUE(file.Write(&header, kDumpHeaderSize - 1));
   }
   host::File file = host::File::OpenRead(name_);

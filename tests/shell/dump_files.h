@@ -20,7 +20,11 @@ inline std::string HeaderBytes(const ShortString& model = "ER-3100",
                                const ShortString& date = "24.12.2026",
                                const ShortString& notesLine1 = "",
                                const ShortString& notesLine2 = "") {
-  const DumpHeader header = MakeDumpHeader(model, "42", date, notesLine1, notesLine2);
+  const DumpHeader header = MakeDumpHeader({.ecrModel = model,
+                                            .serialNumber = "42",
+                                            .uploadDate = date,
+                                            .notesLine1 = notesLine1,
+                                            .notesLine2 = notesLine2});
   std::string bytes(sizeof header, '\0');
   std::memcpy(bytes.data(), &header, sizeof header);
   return bytes;

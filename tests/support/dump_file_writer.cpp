@@ -4,7 +4,9 @@
 
 void WriteDumpFile(const std::string& name, int records, int extra, DumpRecord (*record)(int)) {
   host::File file = host::File::Create(name);
-  ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "1", "01.02.1994", "", "")));
+  ASSERT_TRUE(WriteDumpHeader(
+      file,
+      MakeDumpHeader({.ecrModel = "ER-3100", .serialNumber = "1", .uploadDate = "01.02.1994"})));
   for (int k = 0; k < records; ++k) {
     const DumpRecord made = record(k);
     ASSERT_TRUE(WriteRecordGroup(file, &made, 1));

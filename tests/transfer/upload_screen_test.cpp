@@ -165,7 +165,9 @@ class UploadScreenTest : public ScreenTest {
   // The header-only temporary, as the upload dialog makes it.
   void MakeTemporary() const {
     host::File file = CreateDumpFileTemporary(name);
-    ASSERT_TRUE(WriteDumpHeader(file, MakeDumpHeader("ER-3100", "123", "01/02/2024", "", "")));
+    ASSERT_TRUE(WriteDumpHeader(
+        file, MakeDumpHeader(
+                  {.ecrModel = "ER-3100", .serialNumber = "123", .uploadDate = "01/02/2024"})));
   }
 
   // A dump file of the job's name from an upload before, which only a finished upload replaces.
