@@ -66,10 +66,11 @@ void AddItems(const std::array<MenuItemOptions, Count>& items) {
 
 void ShowBanner() {
   FillScreen('\xB0', Scheme.Desktop);
-  OpenWindow({6, 10, 75, 14},
-             {.fillAttr = Scheme.BannerWindow, .frameSet = 7, .frameAttr = Scheme.BannerWindow});
-  WriteAt(kBannerTitle, 22, 11, Scheme.TitleText);
-  WriteAt(FirstNoticeLine(), 10, 13, Scheme.NoticeText);
+  const WindowInterior banner = OpenWindow(
+      {6, 10, 75, 14},
+      {.fillAttr = Scheme.BannerWindow, .frameSet = 7, .frameAttr = Scheme.BannerWindow});
+  WriteAt(kBannerTitle, banner.Column(17), banner.Row(2), Scheme.TitleText);
+  WriteAt(FirstNoticeLine(), banner.Column(5), banner.Row(4), Scheme.NoticeText);
   WaitKeyOrTime(kBannerMs);
   CloseWindow();
   WriteAt(Spaces(host::kColumns), 1, 1, Scheme.MenuText);
@@ -105,9 +106,10 @@ void MainLoop() {
 
 void QuitMenu(KeyCode& key) {
   CreateMainScreenMenu(MenuKind::Box, 8);
-  OpenWindow({67, 3, 76, 6},
-             {.fillAttr = Scheme.MenuText, .frameSet = 2, .frameAttr = Scheme.MenuText});
-  WriteAt("\xC3" + Replicate('\xC4', 10) + "\xB4", 66, 5, Scheme.MenuText);
+  const WindowInterior box = OpenWindow(
+      {67, 3, 76, 6}, {.fillAttr = Scheme.MenuText, .frameSet = 2, .frameAttr = Scheme.MenuText});
+  // The rule under the first item crosses the frame.
+  WriteAt("\xC3" + Replicate('\xC4', 10) + "\xB4", box.Column(0), box.Row(3), Scheme.MenuText);
   AddItems(kQuitMenu);
   DrawMenu();
 

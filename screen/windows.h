@@ -43,8 +43,8 @@ struct WindowStyle {
 struct WindowInterior {
   Rect area;
   // The screen column of the window's column, and the screen row of its row.
-  int Column(int column) const { return area.left + column - 1; }
-  int Row(int row) const { return area.top + row - 1; }
+  constexpr int Column(int column) const { return area.left + column - 1; }
+  constexpr int Row(int row) const { return area.top + row - 1; }
 };
 
 // Opens a window whose interior is the rectangle: saves the area from (left - 1, top - 1) to

@@ -18,9 +18,10 @@ constexpr std::uint8_t kKeysKept = 5;
 
 // True when F9 was the last key read while the box was open.
 bool AskToCancel() {
-  OpenWindow({19, 11, 62, 13},
-             {.fillAttr = Scheme.MessageWindow, .frameSet = 7, .frameAttr = Scheme.MessageWindow});
-  WriteHot("Press ~ F9 ~ to cancel the data transfer", 22, 12,
+  const WindowInterior box = OpenWindow(
+      {19, 11, 62, 13},
+      {.fillAttr = Scheme.MessageWindow, .frameSet = 7, .frameAttr = Scheme.MessageWindow});
+  WriteHot("Press ~ F9 ~ to cancel the data transfer", box.Column(4), box.Row(2),
            {.normal = Scheme.MessageText, .hot = Scheme.MessageWindow});
   host::ShowScreen();
   KeyCode last = 0;

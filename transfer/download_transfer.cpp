@@ -17,13 +17,14 @@
 #include "transfer/cancel_check.h"
 #include "transfer/dump_file_messages.h"
 #include "transfer/outcome_boxes.h"
+#include "transfer/transfer_window.h"
 
 namespace {
 
 constexpr std::uint8_t kBlink = 0x80;
-constexpr int kStatusRow = 13;
+constexpr int kStatusRow = kTransferWindow.Row(kLinkLineRow);
 // Where the byte counter stands: the "0" of the established line, then every later total.
-constexpr int kByteCountColumn = 62;
+constexpr int kByteCountColumn = kTransferWindow.Column(57);
 
 // A body that is not a whole number of records: the bytes after the last whole record cannot
 // be sent.
@@ -33,8 +34,8 @@ bool EndsInPartialRecord(host::File& file) {
 }
 
 void ShowLinkEstablished() {
-  WriteHot("Communication established, bytes downloaded - ~0~", 16, kStatusRow,
-           {.normal = Scheme.TransferWindow, .hot = Scheme.TransferHighlight});
+  WriteHot("Communication established, bytes downloaded - ~0~", kTransferWindow.Column(11),
+           kStatusRow, {.normal = Scheme.TransferWindow, .hot = Scheme.TransferHighlight});
 }
 
 void ShowByteCount(std::uint32_t total) {
@@ -45,7 +46,7 @@ void ShowByteCount(std::uint32_t total) {
 void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
                  const ShortString& name) {
   const bool partialRecord = EndsInPartialRecord(file);
-  WriteAt("  Wait, establishing communications link ...  ", 18, kStatusRow,
+  WriteAt("  Wait, establishing communications link ...  ", kTransferWindow.Column(13), kStatusRow,
           static_cast<std::uint8_t>(Scheme.TransferWindow | kBlink));
   RecordSource source(file, buffer, name);
   const SendOperations operations{

@@ -12,16 +12,17 @@ using namespace host::key_codes;
 
 void OpenTransferWindow(const TransferWindowTexts& texts, const ShortString& dumpFileName) {
   HideCursor();
-  OpenWindow(
-      {6, 8, 75, 18},
+  const WindowInterior window = OpenWindow(
+      kTransferWindow.area,
       {.fillAttr = Scheme.TransferWindow, .frameSet = 1, .frameAttr = Scheme.TransferWindow});
-  WriteAt(texts.title, 8, 7, Scheme.TransferWindow);
-  WriteHot(texts.keyLine, 6, 18,
+  WriteAt(texts.title, window.Column(3), window.Row(0), Scheme.TransferWindow);
+  WriteHot(texts.keyLine, window.Column(1), window.Row(11),
            {.normal = Scheme.TransferKeysText, .hot = Scheme.TransferKeysHotKey});
   ShowHint(texts.hint);
-  WriteAt("Dump file specification", 10, 9, Scheme.TransferHighlight);
-  WriteAt(ShortenText(terminal::NameForScreen(dumpFileName), 61), 10, 10, Scheme.TransferText);
-  WriteHot(texts.instruction, 18, 13,
+  WriteAt("Dump file specification", window.Column(5), window.Row(2), Scheme.TransferHighlight);
+  WriteAt(ShortenText(terminal::NameForScreen(dumpFileName), 61), window.Column(5), window.Row(3),
+          Scheme.TransferText);
+  WriteHot(texts.instruction, window.Column(13), window.Row(kLinkLineRow),
            {.normal = Scheme.TransferText, .hot = Scheme.TransferHighlight});
 }
 

@@ -5,6 +5,7 @@
 
 #include "help/help_pages.h"
 #include "host/key_codes.h"
+#include "screen/windows.h"
 #include "text/text.h"
 
 struct TransferWindowTexts {
@@ -13,6 +14,11 @@ struct TransferWindowTexts {
   const char* hint;         // the status line
   const char* instruction;  // "Initiate  ~99x . (X) TTL~ ..." with its highlight
 };
+
+// The window's interior, where the transfers write their link's line.
+constexpr WindowInterior kTransferWindow{.area = {6, 8, 75, 18}};
+// The row of the line on the link's state and the byte count.
+constexpr int kLinkLineRow = 6;
 
 // Hides the cursor and opens the window with its texts and the dump file's name; CloseWindow
 // closes it.

@@ -13,21 +13,22 @@
 #include "transfer/cancel_check.h"
 #include "transfer/dump_file_messages.h"
 #include "transfer/outcome_boxes.h"
+#include "transfer/transfer_window.h"
 
 namespace {
 
 constexpr std::uint8_t kBlink = 0x80;
-constexpr int kLinkRow = 13;
+constexpr int kLinkRow = kTransferWindow.Row(kLinkLineRow);
 // Where the byte total stands: just after "bytes uploaded - ".
-constexpr int kTotalColumn = 61;
+constexpr int kTotalColumn = kTransferWindow.Column(56);
 
 void ShowWaitingForLink() {
-  WriteAt("  Wait, establishing communications link ...  ", 18, kLinkRow,
+  WriteAt("  Wait, establishing communications link ...  ", kTransferWindow.Column(13), kLinkRow,
           static_cast<std::uint8_t>(Scheme.TransferWindow | kBlink));
 }
 
 void ShowLinkEstablished() {
-  WriteHot("Communication established, bytes uploaded - ~0~", 17, kLinkRow,
+  WriteHot("Communication established, bytes uploaded - ~0~", kTransferWindow.Column(12), kLinkRow,
            {.normal = Scheme.TransferWindow, .hot = Scheme.TransferHighlight});
 }
 
