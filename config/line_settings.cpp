@@ -5,7 +5,8 @@
 namespace {
 
 constexpr std::array<long, 5> kBaudRates = {9600, 4800, 2400, 1200, 600};
-constexpr std::array<char, 3> kParities = {'N', 'O', 'E'};
+constexpr std::array<host::Parity, 3> kParities = {host::Parity::None, host::Parity::Odd,
+                                                   host::Parity::Even};
 
 std::uint8_t InRange(std::uint8_t value, std::uint8_t last, std::uint8_t fallback) {
   return value >= 1 && value <= last ? value : fallback;

@@ -423,7 +423,7 @@ struct LineCase {
   std::uint8_t stopBits;
   long baud;
   std::uint8_t dataBits;
-  char parity;
+  host::Parity parity;
   std::uint8_t stopBitsSet;
 };
 
@@ -435,7 +435,7 @@ TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
        .stopBits = 1,
        .baud = 9600,
        .dataBits = 7,
-       .parity = 'O',
+       .parity = host::Parity::Odd,
        .stopBitsSet = 1},
       {.baudRateIndex = 3,
        .parityIndex = 3,
@@ -443,7 +443,7 @@ TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
        .stopBits = 2,
        .baud = 2400,
        .dataBits = 8,
-       .parity = 'E',
+       .parity = host::Parity::Even,
        .stopBitsSet = 2},
       {.baudRateIndex = 5,
        .parityIndex = 1,
@@ -451,7 +451,7 @@ TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
        .stopBits = 1,
        .baud = 600,
        .dataBits = 8,
-       .parity = 'N',
+       .parity = host::Parity::None,
        .stopBitsSet = 1},
       // Values a damaged file could hold: the defaults' instead.
       {.baudRateIndex = 9,
@@ -460,7 +460,7 @@ TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
        .stopBits = 7,
        .baud = 9600,
        .dataBits = 7,
-       .parity = 'O',
+       .parity = host::Parity::Odd,
        .stopBitsSet = 1},
   };
   for (const LineCase& c : cases) {
