@@ -1,14 +1,17 @@
 #include "config/line_settings.h"
 
-#include <array>
-
 namespace {
 
-constexpr std::array<long, 5> kBaudRates = {9600, 4800, 2400, 1200, 600};
-constexpr std::array<char, 3> kParities = {'N', 'O', 'E'};
+template <typename Value, std::size_t N>
+std::uint8_t InRange(std::uint8_t index, const std::array<LineChoice<Value>, N>&,
+                     std::uint8_t fallback) {
+  return index >= 1 && index <= N ? index : fallback;
+}
 
-std::uint8_t InRange(std::uint8_t value, std::uint8_t last, std::uint8_t fallback) {
-  return value >= 1 && value <= last ? value : fallback;
+// The value of the choice at an index that is in range.
+template <typename Value, std::size_t N>
+Value ValueAt(const std::array<LineChoice<Value>, N>& choices, std::uint8_t index) {
+  return choices[index - 1u].value;
 }
 
 }  // namespace
@@ -16,19 +19,20 @@ std::uint8_t InRange(std::uint8_t value, std::uint8_t last, std::uint8_t fallbac
 ConfigRecord LineValuesInRange(const ConfigRecord& record) {
   const ConfigRecord defaults = DefaultConfigRecord();
   ConfigRecord result = record;
-  result.serialPort = InRange(record.serialPort, 4, defaults.serialPort);
-  result.baudRateIndex = InRange(record.baudRateIndex, kBaudRates.size(), defaults.baudRateIndex);
-  result.parityIndex = InRange(record.parityIndex, kParities.size(), defaults.parityIndex);
-  result.wordLengthIndex = InRange(record.wordLengthIndex, 2, defaults.wordLengthIndex);
-  result.stopBits = InRange(record.stopBits, 2, defaults.stopBits);
+  result.serialPort = InRange(record.serialPort, kPortChoices, defaults.serialPort);
+  result.baudRateIndex = InRange(record.baudRateIndex, kBaudRateChoices, defaults.baudRateIndex);
+  result.parityIndex = InRange(record.parityIndex, kParityChoices, defaults.parityIndex);
+  result.wordLengthIndex =
+      InRange(record.wordLengthIndex, kDataBitsChoices, defaults.wordLengthIndex);
+  result.stopBits = InRange(record.stopBits, kStopBitsChoices, defaults.stopBits);
   return result;
 }
 
 ConfiguredLine TranslateLineSettings(const ConfigRecord& record) {
   const ConfigRecord line = LineValuesInRange(record);
-  return {.port = line.serialPort,
-          .line = {.baud = kBaudRates[line.baudRateIndex - 1u],
-                   .dataBits = static_cast<std::uint8_t>(line.wordLengthIndex + 6),
-                   .parity = kParities[line.parityIndex - 1u],
-                   .stopBits = line.stopBits}};
+  return {.port = ValueAt(kPortChoices, line.serialPort),
+          .line = {.baud = ValueAt(kBaudRateChoices, line.baudRateIndex),
+                   .dataBits = ValueAt(kDataBitsChoices, line.wordLengthIndex),
+                   .parity = ValueAt(kParityChoices, line.parityIndex),
+                   .stopBits = ValueAt(kStopBitsChoices, line.stopBits)}};
 }

@@ -48,48 +48,17 @@ constexpr std::array<Label, 9> kLabels = {{
     {"Stop bits", 46, 14},
 }};
 
-struct Button {
-  const char* label;
-  int hotPosition;
-  const char* description;
-};
-
-struct ClusterTable {
-  ClusterPlace place;  // in the window
-  std::vector<Button> buttons;
-};
-
-// The serial-port buttons' descriptions also name the device each port stands for here.
-const ClusterTable kSerialPorts = {
-    {.markColumn = 25, .firstRow = 6, .labelColumn = 30, .labelWidth = 4},
-    {{"COM1", 4, " Use serial port COM1: for uploading and downloading"},
-     {"COM2", 4, " Use serial port COM2: for uploading and downloading"},
-     {"COM3", 4, " Use serial port COM3: for uploading and downloading"},
-     {"COM4", 4, " Use serial port COM4: for uploading and downloading"}}};
-
-const ClusterTable kBaudRates = {
-    {.markColumn = 25, .firstRow = 12, .labelColumn = 30, .labelWidth = 4},
-    {{"9600", 1, " The communication speed will be 9600 bits per second"},
-     {"4800", 1, " The communication speed will be 4800 bits per second"},
-     {"2400", 1, " The communication speed will be 2400 bits per second"},
-     {"1200", 1, " The communication speed will be 1200 bits per second"},
-     {" 600", 2, " The communication speed will be 600 bits per second"}}};
-
-const ClusterTable kParities = {
-    {.markColumn = 46, .firstRow = 6, .labelColumn = 51, .labelWidth = 4},
-    {{"None", 1, " No parity bit will be generated or expected"},
-     {"Odd", 1, " The parity will be set to odd"},
-     {"Even", 1, " The parity will be set to even"}}};
-
-const ClusterTable kWordLengths = {
-    {.markColumn = 46, .firstRow = 11, .labelColumn = 51, .labelWidth = 6},
-    {{"7 bits", 1, " Characters will consist of 7 bits"},
-     {"8 bits", 1, " Characters will consist of 8 bits"}}};
-
-const ClusterTable kStopBits = {
-    {.markColumn = 46, .firstRow = 15, .labelColumn = 51, .labelWidth = 6},
-    {{"1 bit", 1, " 1 Stop bit will be used in communications"},
-     {"2 bits", 1, " 2 Stop bits will be used in communications"}}};
+// Where each setting's cluster stands in the window; its buttons are the setting's choices.
+constexpr ClusterPlace kPortPlace = {
+    .markColumn = 25, .firstRow = 6, .labelColumn = 30, .labelWidth = 4};
+constexpr ClusterPlace kBaudRatePlace = {
+    .markColumn = 25, .firstRow = 12, .labelColumn = 30, .labelWidth = 4};
+constexpr ClusterPlace kParityPlace = {
+    .markColumn = 46, .firstRow = 6, .labelColumn = 51, .labelWidth = 4};
+constexpr ClusterPlace kDataBitsPlace = {
+    .markColumn = 46, .firstRow = 11, .labelColumn = 51, .labelWidth = 6};
+constexpr ClusterPlace kStopBitsPlace = {
+    .markColumn = 46, .firstRow = 15, .labelColumn = 51, .labelWidth = 6};
 
 constexpr DescriptionLine DescriptionLineOf(std::uint8_t attr) {
   return {.column = 10, .row = 25, .width = 71, .attr = attr};
@@ -98,36 +67,53 @@ constexpr DescriptionLine DescriptionLineOf(std::uint8_t attr) {
 // The port's fixed text followed by its device, " (/dev/ttyUSB0)", shortened so that the whole,
 // with the period the cluster adds, leaves the line's last cell blank. The device --port named
 // stands for whichever port is chosen, which the text then says.
-ShortString PortDescription(const Button& button, std::uint8_t port) {
+ShortString PortDescription(const LineChoice<std::uint8_t>& choice) {
   const bool named = !host::CommandLinePort().empty();
-  const ShortString text = named ? ShortString(" The serial port will be ") + button.label
-                                 : ShortString(button.description);
+  const ShortString text = named ? ShortString(" The serial port will be ").append(choice.label)
+                                 : ShortString(choice.description);
   const ShortString after = named ? " from --port)" : ")";
   const std::size_t room = DescriptionLineOf(0).width - text.size() - after.size() - 4;
-  return text + " (" + ShortenText(host::SerialDevicePath(port), static_cast<std::uint16_t>(room)) +
+  return text + " (" +
+         ShortenText(host::SerialDevicePath(choice.value), static_cast<std::uint16_t>(room)) +
          after;
 }
 
-std::unique_ptr<RadioCluster> MakeCluster(const WindowInterior& window, const ClusterTable& table,
-                                          std::uint8_t selected, bool namesDevices) {
-  const ClusterPlace place = {.markColumn = window.Column(table.place.markColumn),
-                              .firstRow = window.Row(table.place.firstRow),
-                              .labelColumn = window.Column(table.place.labelColumn),
-                              .labelWidth = table.place.labelWidth};
-  auto cluster =
-      std::make_unique<RadioCluster>(selected, place,
-                                     ClusterColours{.bracket = Scheme.RadioButton,
-                                                    .mark = Scheme.RadioMark,
-                                                    .normal = Scheme.RadioItem,
-                                                    .hot = Scheme.RadioItemHotKey,
-                                                    .focus = Scheme.RadioItemFocused,
-                                                    .focusHot = Scheme.RadioItemFocusedHotKey},
-                                     DescriptionLineOf(Scheme.HintText));
-  std::uint8_t number = 1;
-  for (const Button& button : table.buttons) {
-    cluster->AddButton(button.label, button.hotPosition,
-                       namesDevices ? PortDescription(button, number) : button.description);
-    ++number;
+std::unique_ptr<RadioCluster> EmptyCluster(const WindowInterior& window, const ClusterPlace& place,
+                                           std::uint8_t selected) {
+  const ClusterPlace onScreen = {.markColumn = window.Column(place.markColumn),
+                                 .firstRow = window.Row(place.firstRow),
+                                 .labelColumn = window.Column(place.labelColumn),
+                                 .labelWidth = place.labelWidth};
+  return std::make_unique<RadioCluster>(selected, onScreen,
+                                        ClusterColours{.bracket = Scheme.RadioButton,
+                                                       .mark = Scheme.RadioMark,
+                                                       .normal = Scheme.RadioItem,
+                                                       .hot = Scheme.RadioItemHotKey,
+                                                       .focus = Scheme.RadioItemFocused,
+                                                       .focusHot = Scheme.RadioItemFocusedHotKey},
+                                        DescriptionLineOf(Scheme.HintText));
+}
+
+// A button for each choice, in the table's order, so that a button's number is the index
+// the configuration stores.
+template <typename Value, std::size_t N>
+std::unique_ptr<RadioCluster> MakeCluster(const WindowInterior& window, const ClusterPlace& place,
+                                          const std::array<LineChoice<Value>, N>& choices,
+                                          std::uint8_t selected) {
+  auto cluster = EmptyCluster(window, place, selected);
+  for (const LineChoice<Value>& choice : choices) {
+    cluster->AddButton(ShortString(choice.label), choice.hotPosition,
+                       ShortString(choice.description));
+  }
+  cluster->Draw();
+  return cluster;
+}
+
+// The ports' descriptions also name the device each port stands for here.
+std::unique_ptr<RadioCluster> MakePortCluster(const WindowInterior& window, std::uint8_t selected) {
+  auto cluster = EmptyCluster(window, kPortPlace, selected);
+  for (const LineChoice<std::uint8_t>& choice : kPortChoices) {
+    cluster->AddButton(ShortString(choice.label), choice.hotPosition, PortDescription(choice));
   }
   cluster->Draw();
   return cluster;
@@ -182,11 +168,11 @@ SetupControls MakeControls(const WindowInterior& window, const ConfigRecord& cop
                                      .allowedChars = SerialChars(),
                                      .autoExit = true,
                                      .upperCase = true});
-  controls.port = MakeCluster(window, kSerialPorts, copy.serialPort, true);
-  controls.baudRate = MakeCluster(window, kBaudRates, copy.baudRateIndex, false);
-  controls.parity = MakeCluster(window, kParities, copy.parityIndex, false);
-  controls.wordLength = MakeCluster(window, kWordLengths, copy.wordLengthIndex, false);
-  controls.stopBits = MakeCluster(window, kStopBits, copy.stopBits, false);
+  controls.port = MakePortCluster(window, copy.serialPort);
+  controls.baudRate = MakeCluster(window, kBaudRatePlace, kBaudRateChoices, copy.baudRateIndex);
+  controls.parity = MakeCluster(window, kParityPlace, kParityChoices, copy.parityIndex);
+  controls.wordLength = MakeCluster(window, kDataBitsPlace, kDataBitsChoices, copy.wordLengthIndex);
+  controls.stopBits = MakeCluster(window, kStopBitsPlace, kStopBitsChoices, copy.stopBits);
   for (const Label& label : kLabels) {
     WriteAt(label.text, window.Column(label.column), window.Row(label.row), Scheme.DialogLabel);
   }

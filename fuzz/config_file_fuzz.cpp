@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        (line.baud == 9600 || line.baud == 4800 || line.baud == 2400 ||
                         line.baud == 1200 || line.baud == 600) &&
                        (line.dataBits == 7 || line.dataBits == 8) &&
-                       (line.parity == 'N' || line.parity == 'O' || line.parity == 'E') &&
+                       (line.parity == host::Parity::None || line.parity == host::Parity::Odd ||
+                        line.parity == host::Parity::Even) &&
                        (line.stopBits == 1 || line.stopBits == 2);
   if (!inRange) fuzz::Fail("the loaded line translates out of range");
   // The dialog's fields look for keys every millisecond; Esc leaves it unchanged.

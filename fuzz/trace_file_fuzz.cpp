@@ -21,10 +21,6 @@ namespace {
 
 using sim::TracedTransfer;
 
-bool SameLine(const host::LineSettings& a, const host::LineSettings& b) {
-  return trace::LineSettingsText(a) == trace::LineSettingsText(b);
-}
-
 bool SameBursts(const std::vector<sim::TraceBurst>& a, const std::vector<sim::TraceBurst>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -39,9 +35,8 @@ bool SameBursts(const std::vector<sim::TraceBurst>& a, const std::vector<sim::Tr
 // Everything but the first line as it was written, which the writer does not copy.
 bool SameTransfer(const TracedTransfer& a, const TracedTransfer& b) {
   return a.program == b.program && a.job == b.job && a.dateAndTime == b.dateAndTime &&
-         a.port == b.port && a.device == b.device && SameLine(a.line, b.line) &&
-         SameLine(a.readBack, b.readBack) && SameBursts(a.bursts, b.bursts) && a.texts == b.texts &&
-         a.notes == b.notes;
+         a.port == b.port && a.device == b.device && a.line == b.line && a.readBack == b.readBack &&
+         SameBursts(a.bursts, b.bursts) && a.texts == b.texts && a.notes == b.notes;
 }
 
 // Every line of the text whole: no byte below the blank, no DEL, no blank at its end.
@@ -92,10 +87,12 @@ void CheckTakenTraceWritesBack(std::string_view input) {
 }
 
 host::LineSettings AnyLine(FuzzedDataProvider& input, long slowest) {
-  return {.baud = input.ConsumeIntegralInRange<long>(slowest, 4'000'000),
-          .dataBits = input.ConsumeIntegralInRange<std::uint8_t>(5, 8),
-          .parity = input.PickValueInArray({'N', 'O', 'E', 'M', 'S'}),
-          .stopBits = input.ConsumeIntegralInRange<std::uint8_t>(1, 2)};
+  return {
+      .baud = input.ConsumeIntegralInRange<long>(slowest, 4'000'000),
+      .dataBits = input.ConsumeIntegralInRange<std::uint8_t>(5, 8),
+      .parity = input.PickValueInArray({host::Parity::None, host::Parity::Odd, host::Parity::Even,
+                                        host::Parity::Mark, host::Parity::Space}),
+      .stopBits = input.ConsumeIntegralInRange<std::uint8_t>(1, 2)};
 }
 
 // Lines as the program writes them, of names, texts and bytes the input gives, read back.

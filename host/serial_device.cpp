@@ -6,7 +6,7 @@
 namespace host {
 
 long CharacterBits(const LineSettings& line) {
-  return 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
+  return 1 + line.dataBits + (line.parity == Parity::None ? 0 : 1) + line.stopBits;
 }
 
 std::string SerialPorts::DeviceName(std::uint8_t port) const { return SerialDevicePath(port); }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,29 @@
 
 namespace host {
 
+// The parity bit of each character. Mark and space are stick parity, a bit always 1 or 0.
+// Each value is the letter that names the parity in a line's short form, "9600 7O1".
+enum class Parity : char { None = 'N', Odd = 'O', Even = 'E', Mark = 'M', Space = 'S' };
+
+constexpr char ParityLetter(Parity parity) { return static_cast<char>(parity); }
+
+// The parity that this upper-case letter names; none for any other character.
+constexpr std::optional<Parity> ParityOfLetter(char letter) {
+  for (const Parity parity :
+       {Parity::None, Parity::Odd, Parity::Even, Parity::Mark, Parity::Space}) {
+    if (ParityLetter(parity) == letter) return parity;
+  }
+  return std::nullopt;
+}
+
 // Line parameters as the driver programs them.
 struct LineSettings {
   long baud = 9600;
   std::uint8_t dataBits = 8;
-  char parity = 'N';  // N, O, E, M or S
+  Parity parity = Parity::None;
   std::uint8_t stopBits = 1;
+
+  bool operator==(const LineSettings&) const = default;
 };
 
 // Bits one character takes on the line: start bit, data bits, parity bit if any, stop bits.

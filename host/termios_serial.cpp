@@ -51,16 +51,16 @@ constexpr tcflag_t kStickParity = CMSPAR;
 constexpr tcflag_t kStickParity = 0;
 #endif
 
-struct Parity {
-  char letter;
+struct ParityFlags {
+  Parity parity;
   tcflag_t flags;
 };
-// Mark and space are stick parity: odd sticks at 1, even at 0.
-constexpr Parity kParities[] = {
-    {'O', PARENB | PARODD},
-    {'E', PARENB},
-    {'M', PARENB | PARODD | kStickParity},
-    {'S', PARENB | kStickParity},
+// No parity is no flag. Mark and space are stick parity: odd sticks at 1, even at 0.
+constexpr ParityFlags kParities[] = {
+    {Parity::Odd, PARENB | PARODD},
+    {Parity::Even, PARENB},
+    {Parity::Mark, PARENB | PARODD | kStickParity},
+    {Parity::Space, PARENB | kStickParity},
 };
 constexpr tcflag_t kParityMask = PARENB | PARODD | kStickParity;
 
@@ -241,8 +241,8 @@ class TermiosDevice : public SerialDevice {
     for (const DataBits& d : kDataBits) {
       if (d.bits == wanted.dataBits) t.c_cflag = (t.c_cflag & ~CSIZE) | d.size;
     }
-    for (const Parity& p : kParities) {
-      if (p.letter == wanted.parity) t.c_cflag |= p.flags;
+    for (const ParityFlags& p : kParities) {
+      if (p.parity == wanted.parity) t.c_cflag |= p.flags;
     }
     if (wanted.stopBits == 2) t.c_cflag |= CSTOPB;
     // A read takes what has come and never gives 0 for "nothing yet".
@@ -266,9 +266,9 @@ class TermiosDevice : public SerialDevice {
     for (const DataBits& d : kDataBits) {
       if (d.size == (kept.c_cflag & CSIZE)) line_.dataBits = d.bits;
     }
-    line_.parity = 'N';
-    for (const Parity& p : kParities) {
-      if (p.flags == (kept.c_cflag & kParityMask)) line_.parity = p.letter;
+    line_.parity = Parity::None;
+    for (const ParityFlags& p : kParities) {
+      if (p.flags == (kept.c_cflag & kParityMask)) line_.parity = p.parity;
     }
     line_.stopBits = (kept.c_cflag & CSTOPB) != 0 ? 2 : 1;
     return line_;

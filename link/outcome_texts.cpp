@@ -99,8 +99,8 @@ ShortString LinkCauseText(const LinkResult& result, const host::LineSettings& se
       return {};
     case LinkCause::ParityInBit7:
       return std::string("The register uses 7 data bits, ") + ParityName(result.parity) +
-             " parity (Setup: " + std::to_string(setup.dataBits) + setup.parity +
-             std::to_string(setup.stopBits) + ")";
+             " parity (Setup: " + std::to_string(setup.dataBits) +
+             host::ParityLetter(setup.parity) + std::to_string(setup.stopBits) + ")";
     case LinkCause::BlockSkipped:
       return "Block " + std::to_string(result.missingBlock) +
              " did not arrive; nothing after it was kept";

@@ -17,10 +17,11 @@ std::uint16_t DivisorFor(long baud) {
 
 host::LineSettings ProgrammedLine(const host::LineSettings& asked) {
   const long divisor = DivisorFor(asked.baud);
-  const char parity = UpperCaseLetter(asked.parity);
+  const char parity = UpperCaseLetter(host::ParityLetter(asked.parity));
   return {.baud = (kUartClock + divisor / 2) / divisor,
           .dataBits = asked.dataBits >= 5 && asked.dataBits <= 8 ? asked.dataBits : std::uint8_t{8},
-          .parity =
-              std::ranges::find(kParityLetters, parity) != std::end(kParityLetters) ? parity : 'N',
+          .parity = std::ranges::find(kParityLetters, parity) != std::end(kParityLetters)
+                        ? static_cast<host::Parity>(parity)
+                        : host::Parity::None,
           .stopBits = asked.stopBits == 2 ? std::uint8_t{2} : std::uint8_t{1}};
 }

@@ -476,7 +476,10 @@ bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
 
 void SetLineParams(std::uint8_t port, long baud, std::uint8_t dataBits, char parity,
                    std::uint8_t stopBits) {
-  SetLineParams(port, {.baud = baud, .dataBits = dataBits, .parity = parity, .stopBits = stopBits});
+  SetLineParams(port, {.baud = baud,
+                       .dataBits = dataBits,
+                       .parity = static_cast<host::Parity>(parity),
+                       .stopBits = stopBits});
 }
 
 void SetLineParams(std::uint8_t port, const host::LineSettings& line) {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "config/line_settings.h"
 #include "host/command_line.h"
 #include "link/dump_file.h"
 
@@ -25,34 +26,46 @@ struct OptionRow {
   Take take;
 };
 
-// The values an option may take, as Setup offers them, what to say of any other, and the
-// configuration's index it sets: the value's place among them, from 1.
-template <std::size_t N>
+// An option that picks one of a setting's choices by its word, in any case, and sets the
+// configuration's index of it: the choice's place in its table, from 1. What to say of any other
+// value names the words: "the rates are 9600, ..., 1200 and 600".
+template <typename Value, std::size_t N>
 struct Choices {
-  std::array<std::string_view, N> values;
-  std::string_view wrong;
+  const std::array<LineChoice<Value>, N>& table;
+  std::string_view theyAre;   // "the rates are"
+  std::string_view lastJoin;  // between the last two words
   std::optional<std::uint8_t> TransferOptions::*index;
 };
+template <typename Value, std::size_t N>
+Choices(const std::array<LineChoice<Value>, N>&, std::string_view, std::string_view,
+        std::optional<std::uint8_t> TransferOptions::*) -> Choices<Value, N>;
 
-constexpr Choices<5> kBaudRates{{"9600", "4800", "2400", "1200", "600"},
-                                "the rates are 9600, 4800, 2400, 1200 and 600",
-                                &TransferOptions::baudRateIndex};
-constexpr Choices<3> kParities{
-    {"none", "odd", "even"}, "the parities are none, odd and even", &TransferOptions::parityIndex};
-// The configuration keeps the data bits less 6.
-constexpr Choices<2> kDataBits{
-    {"7", "8"}, "the data bits are 7 or 8", &TransferOptions::wordLengthIndex};
-constexpr Choices<2> kStopBits{{"1", "2"}, "the stop bits are 1 or 2", &TransferOptions::stopBits};
+constexpr Choices kBaudRates{kBaudRateChoices, "the rates are", " and ",
+                             &TransferOptions::baudRateIndex};
+constexpr Choices kParities{kParityChoices, "the parities are", " and ",
+                            &TransferOptions::parityIndex};
+constexpr Choices kDataBits{kDataBitsChoices, "the data bits are", " or ",
+                            &TransferOptions::wordLengthIndex};
+constexpr Choices kStopBits{kStopBitsChoices, "the stop bits are", " or ",
+                            &TransferOptions::stopBits};
 
 template <const auto& choices>
 std::string TakeChoice(TransferOptions& options, std::string_view value) {
   std::string lower(value);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const auto found = std::find(choices.values.begin(), choices.values.end(), lower);
-  if (found == choices.values.end()) return std::string(choices.wrong);
-  options.*choices.index = static_cast<std::uint8_t>(found - choices.values.begin() + 1);
-  return {};
+  const auto found = std::find_if(choices.table.begin(), choices.table.end(),
+                                  [&lower](const auto& choice) { return choice.word == lower; });
+  if (found != choices.table.end()) {
+    options.*choices.index = static_cast<std::uint8_t>(found - choices.table.begin() + 1);
+    return {};
+  }
+  std::string wrong(choices.theyAre);
+  for (std::size_t i = 0; i < choices.table.size(); ++i) {
+    wrong.append(i == 0 ? " " : i + 1 == choices.table.size() ? choices.lastJoin : ", ");
+    wrong.append(choices.table[i].word);
+  }
+  return wrong;
 }
 
 std::string TakeWait(TransferOptions& options, std::string_view value) {
@@ -211,13 +224,13 @@ bool ReadTransferOptions(CommandArguments arguments, LinkDirection direction,
 
 namespace {
 
-// "--name=VALUE" for a line value that is set.
-template <std::size_t N>
-void PutChoice(std::vector<std::string>& words, std::string_view name, const Choices<N>& choices,
-               const TransferOptions& options) {
+// "--name=WORD" for a line value that is set.
+template <typename Value, std::size_t N>
+void PutChoice(std::vector<std::string>& words, std::string_view name,
+               const Choices<Value, N>& choices, const TransferOptions& options) {
   const std::optional<std::uint8_t>& index = options.*choices.index;
   if (!index || *index < 1 || *index > N) return;
-  words.push_back(std::string(name) + "=" + std::string(choices.values[*index - 1u]));
+  words.push_back(std::string(name).append("=").append(choices.table[*index - 1u].word));
 }
 
 void PutField(std::vector<std::string>& words, std::string_view name,

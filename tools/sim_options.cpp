@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -137,11 +138,13 @@ bool SetJob(const char* value, SimOptions& o) {
   return true;
 }
 
+// The parity's letter in either case.
 bool SetParity(const char* value, SimOptions& o) {
-  if (value == nullptr || std::strlen(value) != 1 || !std::strchr("NOEMSnoems", *value)) {
-    return false;
-  }
-  o.parity = static_cast<char>(*value & ~0x20);
+  if (value == nullptr || std::strlen(value) != 1) return false;
+  const std::optional<host::Parity> parity =
+      host::ParityOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(*value))));
+  if (!parity) return false;
+  o.parity = *parity;
   return true;
 }
 
@@ -537,6 +540,7 @@ what is downloaded in received.DMP:
 }
 
 long long CharacterNs(const SimOptions& options) {
-  const long bits = 1 + options.dataBits + (options.parity == 'N' ? 0 : 1) + options.stopBits;
+  const long bits =
+      1 + options.dataBits + (options.parity == host::Parity::None ? 0 : 1) + options.stopBits;
   return bits * 1'000'000'000LL / options.baud;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "host/serial_device.h"
 #include "sim_line.h"
 
 // --job auto: the register answers whichever job the PC asks for, each time it opens the line.
@@ -23,7 +24,7 @@ struct SimOptions {
   std::string out;    // job 998, auto: dump file the received records go to
   long baud = 9600;
   int dataBits = 7;
-  char parity = 'O';
+  host::Parity parity = host::Parity::Odd;
   int stopBits = 1;
   bool paced = true;
   long pieces = 0;    // the line delivers what the register sends in pieces

@@ -76,14 +76,14 @@ bool ParseLineSettings(std::string_view text, host::LineSettings& line) {
     return false;
   }
   const std::string_view frame = text.substr(blank + 1);
-  if (frame.size() != 3 || frame[0] < '5' || frame[0] > '8' ||
-      std::string_view("NOEMS").find(frame[1]) == std::string_view::npos ||
-      (frame[2] != '1' && frame[2] != '2')) {
+  const std::optional<host::Parity> parity =
+      frame.size() == 3 ? host::ParityOfLetter(frame[1]) : std::nullopt;
+  if (!parity || frame[0] < '5' || frame[0] > '8' || (frame[2] != '1' && frame[2] != '2')) {
     return false;
   }
   line = {.baud = baud,
           .dataBits = static_cast<std::uint8_t>(frame[0] - '0'),
-          .parity = frame[1],
+          .parity = *parity,
           .stopBits = static_cast<std::uint8_t>(frame[2] - '0')};
   return true;
 }

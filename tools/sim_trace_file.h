@@ -30,7 +30,7 @@ struct TracedTransfer {
   std::string dateAndTime;  // "2026-12-25 10:31:02"
   int port = 1;             // COM1
   std::string device;
-  host::LineSettings line{.baud = 9600, .dataBits = 7, .parity = 'O', .stopBits = 1};
+  host::LineSettings line{.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1};
   // What the device took: the line above unless the first line says otherwise.
   host::LineSettings readBack = line;
   std::vector<TraceBurst> bursts;

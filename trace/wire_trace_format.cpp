@@ -97,8 +97,8 @@ std::string EncodeTraceText(std::string_view text) { return EncodeText(text, fal
 std::string EncodeTraceWord(std::string_view word) { return EncodeText(word, true); }
 
 std::string LineSettingsText(const host::LineSettings& line) {
-  return std::to_string(line.baud) + ' ' + std::to_string(line.dataBits) + line.parity +
-         std::to_string(line.stopBits);
+  return std::to_string(line.baud) + ' ' + std::to_string(line.dataBits) +
+         host::ParityLetter(line.parity) + std::to_string(line.stopBits);
 }
 
 std::string HeadingLine(const HeadingFields& heading) {

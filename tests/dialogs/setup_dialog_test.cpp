@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "config/line_settings.h"
 #include "host/command_line.h"
 #include "host/files.h"
 #include "host/key_codes.h"
@@ -22,6 +23,7 @@
 #include "screen/windows.h"
 #include "tests/support/help_chain.h"
 #include "tests/support/key_script.h"
+#include "tests/support/line_settings_print.h"
 #include "tests/support/screen_fixture.h"
 
 using namespace host::key_codes;
@@ -350,6 +352,83 @@ TEST_F(SetupDialogTest, KeysInTheClustersSetTheLineValues) {
     Configuration().dumpPath.Set("/dumps");
     RunSetup({Join({row.keys, {kKeyF10}}), {'N'}});
     ExpectImage(BytesOf(Configuration()), ImageOf(row.stored));
+  }
+}
+
+// Each button's label, read off the screen beside the mark, against the line that the
+// selection gives the driver: a label that was swapped with another (Odd for Even), or a
+// button that moved, shows here.
+TEST_F(SetupDialogTest, EachButtonsLabelNamesTheLineItSets) {
+  using host::Parity;
+  struct Button {
+    const char* label;
+    ConfiguredLine line;
+  };
+  struct Cluster {
+    std::vector<host::Keystroke> reach;  // from the path field
+    int markColumn;                      // the mark's, on the screen
+    int firstRow;
+    int labelWidth;  // of the label's text, which starts four columns right of the mark
+    std::vector<Button> buttons;
+  };
+  const Cluster clusters[] = {
+      {.reach = kTabs4,
+       .markColumn = 36,
+       .firstRow = 7,
+       .labelWidth = 4,
+       .buttons = {{"COM1", {1, {9600, 7, Parity::Odd, 1}}},
+                   {"COM2", {2, {9600, 7, Parity::Odd, 1}}},
+                   {"COM3", {3, {9600, 7, Parity::Odd, 1}}},
+                   {"COM4", {4, {9600, 7, Parity::Odd, 1}}}}},
+      {.reach = Join({kTabs4, {kKeyTab}}),
+       .markColumn = 36,
+       .firstRow = 13,
+       .labelWidth = 4,
+       .buttons = {{"9600", {1, {9600, 7, Parity::Odd, 1}}},
+                   {"4800", {1, {4800, 7, Parity::Odd, 1}}},
+                   {"2400", {1, {2400, 7, Parity::Odd, 1}}},
+                   {"1200", {1, {1200, 7, Parity::Odd, 1}}},
+                   {" 600", {1, {600, 7, Parity::Odd, 1}}}}},
+      {.reach = Join({kTabs4, {kKeyTab, kKeyTab}}),
+       .markColumn = 57,
+       .firstRow = 7,
+       .labelWidth = 4,
+       .buttons = {{"None", {1, {9600, 7, Parity::None, 1}}},
+                   {"Odd ", {1, {9600, 7, Parity::Odd, 1}}},
+                   {"Even", {1, {9600, 7, Parity::Even, 1}}}}},
+      {.reach = Join({kTabs4, {kKeyTab, kKeyTab, kKeyTab}}),
+       .markColumn = 57,
+       .firstRow = 12,
+       .labelWidth = 6,
+       .buttons = {{"7 bits", {1, {9600, 7, Parity::Odd, 1}}},
+                   {"8 bits", {1, {9600, 8, Parity::Odd, 1}}}}},
+      {.reach = {kKeyCtrlEnd},
+       .markColumn = 57,
+       .firstRow = 16,
+       .labelWidth = 6,
+       .buttons = {{"1 bit ", {1, {9600, 7, Parity::Odd, 1}}},
+                   {"2 bits", {1, {9600, 7, Parity::Odd, 2}}}}},
+  };
+  for (const Cluster& cluster : clusters) {
+    for (std::size_t n = 0; n < cluster.buttons.size(); ++n) {
+      const Button& button = cluster.buttons[n];
+      SCOPED_TRACE(button.label);
+      Configuration() = DefaultConfigRecord();
+      std::vector<host::Keystroke> select = Join({cluster.reach, {kKeyHome}});
+      select.insert(select.end(), n, kKeyDown);
+      auto script = RunSetup({Join({select, {kKeyEnter}}), {kKeyF10}, {'N'}});
+      const host::TextMemory& screen = script->Before(1);
+      int marked = 0;
+      for (int row = cluster.firstRow;
+           row < cluster.firstRow + static_cast<int>(cluster.buttons.size()); ++row) {
+        if (TextOf(screen, cluster.markColumn, row, 1) == "\x07") marked = row;
+      }
+      ASSERT_NE(marked, 0);
+      EXPECT_EQ(TextOf(screen, cluster.markColumn + 4, marked, cluster.labelWidth), button.label);
+      const ConfiguredLine line = TranslateLineSettings(Configuration());
+      EXPECT_EQ(line.port, button.line.port);
+      EXPECT_EQ(line.line, button.line.line);
+    }
   }
 }
 

@@ -333,8 +333,10 @@ TEST(WireTraceNames, ReadBackAsTheyWereWritten) {
       {"UTF-8 and a blank at the end", "download", "/tmp/caf\xC3\xA9-\xE2\x82\xAC "},
       {"nothing", "upload", ""},
   };
-  const host::LineSettings wanted{.baud = 1200, .dataBits = 7, .parity = 'E', .stopBits = 2};
-  const host::LineSettings readBack{.baud = 1200, .dataBits = 8, .parity = 'N', .stopBits = 1};
+  const host::LineSettings wanted{
+      .baud = 1200, .dataBits = 7, .parity = host::Parity::Even, .stopBits = 2};
+  const host::LineSettings readBack{
+      .baud = 1200, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1};
   const std::string block = "\x02" + std::string(139, '7') + "\r";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

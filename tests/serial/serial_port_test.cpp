@@ -21,6 +21,9 @@ std::string Bytes(int count, int first = 0) {
   return bytes;
 }
 
+// The parity that this letter names; a letter of none (lower case, unknown) as it is.
+constexpr host::Parity Letter(char letter) { return host::Parity{letter}; }
+
 host::VirtualClock& IdleClock() {
   static host::VirtualClock idle;
   return idle;
@@ -44,17 +47,22 @@ TEST(LineControlTest, ValuesProgrammedForTheLine) {
     host::LineSettings programmed;
   };
   const Row rows[] = {
-      {{9600, 7, 'O', 1}, {9600, 7, 'O', 1}}, {{9600, 8, 'N', 2}, {9600, 8, 'N', 2}},
-      {{9600, 7, 'e', 1}, {9600, 7, 'E', 1}}, {{9600, 8, 'M', 1}, {9600, 8, 'M', 1}},
-      {{9600, 7, 'S', 2}, {9600, 7, 'S', 2}}, {{9600, 5, 'N', 1}, {9600, 5, 'N', 1}},
-      {{9600, 9, 'X', 3}, {9600, 8, 'N', 1}}, {{9600, 0, 'n', 0}, {9600, 8, 'N', 1}},
-      {{7000, 8, 'N', 1}, {7200, 8, 'N', 1}}, {{200000, 8, 'N', 1}, {115200, 8, 'N', 1}},
-      {{-5, 8, 'N', 1}, {50, 8, 'N', 1}},
+      {{9600, 7, Letter('O'), 1}, {9600, 7, Letter('O'), 1}},
+      {{9600, 8, Letter('N'), 2}, {9600, 8, Letter('N'), 2}},
+      {{9600, 7, Letter('e'), 1}, {9600, 7, Letter('E'), 1}},
+      {{9600, 8, Letter('M'), 1}, {9600, 8, Letter('M'), 1}},
+      {{9600, 7, Letter('S'), 2}, {9600, 7, Letter('S'), 2}},
+      {{9600, 5, Letter('N'), 1}, {9600, 5, Letter('N'), 1}},
+      {{9600, 9, Letter('X'), 3}, {9600, 8, Letter('N'), 1}},
+      {{9600, 0, Letter('n'), 0}, {9600, 8, Letter('N'), 1}},
+      {{7000, 8, Letter('N'), 1}, {7200, 8, Letter('N'), 1}},
+      {{200000, 8, Letter('N'), 1}, {115200, 8, Letter('N'), 1}},
+      {{-5, 8, Letter('N'), 1}, {50, 8, Letter('N'), 1}},
   };
   for (const Row& r : rows) {
     const host::LineSettings line = ProgrammedLine(r.asked);
     SCOPED_TRACE(testing::Message() << r.asked.baud << ' ' << int(r.asked.dataBits)
-                                    << r.asked.parity << int(r.asked.stopBits));
+                                    << host::ParityLetter(r.asked.parity) << int(r.asked.stopBits));
     EXPECT_EQ(line.baud, r.programmed.baud);
     EXPECT_EQ(line.dataBits, r.programmed.dataBits);
     EXPECT_EQ(line.parity, r.programmed.parity);
@@ -233,7 +241,7 @@ TEST_F(SerialPortTest, SetLineParamsProgramsTheDeviceAndEmptiesTheRings) {
   EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
   EXPECT_EQ(reg.Settings().baud, 9600);
   EXPECT_EQ(reg.Settings().dataBits, 7);
-  EXPECT_EQ(reg.Settings().parity, 'O');
+  EXPECT_EQ(reg.Settings().parity, host::Parity::Odd);
   EXPECT_EQ(reg.Settings().stopBits, 1);
   clock.DelayMs(10);
   EXPECT_EQ(Take(4), "late");
@@ -241,11 +249,11 @@ TEST_F(SerialPortTest, SetLineParamsProgramsTheDeviceAndEmptiesTheRings) {
   SetLineParams(1, 1000000, 9, 'Q', 2);
   EXPECT_EQ(reg.Settings().baud, 115200);
   EXPECT_EQ(reg.Settings().dataBits, 8);
-  EXPECT_EQ(reg.Settings().parity, 'N');
+  EXPECT_EQ(reg.Settings().parity, host::Parity::None);
   EXPECT_EQ(reg.Settings().stopBits, 2);
   SetLineParams(1, 2400, 8, 'E', 1);
   EXPECT_EQ(reg.Settings().baud, 2400);
-  EXPECT_EQ(reg.Settings().parity, 'E');
+  EXPECT_EQ(reg.Settings().parity, host::Parity::Even);
 }
 
 TEST_F(SerialPortTest, LineStatusKeepsTheLastErrorsUntilReset) {

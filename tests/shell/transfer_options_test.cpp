@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "config/line_settings.h"
 #include "shell/file_command_line.h"
+#include "tests/support/line_settings_print.h"
 
 namespace {
 
@@ -50,6 +52,58 @@ TEST(TransferCommandLine, ReadsBackAsTheOptionsItWasWrittenFrom) {
     ASSERT_TRUE(ReadTransferOptions(Arguments(written).View(), row.direction, again, problem))
         << problem;
     EXPECT_TRUE(again == options);
+  }
+}
+
+// Each word of the line options stands for its own value, the configuration's index of it
+// translated as for the driver: words and values that were swapped (odd for even) show here.
+TEST(TransferOptions, EachLineWordSetsItsValue) {
+  using host::Parity;
+  const struct {
+    std::vector<std::string> typed;
+    host::LineSettings line;
+  } rows[] = {
+      {{"--baud=9600", "--parity=none", "--bits=7", "--stop=1"}, {9600, 7, Parity::None, 1}},
+      {{"--baud=4800", "--parity=odd", "--bits=8", "--stop=2"}, {4800, 8, Parity::Odd, 2}},
+      {{"--baud=2400", "--parity=even"}, {2400, 7, Parity::Even, 1}},
+      {{"--baud=1200"}, {1200, 7, Parity::Odd, 1}},
+      {{"--baud=600"}, {600, 7, Parity::Odd, 1}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed.front());
+    std::vector<std::string> words = row.typed;
+    words.emplace_back("shop.DMP");
+    TransferOptions options;
+    std::string problem;
+    ASSERT_TRUE(
+        ReadTransferOptions(Arguments(words).View(), LinkDirection::Download, options, problem))
+        << problem;
+    ConfigRecord record = DefaultConfigRecord();
+    record.baudRateIndex = options.baudRateIndex.value_or(record.baudRateIndex);
+    record.parityIndex = options.parityIndex.value_or(record.parityIndex);
+    record.wordLengthIndex = options.wordLengthIndex.value_or(record.wordLengthIndex);
+    record.stopBits = options.stopBits.value_or(record.stopBits);
+    EXPECT_EQ(TranslateLineSettings(record).line, row.line);
+  }
+}
+
+// What the user is told of a value that is none of the words: the words themselves.
+TEST(TransferOptions, AnotherValueIsToldTheWords) {
+  const struct {
+    std::vector<std::string> typed;
+    std::string problem;
+  } rows[] = {
+      {{"--bits", "9"}, "--bits 9: the data bits are 7 or 8"},
+      {{"--stop=1.5"}, "--stop 1.5: the stop bits are 1 or 2"},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> words = row.typed;
+    words.emplace_back("shop.DMP");
+    TransferOptions options;
+    std::string problem;
+    EXPECT_FALSE(
+        ReadTransferOptions(Arguments(words).View(), LinkDirection::Upload, options, problem));
+    EXPECT_EQ(problem, row.problem);
   }
 }
 

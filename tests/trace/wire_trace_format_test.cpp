@@ -55,6 +55,29 @@ TEST(WireTraceFormat, TextsReadAsThemselvesButForControlsAndNames) {
   }
 }
 
+// A trace is read back, by the simulator among others: each parity keeps its letter, and the
+// letter reads as that parity again.
+TEST(WireTraceFormat, LinesReadAsSpeedDataBitsParityLetterAndStopBits) {
+  struct Row {
+    host::LineSettings line;
+    std::string text;
+  };
+  const Row rows[] = {
+      {{.baud = 9600, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}, "9600 8N1"},
+      {{.baud = 4800, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 2}, "4800 7O2"},
+      {{.baud = 600, .dataBits = 7, .parity = host::Parity::Even, .stopBits = 1}, "600 7E1"},
+      {{.baud = 115200, .dataBits = 5, .parity = host::Parity::Mark, .stopBits = 1}, "115200 5M1"},
+      {{.baud = 300, .dataBits = 6, .parity = host::Parity::Space, .stopBits = 2}, "300 6S2"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(LineSettingsText(row.line), row.text);
+    EXPECT_EQ(host::ParityOfLetter(row.text[row.text.size() - 2]), row.line.parity) << row.text;
+  }
+  for (const char letter : {'n', 'o', 'X', ' ', '\0'}) {
+    EXPECT_EQ(host::ParityOfLetter(letter), std::nullopt) << int{letter};
+  }
+}
+
 struct Chunk {
   WireDirection direction;
   std::uint64_t atUs;
@@ -63,7 +86,8 @@ struct Chunk {
 
 std::vector<std::string> LinesOf(const std::vector<Chunk>& chunks) {
   // 9600 7O1: ten bits, 1041 us a character; a burst ends after a gap of 30 ms.
-  TraceBursts bursts(host::LineSettings{.baud = 9600, .dataBits = 7, .parity = 'O', .stopBits = 1});
+  TraceBursts bursts(
+      host::LineSettings{.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1});
   std::vector<std::string> lines;
   for (const Chunk& chunk : chunks) {
     if (auto line = bursts.Add(chunk.direction, chunk.atUs, chunk.bytes)) lines.push_back(*line);

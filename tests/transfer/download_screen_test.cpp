@@ -187,7 +187,7 @@ TEST_P(DownloadTest, SendsTheFileAsScripted) {
   EXPECT_EQ(reg->Closes(), reg->Opens());
   if (reg->Opens() == 1) {
     EXPECT_EQ(reg->Settings().baud, 2400);
-    EXPECT_EQ(reg->Settings().parity, 'E');
+    EXPECT_EQ(reg->Settings().parity, host::Parity::Even);
     EXPECT_EQ(reg->Settings().dataBits, 8);
     EXPECT_EQ(reg->Settings().stopBits, 2);
   }

@@ -425,7 +425,7 @@ struct LineCase {
   std::uint8_t stopBits;
   long baud;
   std::uint8_t dataBits;
-  char parity;
+  host::Parity parity;
   std::uint8_t stopBitsSet;
 };
 
@@ -437,7 +437,7 @@ TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
        .stopBits = 1,
        .baud = 9600,
        .dataBits = 7,
-       .parity = 'O',
+       .parity = host::Parity::Odd,
        .stopBitsSet = 1},
       {.baudRateIndex = 3,
        .parityIndex = 3,
@@ -445,7 +445,7 @@ TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
        .stopBits = 2,
        .baud = 2400,
        .dataBits = 8,
-       .parity = 'E',
+       .parity = host::Parity::Even,
        .stopBitsSet = 2},
       {.baudRateIndex = 5,
        .parityIndex = 1,
@@ -453,7 +453,7 @@ TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
        .stopBits = 1,
        .baud = 600,
        .dataBits = 8,
-       .parity = 'N',
+       .parity = host::Parity::None,
        .stopBitsSet = 1},
       // Values a damaged file could hold: the defaults' instead.
       {.baudRateIndex = 9,
@@ -462,7 +462,7 @@ TEST_F(UploadScreenTest, TheConfiguredLineReachesTheDevice) {
        .stopBits = 7,
        .baud = 9600,
        .dataBits = 7,
-       .parity = 'O',
+       .parity = host::Parity::Odd,
        .stopBitsSet = 1},
   };
   for (const LineCase& c : cases) {
