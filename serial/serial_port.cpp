@@ -547,7 +547,7 @@ std::uint8_t GetByte(std::uint8_t port) {
 
 void PutByte(std::uint8_t port, std::uint8_t value) { Queue(port, &value, 1); }
 
-void PutString(std::uint8_t port, const ShortString& text) {
+void PutString(std::uint8_t port, const std::string& text) {
   Queue(port, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
@@ -637,7 +637,7 @@ host::PortTrouble LastPortTrouble(std::uint8_t port) {
   return DeviceGone(port) ? host::PortTrouble::Disconnected : host::PortTrouble::None;
 }
 
-ShortString PortDeviceName(std::uint8_t port) {
+std::string PortDeviceName(std::uint8_t port) {
   if (port < 1 || port > kPortCount) return {};
   return host::TheSerialPorts().DeviceName(port);
 }

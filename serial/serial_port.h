@@ -10,7 +10,6 @@
 
 #include "host/port_trouble.h"
 #include "host/serial_device.h"
-#include "host/short_string.h"
 
 // RingStatus flags.
 constexpr std::uint8_t RxEmpty = 0x01;
@@ -66,7 +65,7 @@ std::uint8_t GetByte(std::uint8_t port);
 // Queues the byte for sending; dropped when the transmit ring is full.
 void PutByte(std::uint8_t port, std::uint8_t value);
 // Queues every character of text in order; an empty text queues nothing.
-void PutString(std::uint8_t port, const ShortString& text);
+void PutString(std::uint8_t port, const std::string& text);
 // Bytes held in the receive ring for 'I', the transmit ring for 'O', 0 for any other letter
 // (either case).
 std::uint16_t BytesInBuffer(std::uint8_t port, char selector);
@@ -88,7 +87,7 @@ bool DeviceGone(std::uint8_t port);
 // device has gone.
 host::PortTrouble LastPortTrouble(std::uint8_t port);
 // The port's device as the user names it (its path), for telling what became of it.
-ShortString PortDeviceName(std::uint8_t port);
+std::string PortDeviceName(std::uint8_t port);
 
 // The UART's divisor of 115200 for the baud rate clamped to 50..115200, rounded to the
 // nearest integer.
