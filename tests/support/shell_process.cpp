@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
+
+#include "tests/support/lock_files.h"
 
 namespace e2e {
 
@@ -16,6 +19,7 @@ ShellProcess::~ShellProcess() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    ForgetLockFilesOf(pid_);
   }
   if (fd_ >= 0) close(fd_);
 }
@@ -98,9 +102,12 @@ int ShellProcess::Finish() {
   }
   int status = 0;
   const pid_t ended = waitpid(pid_, &status, 0);
-  pid_ = -1;
+  const pid_t child = std::exchange(pid_, -1);
   if (ended < 0) return -1;
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) {
+    ForgetLockFilesOf(child);
+    return 128 + WTERMSIG(status);
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "terminal/cp437.h"
+#include "tests/support/lock_files.h"
 
 extern char** environ;
 
@@ -418,7 +419,9 @@ void VtermHarness::Collect(bool wait) {
   do {
     got = waitpid(shellPid_, &status, wait ? 0 : WNOHANG);
   } while (got < 0 && errno == EINTR);
-  if (got == shellPid_) waitStatus_ = status;
+  if (got != shellPid_) return;
+  waitStatus_ = status;
+  if (WIFSIGNALED(status) && pid_ > 0) ForgetLockFilesOf(pid_);
 }
 
 bool VtermHarness::Running() {
