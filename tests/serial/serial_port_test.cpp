@@ -38,35 +38,6 @@ class SerialPortTest : public ::testing::Test {
   host::LoopbackSerial reg{clock};
 };
 
-TEST(LineControlTest, ValuesProgrammedForTheLine) {
-  struct Row {
-    host::LineSettings asked;
-    host::LineSettings programmed;
-  };
-  const Row rows[] = {
-      {{9600, 7, 'O', 1}, {9600, 7, 'O', 1}}, {{9600, 8, 'N', 2}, {9600, 8, 'N', 2}},
-      {{9600, 7, 'e', 1}, {9600, 7, 'E', 1}}, {{9600, 8, 'M', 1}, {9600, 8, 'M', 1}},
-      {{9600, 7, 'S', 2}, {9600, 7, 'S', 2}}, {{9600, 5, 'N', 1}, {9600, 5, 'N', 1}},
-      {{9600, 9, 'X', 3}, {9600, 8, 'N', 1}}, {{9600, 0, 'n', 0}, {9600, 8, 'N', 1}},
-      {{7000, 8, 'N', 1}, {7200, 8, 'N', 1}}, {{200000, 8, 'N', 1}, {115200, 8, 'N', 1}},
-      {{-5, 8, 'N', 1}, {50, 8, 'N', 1}},
-  };
-  for (const Row& r : rows) {
-    const host::LineSettings line = ProgrammedLine(r.asked);
-    SCOPED_TRACE(testing::Message() << r.asked.baud << ' ' << int(r.asked.dataBits)
-                                    << r.asked.parity << int(r.asked.stopBits));
-    EXPECT_EQ(line.baud, r.programmed.baud);
-    EXPECT_EQ(line.dataBits, r.programmed.dataBits);
-    EXPECT_EQ(line.parity, r.programmed.parity);
-    EXPECT_EQ(line.stopBits, r.programmed.stopBits);
-  }
-  const std::pair<long, std::uint16_t> divisors[] = {
-      {9600, 0x000C}, {4800, 24}, {2400, 48}, {1200, 96}, {600, 192}, {115200, 1},
-      {200000, 1},    {50, 2304}, {10, 2304}, {-5, 2304}, {7000, 16},
-  };
-  for (const auto& [baud, divisor] : divisors) EXPECT_EQ(DivisorFor(baud), divisor) << baud;
-}
-
 TEST_F(SerialPortTest, PortNumbersOutsideOneToFourAndClosedPortsAreRefused) {
   OpenOnLine();
   reg.Send("abc");
@@ -75,7 +46,7 @@ TEST_F(SerialPortTest, PortNumbersOutsideOneToFourAndClosedPortsAreRefused) {
     SCOPED_TRACE(int(port));
     EXPECT_FALSE(DetectUart(port));
     EXPECT_FALSE(OpenPort(port, 256, 256));
-    SetLineParams(port, 9600, 8, 'N', 1);
+    EXPECT_FALSE(SetLineParams(port, 9600, 8, 'N', 1));
     PutByte(port, 'x');
     PutString(port, "yz");
     FlushBuffers(port, 'B');
@@ -224,12 +195,14 @@ TEST_F(SerialPortTest, FlushEmptiesTheSelectedRings) {
   }
 }
 
+// The line goes to the device as asked; a device that refuses it leaves the port open but
+// troubled, with its rings emptied all the same.
 TEST_F(SerialPortTest, SetLineParamsProgramsTheDeviceAndEmptiesTheRings) {
   ASSERT_TRUE(OpenPort(1, 256, 256));
   reg.Send("stale");
   EXPECT_EQ(BytesInBuffer(1, 'I'), 5);
   reg.SendAt(10, "late");
-  SetLineParams(1, 9600, 7, 'o', 1);
+  EXPECT_TRUE(SetLineParams(1, 9600, 7, 'O', 1));
   EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
   EXPECT_EQ(reg.Settings().baud, 9600);
   EXPECT_EQ(reg.Settings().dataBits, 7);
@@ -238,14 +211,27 @@ TEST_F(SerialPortTest, SetLineParamsProgramsTheDeviceAndEmptiesTheRings) {
   clock.DelayMs(10);
   EXPECT_EQ(Take(4), "late");
 
-  SetLineParams(1, 1000000, 9, 'Q', 2);
-  EXPECT_EQ(reg.Settings().baud, 115200);
-  EXPECT_EQ(reg.Settings().dataBits, 8);
-  EXPECT_EQ(reg.Settings().parity, 'N');
-  EXPECT_EQ(reg.Settings().stopBits, 2);
-  SetLineParams(1, 2400, 8, 'E', 1);
+  EXPECT_TRUE(SetLineParams(1, 2400, 8, 'E', 2));
   EXPECT_EQ(reg.Settings().baud, 2400);
   EXPECT_EQ(reg.Settings().parity, 'E');
+  EXPECT_EQ(reg.Settings().stopBits, 2);
+  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::None);
+
+  reg.RefuseSettings(true);
+  reg.Send("stale");
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 5);
+  PutString(1, "out");
+  reg.StallTransmit(true);
+  PutString(1, "held");
+  EXPECT_FALSE(SetLineParams(1, 1200, 8, 'N', 1));
+  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::SettingsRefused);
+  EXPECT_EQ(BytesInBuffer(1, 'O'), 0);
+  reg.StallTransmit(false);
+  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(reg.Heard(), "out");
+  reg.RefuseSettings(false);
+  EXPECT_TRUE(SetLineParams(1, 1200, 8, 'N', 1));
+  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::None);
 }
 
 TEST_F(SerialPortTest, LineStatusKeepsTheLastErrorsUntilReset) {
@@ -284,14 +270,15 @@ TEST_F(SerialPortTest, PulledPlugEndsTheLineQuietly) {
   EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
   EXPECT_EQ(Take(3), std::string("ab\0", 3));
   EXPECT_EQ(reg.Heard(), "x");
-  SetLineParams(1, 9600, 8, 'N', 1);
+  EXPECT_FALSE(SetLineParams(1, 9600, 8, 'N', 1));
   ClosePort(1);
   EXPECT_FALSE(reg.IsOpen());
 }
 
-// The wait looks at the ring at every moment something can come (virtual time jumps between
-// them, 1 ms at least), so the register's bytes are found at the millisecond they come, a
-// plug pulled before the wait ends it at the first look, and a silent wait ends at its time.
+// The wait looks at the ring first and then at every moment something can come (virtual time
+// jumps between them, 1 ms at least), so the register's bytes are found at the millisecond
+// they come, bytes or a plug pulled before the wait end it at the first look, and a silent
+// wait ends at its time.
 TEST_F(SerialPortTest, AwaitBytesLooksAfterEveryMillisecondOfTheClock) {
   host::UseClock(clock);
   struct Row {
@@ -305,9 +292,9 @@ TEST_F(SerialPortTest, AwaitBytesLooksAfterEveryMillisecondOfTheClock) {
   constexpr std::uint64_t kNever = 1000;
   const Row rows[] = {
       {3, 10, 7, kNever, true, 7},   {3, 7, 7, kNever, true, 7},
-      {3, 6, 7, kNever, false, 6},   {2, 10, 0, kNever, true, 1},
+      {3, 6, 7, kNever, false, 6},   {2, 10, 0, kNever, true, 0},
       {4, 20, 7, kNever, false, 20}, {3, 10, 7, 4, false, 4},
-      {3, 10, 7, 0, false, 1},       {4, 10000, 7, kNever * 20, false, 10000},
+      {3, 10, 7, 0, false, 0},       {4, 10000, 7, kNever * 20, false, 10000},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
