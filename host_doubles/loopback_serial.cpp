@@ -120,7 +120,24 @@ std::string LoopbackSerial::Heard() const {
   return bytes;
 }
 
+void LoopbackSerial::Overflow() {
+  const std::uint64_t now = clock_.NowMs();
+  std::size_t held = 0;
+  bool lost = false;
+  for (auto b = line_.begin(); b != line_.end() && b->at <= now;) {
+    if (held < deviceRoom_) {
+      ++held;
+      ++b;
+    } else {
+      b = line_.erase(b);
+      lost = true;
+    }
+  }
+  if (lost) lineErrors_.push_back({now, 0x02});
+}
+
 std::size_t LoopbackSerial::Deliver(std::uint8_t* data, std::size_t size) {
+  Overflow();
   const std::uint64_t now = clock_.NowMs();
   std::size_t count = 0;
   while (count < size && !line_.empty() && line_.front().at <= now) {
@@ -190,6 +207,7 @@ void LoopbackSerial::RunOn(unsigned ms) {
 }
 
 std::uint8_t LoopbackSerial::PendingLineErrors() {
+  Overflow();
   const std::uint64_t now = clock_.NowMs();
   std::uint8_t bits = 0;
   std::erase_if(lineErrors_, [&](const LineError& e) {

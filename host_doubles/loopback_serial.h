@@ -76,6 +76,9 @@ class LoopbackSerial : public SerialPorts {
   void LineErrorsAt(std::uint64_t at, std::uint8_t bits);
   // A stalled line takes no byte from the PC, so the transmit ring fills.
   void StallTransmit(bool stalled) { stalled_ = stalled; }
+  // The device holds at most this many received bytes that the driver has not taken; what
+  // comes beyond them is lost, and the device reports an overrun (LineStatus 02h) for it.
+  void HoldAtMost(std::size_t bytes) { deviceRoom_ = bytes; }
   // The device refuses the line settings, as one that cannot run at the speed asked.
   void RefuseSettings(bool refused) { refusesSettings_ = refused; }
 
@@ -117,6 +120,8 @@ class LoopbackSerial : public SerialPorts {
   };
 
   bool PlugPulled() const { return clock_.NowMs() >= pulledAt_; }
+  // Drops what arrived beyond the device's room, in arrival order, and notes the overrun.
+  void Overflow();
   std::size_t Deliver(std::uint8_t* data, std::size_t size);
   std::size_t Take(const std::uint8_t* data, std::size_t size);
   void Hear(std::uint64_t at, std::uint8_t value);
@@ -138,6 +143,7 @@ class LoopbackSerial : public SerialPorts {
   SerialDeviceList presentDevices_{.directory = "/dev", .names = {}};
   bool stalled_ = false;
   bool refusesSettings_ = false;
+  std::size_t deviceRoom_ = SIZE_MAX;
   unsigned msPerByte_ = 0;
   std::uint64_t pulledAt_ = UINT64_MAX;
   std::uint64_t sendFreeAt_ = 0;     // when the register's side of the line is free

@@ -57,8 +57,7 @@ ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port, DeviceNami
     case PortTrouble::NotATerminal:
       return " is not a terminal, so no serial port; " + advice;
     case PortTrouble::SettingsRefused:
-      return brief ? " refused the line settings; check Setup"
-                   : " refused the line settings; check the speed in Setup";
+      return " refused the line settings; choose another speed";
     case PortTrouble::Disconnected:
       return " was disconnected";
     case PortTrouble::None:

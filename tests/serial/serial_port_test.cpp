@@ -133,6 +133,28 @@ TEST_F(SerialPortTest, FullReceiveRingHoldsItsSizeAndLeavesTheRestInTheDevice) {
   EXPECT_EQ(Take(3), std::string("\x01\x02\x00", 3));
 }
 
+// A full ring reads nothing more from the device, which keeps what comes; only what the device
+// itself has no room for is lost (here all 20 bytes come before the driver looks), and that is
+// seen as an overrun. What is kept comes in order.
+TEST_F(SerialPortTest, AFullRingLosesNothingUnseen) {
+  struct Row {
+    std::size_t deviceRoom;
+    std::uint8_t status;
+    int kept;
+  };
+  for (const Row r : {Row{SIZE_MAX, 0, 20}, Row{20, 0, 20}, Row{8, LineOverrun, 8}}) {
+    SCOPED_TRACE(r.deviceRoom);
+    reg.HoldAtMost(r.deviceRoom);
+    OpenOnLine(4, 4);
+    reg.Send(Bytes(20));
+    EXPECT_EQ(BytesInBuffer(1, 'I'), 4);
+    EXPECT_EQ(LastLineStatus(1), r.status);
+    EXPECT_EQ(Take(24), Bytes(r.kept) + std::string(24 - r.kept, '\0'));
+    ClosePort(1);
+    ResetSerialPorts();
+  }
+}
+
 TEST_F(SerialPortTest, SmallRingKeepsOrderAndCountAcrossTheWrap) {
   OpenOnLine(4, 4);
   // Each step: bytes the register sends, then bytes taken; what a full ring has no room for
