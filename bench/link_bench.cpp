@@ -66,7 +66,9 @@ class LoggedDevice : public host::SerialDevice {
   bool Gone() const override { return inner_->Gone(); }
   std::chrono::microseconds CharacterTime() const override { return inner_->CharacterTime(); }
   host::Clock& LineClock() override { return inner_->LineClock(); }
-  void Wait(bool wantWrite, int timeoutMs) override { inner_->Wait(wantWrite, timeoutMs); }
+  void Wait(bool wantWrite, std::size_t bytes, int timeoutMs) override {
+    inner_->Wait(wantWrite, bytes, timeoutMs);
+  }
   void Close() override { inner_->Close(); }
 
  private:

@@ -66,6 +66,9 @@ constexpr tcflag_t kParityMask = PARENB | PARODD | kStickParity;
 // What closing waits beyond the time the device's queued bytes need on the line.
 constexpr long long kDrainMarginNs = 250'000'000;
 constexpr long kDrainPollNs = 2'000'000;
+// The most bytes the line discipline can be told to wait for (VMIN is one byte).
+constexpr std::size_t kLargestThreshold = 255;
+
 // The speed code of baud; none for a rate the table does not have.
 std::optional<speed_t> SpeedCode(long baud) {
   for (const Speed& s : kSpeeds) {
@@ -243,6 +246,8 @@ class TermiosDevice : public SerialDevice {
     } while (set != 0 && errno == EINTR);
     if (set != 0 && errno != EINVAL) return std::nullopt;
     NoteOpenLine(fd_, t);
+    threshold_ = 1;
+    thresholdSettingsRead_ = false;
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd_, TIOCMBIS, &lines);  // a pseudo-terminal has no modem lines
     tcflush(fd_, TCIOFLUSH);
@@ -318,8 +323,9 @@ class TermiosDevice : public SerialDevice {
     return machine;
   }
 
-  void Wait(bool wantWrite, int timeoutMs) override {
+  void Wait(bool wantWrite, std::size_t bytes, int timeoutMs) override {
     if (gone_) return;
+    SetReceiveThreshold(bytes);
     pollfd device{fd_, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
     int ready;
     do {
@@ -331,6 +337,7 @@ class TermiosDevice : public SerialDevice {
   void Close() override {
     if (fd_ < 0) return;
     if (!gone_) {
+      SetReceiveThreshold(1);  // the device is left as Configure set it
       DrainOutput();
       int lines = TIOCM_DTR | TIOCM_RTS;
       ioctl(fd_, TIOCMBIC, &lines);
@@ -346,6 +353,19 @@ class TermiosDevice : public SerialDevice {
   }
 
  private:
+  // In raw mode the line discipline reports input to poll only once VMIN bytes are there, so
+  // that a wait for the last bytes of a block is woken once, not for each of them; a
+  // non-blocking read still takes whatever has come. The settings are read once after each
+  // Configure (which leaves the threshold at 1), not for every change.
+  void SetReceiveThreshold(std::size_t bytes) {
+    const cc_t wanted = static_cast<cc_t>(std::clamp<std::size_t>(bytes, 1, kLargestThreshold));
+    if (gone_ || wanted == threshold_) return;
+    if (!thresholdSettingsRead_ && tcgetattr(fd_, &thresholdSettings_) != 0) return;
+    thresholdSettingsRead_ = true;
+    thresholdSettings_.c_cc[VMIN] = wanted;
+    if (tcsetattr(fd_, TCSANOW, &thresholdSettings_) == 0) threshold_ = wanted;
+  }
+
   // Waits while the device's output queue empties, no longer than its bytes need at the line's
   // speed plus a margin; what is left then is discarded, so that closing never hangs.
   void DrainOutput() {
@@ -370,6 +390,9 @@ class TermiosDevice : public SerialDevice {
   DeviceLockFile lockFile_;
   bool gone_ = false;
   LineSettings line_{};
+  cc_t threshold_ = 1;
+  termios thresholdSettings_{};  // the settings SetReceiveThreshold changes VMIN in
+  bool thresholdSettingsRead_ = false;
 #ifdef TIOCGICOUNT
   bool hasCounters_ = false;
   serial_icounter_struct seen_{};

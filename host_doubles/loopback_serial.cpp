@@ -38,7 +38,7 @@ class LoopbackSerial::Device : public SerialDevice {
   }
   Clock& LineClock() override { return owner_ == nullptr ? fallback_ : owner_->clock_; }
   // Time runs on to the next moment anything can change, or for timeoutMs.
-  void Wait(bool, int timeoutMs) override {
+  void Wait(bool, std::size_t, int timeoutMs) override {
     if (owner_ != nullptr && timeoutMs > 0) owner_->RunOn(static_cast<unsigned>(timeoutMs));
   }
   void Close() override {

@@ -7,12 +7,11 @@
 // it (the rest at the next look). A wait for input first sleeps through the line time of the
 // bytes still awaited, as they cannot come faster than the line carries them, and then waits
 // on the device itself (poll on a real device; on the test double, its virtual clock runs on
-// to its next event) until a byte comes or the deadline passes, and looks again; the waits
-// count by the device's clock. So there is
-// no thread to keep in step with the callers, nothing is guessed about the line's pace, and
-// real devices and the test doubles take one path. Nothing else needs a thread: the wire
-// trace's writer has its own, and closing waits for the device's queue in tcdrain's way,
-// bounded by the time its bytes need on the line.
+// to its next event) until the missing bytes have come or the deadline passes, and looks
+// again; the waits count by the device's clock. So there is no thread to keep in step with the
+// callers, nothing is guessed about the line's pace, and real devices and the test doubles take one
+// path. Nothing else needs a thread: the wire trace's writer has its own, and closing waits
+// for the device's queue in tcdrain's way, bounded by the time its bytes need on the line.
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +19,6 @@
 
 #include "host/allocation.h"
 #include "host/real_clock.h"
-#include "host/run_time.h"
 #include "host/seams.h"
 #include "host/serial_device.h"
 #include "host/wire_trace.h"
@@ -33,10 +31,9 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int kPortCount = 4;
 constexpr std::size_t kChunk = 256;
-// A wait for input sleeps for this share of the line time the missing bytes need (one of them
-// may be on its way already), at most the longest rest, so that a hang-up or a line error is
-// seen soon at any speed; a rest shorter than the shortest is not worth a sleep, and the wait
-// is on the device for the rest.
+// A wait for input sleeps for this share of the line time the missing bytes need, at most the
+// longest rest, so that a hang-up or a line error is seen soon at any speed; a rest shorter
+// than the shortest is not worth a sleep, and the wait is on the device for the rest.
 constexpr long kRestShareTenths = 9;
 constexpr std::uint64_t kLongestRestMs = 100;
 constexpr std::uint64_t kShortestRestMs = 2;
@@ -134,13 +131,13 @@ std::uint64_t RestMs(const Port& p, std::size_t missing) {
   return rest >= kShortestRestMs ? rest : 0;
 }
 
-// Waits on the device for input (and, with wantWrite, for room to send) for up to ms. A test
-// double whose clock is not the program's moves no time in its wait, so its clock is moved
-// 1 ms.
-void WaitOnDevice(Port& p, bool wantWrite, std::uint64_t ms) {
+// Waits on the device for `bytes` bytes of input (and, with wantWrite, for room to send) for up
+// to ms. A test double whose clock is not the program's moves no time in its wait, so its
+// clock is moved 1 ms.
+void WaitOnDevice(Port& p, bool wantWrite, std::size_t bytes, std::uint64_t ms) {
   host::Clock& clock = p.device->LineClock();
   const std::uint64_t before = clock.NowMs();
-  p.device->Wait(wantWrite, static_cast<int>(std::min<std::uint64_t>(ms, INT32_MAX)));
+  p.device->Wait(wantWrite, bytes, static_cast<int>(std::min<std::uint64_t>(ms, INT32_MAX)));
   if (clock.NowMs() == before) clock.DelayMs(1);
 }
 
@@ -240,7 +237,7 @@ void ClosePort(std::uint8_t port) {
   for (SendQueued(*p); !p->gone && HeldBytes(tx) > 0; SendQueued(*p)) {
     const std::uint64_t now = clock.NowMs();
     if (now >= deadline) break;
-    WaitOnDevice(*p, true, deadline - now);
+    WaitOnDevice(*p, true, 1, deadline - now);
   }
   Release(*p);
   p->record.RxBuffer.reset();
@@ -317,7 +314,8 @@ bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
       clock.DelayMs(static_cast<unsigned>(rest));
       continue;
     }
-    WaitOnDevice(*p, (p->record.RingStatus & TxEmpty) == 0, deadline - now);
+    // The device wakes the wait once the last of the missing bytes is in.
+    WaitOnDevice(*p, (p->record.RingStatus & TxEmpty) == 0, count - held, deadline - now);
   }
 }
 
