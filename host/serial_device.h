@@ -52,9 +52,9 @@ class SerialDevice {
   // The clock the device's line runs on, which the waits on it count by: the machine's for a
   // real device, a test double's virtual one.
   virtual Clock& LineClock() = 0;
-  // Waits until `bytes` bytes can be received (or, with wantWrite, until bytes can be
-  // transmitted), the device fails, or timeoutMs passes. A device that cannot count what has
-  // come ends the wait at the first byte.
+  // Waits until `bytes` bytes can be received (none: no input is awaited) or, with wantWrite,
+  // bytes can be transmitted, until the device fails, or until timeoutMs passes. A device that
+  // cannot count what has come ends the wait at the first byte.
   virtual void Wait(bool wantWrite, std::size_t bytes, int timeoutMs) = 0;
   // Lets the device's queued output go out for no longer than it needs at the line's speed
   // plus a margin, discards the rest, drops DTR and RTS and gives the device back.

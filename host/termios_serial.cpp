@@ -325,8 +325,8 @@ class TermiosDevice : public SerialDevice {
 
   void Wait(bool wantWrite, std::size_t bytes, int timeoutMs) override {
     if (gone_) return;
-    SetReceiveThreshold(bytes);
-    pollfd device{fd_, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
+    if (bytes > 0) SetReceiveThreshold(bytes);
+    pollfd device{fd_, static_cast<short>((bytes > 0 ? POLLIN : 0) | (wantWrite ? POLLOUT : 0)), 0};
     int ready;
     do {
       ready = poll(&device, 1, timeoutMs);

@@ -131,9 +131,9 @@ std::uint64_t RestMs(const Port& p, std::size_t missing) {
   return rest >= kShortestRestMs ? rest : 0;
 }
 
-// Waits on the device for `bytes` bytes of input (and, with wantWrite, for room to send) for up
-// to ms. A test double whose clock is not the program's moves no time in its wait, so its
-// clock is moved 1 ms.
+// Waits on the device for `bytes` bytes of input (none: no input is awaited) and, with
+// wantWrite, for room to send, for up to ms. A test double whose clock is not the program's moves
+// no time in its wait, so its clock is moved 1 ms.
 void WaitOnDevice(Port& p, bool wantWrite, std::size_t bytes, std::uint64_t ms) {
   host::Clock& clock = p.device->LineClock();
   const std::uint64_t before = clock.NowMs();
@@ -237,7 +237,7 @@ void ClosePort(std::uint8_t port) {
   for (SendQueued(*p); !p->gone && HeldBytes(tx) > 0; SendQueued(*p)) {
     const std::uint64_t now = clock.NowMs();
     if (now >= deadline) break;
-    WaitOnDevice(*p, true, 1, deadline - now);
+    WaitOnDevice(*p, true, 0, deadline - now);
   }
   Release(*p);
   p->record.RxBuffer.reset();
