@@ -23,7 +23,6 @@
 #include "host/serial_device.h"
 #include "host/wire_trace.h"
 #include "serial/serial_ring.h"
-#include "text/text.h"
 
 namespace {
 
@@ -273,27 +272,19 @@ void PutString(std::uint8_t port, const ShortString& text) {
   Queue(port, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-std::uint16_t BytesInBuffer(std::uint8_t port, char selector) {
+std::uint16_t BytesInBuffer(std::uint8_t port, Ring ring) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return 0;
   MoveBytes(*p);
-  switch (UpperCaseLetter(selector)) {
-    case 'I':
-      return HeldBytes(ReceiveRing(p->record));
-    case 'O':
-      return HeldBytes(TransmitRing(p->record));
-    default:
-      return 0;
-  }
+  return HeldBytes(ring == Ring::Receive ? ReceiveRing(p->record) : TransmitRing(p->record));
 }
 
-void FlushBuffers(std::uint8_t port, char selector) {
+void FlushBuffers(std::uint8_t port, Rings rings) {
   Port* p = OpenPortNumbered(port);
   if (p == nullptr) return;
-  const char which = UpperCaseLetter(selector);
   MoveBytes(*p);
-  if (which == 'I' || which == 'B') EmptyRing(ReceiveRing(p->record));
-  if (which == 'O' || which == 'B') EmptyRing(TransmitRing(p->record));
+  if (rings != Rings::Transmit) EmptyRing(ReceiveRing(p->record));
+  if (rings != Rings::Receive) EmptyRing(TransmitRing(p->record));
 }
 
 bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {

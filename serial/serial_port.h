@@ -68,11 +68,14 @@ std::uint8_t GetByte(std::uint8_t port);
 void PutByte(std::uint8_t port, std::uint8_t value);
 // Queues every character of text in order; an empty text queues nothing.
 void PutString(std::uint8_t port, const ShortString& text);
-// Bytes held in the receive ring for 'I', the transmit ring for 'O', 0 for any other letter
-// (either case).
-std::uint16_t BytesInBuffer(std::uint8_t port, char selector);
-// Empties the receive ring for 'I', the transmit ring for 'O', both for 'B' (either case).
-void FlushBuffers(std::uint8_t port, char selector);
+// The ring BytesInBuffer counts, and the rings FlushBuffers empties.
+enum class Ring { Receive, Transmit };
+enum class Rings { Receive, Transmit, Both };
+
+// Bytes held in the ring.
+std::uint16_t BytesInBuffer(std::uint8_t port, Ring ring);
+// Empties the rings.
+void FlushBuffers(std::uint8_t port, Rings rings);
 // Waits until the receive ring holds at least count bytes: true as soon as it does (at once
 // when it does already), false after timeoutMs, or at once when the device has gone. Between
 // its looks it sleeps through the line time of the bytes still missing, then waits on the

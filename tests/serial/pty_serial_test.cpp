@@ -120,10 +120,10 @@ TEST_F(PtySerialTest, BytesGoBothWaysUntouched) {
   OpenOnLine();
   const std::string bytes = AllBytes();
   WriteMaster(bytes.substr(0, 200));
-  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 200; }));
+  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, Ring::Receive) == 200; }));
   EXPECT_EQ(Take(200), bytes.substr(0, 200));
   WriteMaster(bytes.substr(200));
-  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 56; }));
+  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, Ring::Receive) == 56; }));
   EXPECT_EQ(Take(56), bytes.substr(200));
 
   PutString(1, bytes.substr(0, 255));
@@ -461,7 +461,7 @@ TEST_F(PtySerialTest, APortIsHadWithoutALockFolder) {
 TEST_F(PtySerialTest, PulledPlugEndsTheLine) {
   OpenOnLine();
   WriteMaster("ab");
-  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 2; }));
+  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, Ring::Receive) == 2; }));
   EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::None);
   close(master_);
   master_ = -1;
@@ -469,7 +469,7 @@ TEST_F(PtySerialTest, PulledPlugEndsTheLine) {
   EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::Disconnected);
   PutString(1, "after the plug");
   EXPECT_EQ(Take(3), std::string("ab\0", 3));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   ClosePort(1);
 }
 
@@ -486,7 +486,7 @@ TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
 
   WriteMaster("de");
   EXPECT_FALSE(AwaitBytes(1, 3, 50));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 2);
 
   AwaitAsPlugIsPulled(20ms, 3);
   EXPECT_EQ(Take(2), "de");
@@ -510,10 +510,10 @@ TEST_F(PtySerialTest, ASlicedWaitEndsForItsLastByteAfterALookBetweenTheSlices) {
   OpenOnLine();
   EXPECT_FALSE(AwaitBytes(1, 2, 5));
   WriteMaster("a");
-  for (int look = 0; look < 1000 && BytesInBuffer(1, 'I') == 0; ++look) {
+  for (int look = 0; look < 1000 && BytesInBuffer(1, Ring::Receive) == 0; ++look) {
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_EQ(BytesInBuffer(1, 'I'), 1);
+  ASSERT_EQ(BytesInBuffer(1, Ring::Receive), 1);
   const int master = master_;
   std::thread peer = Later(20ms, [master] { (void)write(master, "b", 1); });
   const auto start = std::chrono::steady_clock::now();
@@ -532,11 +532,11 @@ TEST_F(PtySerialTest, AFlushThrowsAwayWhatTheDeviceHolds) {
   EXPECT_FALSE(AwaitBytes(1, 1, 5));
   WriteMaster("stale");
   std::this_thread::sleep_for(20ms);
-  FlushBuffers(1, 'I');
+  FlushBuffers(1, Rings::Receive);
   WriteMaster("x");
   EXPECT_TRUE(AwaitBytes(1, 1, 5000));
   EXPECT_EQ(Take(1), "x");
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   ClosePort(1);
 }
 
@@ -547,7 +547,7 @@ TEST_F(PtySerialTest, AFlushThrowsAwayWhatTheDeviceHolds) {
 TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
   ASSERT_TRUE(OpenPort(1, 256, 256));
   ASSERT_TRUE(SetLineParams(1, 300, 8, 'N', 1));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   WriteMaster("0123456789");
   EXPECT_LT(AwaitAsPlugIsPulled(50ms, 200), 2s);
   EXPECT_EQ(Take(10), "0123456789");

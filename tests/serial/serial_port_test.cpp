@@ -49,19 +49,19 @@ TEST_F(SerialPortTest, PortNumbersOutsideOneToFourAndClosedPortsAreRefused) {
     EXPECT_FALSE(SetLineParams(port, 9600, 8, 'N', 1));
     PutByte(port, 'x');
     PutString(port, "yz");
-    FlushBuffers(port, 'B');
+    FlushBuffers(port, Rings::Both);
     EXPECT_EQ(GetByte(port), 0);
-    EXPECT_EQ(BytesInBuffer(port, 'I'), 0);
+    EXPECT_EQ(BytesInBuffer(port, Ring::Receive), 0);
     EXPECT_EQ(LastLineStatus(port), 0);
     EXPECT_FALSE(DeviceGone(port));
     ClosePort(port);
   }
   EXPECT_EQ(reg.Heard(), "");
   EXPECT_EQ(reg.Configures(), 1);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 3);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 3);
   ClosePort(1);
   EXPECT_EQ(GetByte(1), 0);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   EXPECT_EQ(LastLineStatus(1), 0);
   PutByte(1, 'x');
   EXPECT_EQ(reg.Heard(), "");
@@ -117,19 +117,18 @@ TEST_F(SerialPortTest, TheCauseOfATroubledPortIsPassedUp) {
 TEST_F(SerialPortTest, FullReceiveRingHoldsItsSizeAndLeavesTheRestInTheDevice) {
   OpenOnLine();
   reg.Send(Bytes(300));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 256);
-  EXPECT_EQ(BytesInBuffer(1, 'i'), 256);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 256);
   EXPECT_EQ(Take(256), Bytes(256));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 44);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 44);
   EXPECT_EQ(Take(44), Bytes(300).substr(256));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   // Empty: 0 again and again, and the ring stays empty.
   EXPECT_EQ(GetByte(1), 0);
   EXPECT_EQ(GetByte(1), 0);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   // The ring works on after having been full.
   reg.Send("\x01\x02");
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 2);
   EXPECT_EQ(Take(3), std::string("\x01\x02\x00", 3));
 }
 
@@ -147,7 +146,7 @@ TEST_F(SerialPortTest, AFullRingLosesNothingUnseen) {
     reg.HoldAtMost(r.deviceRoom);
     OpenOnLine(4, 4);
     reg.Send(Bytes(20));
-    EXPECT_EQ(BytesInBuffer(1, 'I'), 4);
+    EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 4);
     EXPECT_EQ(LastLineStatus(1), r.status);
     EXPECT_EQ(Take(24), Bytes(r.kept) + std::string(24 - r.kept, '\0'));
     ClosePort(1);
@@ -169,13 +168,13 @@ TEST_F(SerialPortTest, SmallRingKeepsOrderAndCountAcrossTheWrap) {
     sent += send;
     reg.Send(bytes);
     for (char c : bytes) expected.push_back(static_cast<std::uint8_t>(c));
-    EXPECT_EQ(BytesInBuffer(1, 'I'), std::min<std::size_t>(expected.size(), 4));
+    EXPECT_EQ(BytesInBuffer(1, Ring::Receive), std::min<std::size_t>(expected.size(), 4));
     for (int i = 0; i < take; ++i) {
       const std::uint8_t want = expected.empty() ? 0 : expected.front();
       if (!expected.empty()) expected.pop_front();
       EXPECT_EQ(GetByte(1), want);
     }
-    EXPECT_EQ(BytesInBuffer(1, 'I'), std::min<std::size_t>(expected.size(), 4));
+    EXPECT_EQ(BytesInBuffer(1, Ring::Receive), std::min<std::size_t>(expected.size(), 4));
   }
 }
 
@@ -184,11 +183,9 @@ TEST_F(SerialPortTest, StalledLineFillsTheTransmitRing) {
   reg.StallTransmit(true);
   PutString(1, Bytes(255));
   PutString(1, Bytes(45, 255));
-  EXPECT_EQ(BytesInBuffer(1, 'O'), 256);
-  EXPECT_EQ(BytesInBuffer(1, 'o'), 256);
-  EXPECT_EQ(BytesInBuffer(1, 'X'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Transmit), 256);
   reg.StallTransmit(false);
-  EXPECT_EQ(BytesInBuffer(1, 'O'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Transmit), 0);
   EXPECT_EQ(reg.Heard(), Bytes(256));
   PutString(1, "");
   PutString(1, "ok");
@@ -197,21 +194,20 @@ TEST_F(SerialPortTest, StalledLineFillsTheTransmitRing) {
 
 TEST_F(SerialPortTest, FlushEmptiesTheSelectedRings) {
   struct Row {
-    char selector;
+    Rings rings;
     std::uint16_t in;
     std::uint16_t out;
   };
-  const Row rows[] = {{'I', 0, 2}, {'i', 0, 2}, {'O', 3, 0}, {'o', 3, 0},
-                      {'B', 0, 0}, {'b', 0, 0}, {'X', 3, 2}};
+  const Row rows[] = {{Rings::Receive, 0, 2}, {Rings::Transmit, 3, 0}, {Rings::Both, 0, 0}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.selector);
+    SCOPED_TRACE(static_cast<int>(r.rings));
     OpenOnLine();
     reg.StallTransmit(true);
     reg.Send("abc");
     PutString(1, "de");
-    FlushBuffers(1, r.selector);
-    EXPECT_EQ(BytesInBuffer(1, 'I'), r.in);
-    EXPECT_EQ(BytesInBuffer(1, 'O'), r.out);
+    FlushBuffers(1, r.rings);
+    EXPECT_EQ(BytesInBuffer(1, Ring::Receive), r.in);
+    EXPECT_EQ(BytesInBuffer(1, Ring::Transmit), r.out);
     reg.StallTransmit(false);
     ClosePort(1);
   }
@@ -222,10 +218,10 @@ TEST_F(SerialPortTest, FlushEmptiesTheSelectedRings) {
 TEST_F(SerialPortTest, SetLineParamsProgramsTheDeviceAndEmptiesTheRings) {
   ASSERT_TRUE(OpenPort(1, 256, 256));
   reg.Send("stale");
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 5);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 5);
   reg.SendAt(10, "late");
   EXPECT_TRUE(SetLineParams(1, 9600, 7, 'O', 1));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   EXPECT_EQ(reg.Settings().baud, 9600);
   EXPECT_EQ(reg.Settings().dataBits, 7);
   EXPECT_EQ(reg.Settings().parity, 'O');
@@ -241,15 +237,15 @@ TEST_F(SerialPortTest, SetLineParamsProgramsTheDeviceAndEmptiesTheRings) {
 
   reg.RefuseSettings(true);
   reg.Send("stale");
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 5);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 5);
   PutString(1, "out");
   reg.StallTransmit(true);
   PutString(1, "held");
   EXPECT_FALSE(SetLineParams(1, 1200, 8, 'N', 1));
   EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::SettingsRefused);
-  EXPECT_EQ(BytesInBuffer(1, 'O'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Transmit), 0);
   reg.StallTransmit(false);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   EXPECT_EQ(reg.Heard(), "out");
   reg.RefuseSettings(false);
   EXPECT_TRUE(SetLineParams(1, 1200, 8, 'N', 1));
@@ -268,7 +264,7 @@ TEST_F(SerialPortTest, LineStatusKeepsTheLastErrorsUntilReset) {
   clock.AdvanceTo(40);
   EXPECT_EQ(LastLineStatus(1), LineFraming | LineOverrun);
   // Flushing, closing and opening again keep it; only the start-up reset clears it.
-  FlushBuffers(1, 'B');
+  FlushBuffers(1, Rings::Both);
   ClosePort(1);
   OpenOnLine();
   EXPECT_EQ(LastLineStatus(1), LineFraming | LineOverrun);
@@ -289,7 +285,7 @@ TEST_F(SerialPortTest, PulledPlugEndsTheLineQuietly) {
   clock.AdvanceTo(40);
   PutByte(1, 'y');
   EXPECT_TRUE(DeviceGone(1));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 2);
   EXPECT_EQ(Take(3), std::string("ab\0", 3));
   EXPECT_EQ(reg.Heard(), "x");
   EXPECT_FALSE(SetLineParams(1, 9600, 8, 'N', 1));
