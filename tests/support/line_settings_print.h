@@ -9,8 +9,7 @@
 namespace host {
 
 inline void PrintTo(const LineSettings& line, std::ostream* out) {
-  *out << line.baud << ' ' << int{line.dataBits} << ParityLetter(line.parity)
-       << int{line.stopBits};
+  *out << line.baud << ' ' << int{line.dataBits} << ParityLetter(line.parity) << int{line.stopBits};
 }
 
 }  // namespace host
