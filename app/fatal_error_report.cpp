@@ -56,17 +56,17 @@ void FatalErrorReport() {
   termination.errorAddress.reset();
 }
 
-ShortString FatalErrorMessage(int code) {
+std::string FatalErrorMessage(int code) {
   for (const FatalMessage& message : kFatalMessages) {
     if (message.code != code) continue;
-    ShortString text = message.text;
+    std::string text = message.text;
     if (code >= 230 && code <= 238) text += " system - stack memory allocation error";
     return text;
   }
   return "Undefined error code - [ " + std::to_string(code) + " ]";
 }
 
-ShortString FatalErrorAddressLine(std::uintptr_t codeOffset) {
+std::string FatalErrorAddressLine(std::uintptr_t codeOffset) {
   // The byte of the offset that begins at bit `shift`, as two digits.
   const auto digits = [codeOffset](int shift) {
     return HexByte(static_cast<std::uint8_t>(codeOffset >> shift));

@@ -20,7 +20,7 @@
 
 // Where the configuration file's messages go: a message box on the full screen, standard
 // error from the shell.
-using ConfigTell = std::function<void(const ShortString& message)>;
+using ConfigTell = std::function<void(const std::string& message)>;
 
 // The home's directory (above) followed by "KAVELLA.CFG".
 std::string ConfigFileName();

@@ -27,8 +27,8 @@ std::uint8_t RecordCheckByte(const ConfigRecord& record) {
   return CheckByte(reinterpret_cast<const std::uint8_t*>(&record), kConfigRecordSize - 1);
 }
 
-ShortString StripTrailingBackslashes(const ShortString& path) {
-  ShortString stripped = path;
+std::string StripTrailingBackslashes(const std::string& path) {
+  std::string stripped = path;
   while (!stripped.empty() && stripped.back() == '/') stripped.pop_back();
   return stripped;
 }

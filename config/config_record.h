@@ -41,4 +41,4 @@ ConfigRecord& Configuration();
 std::uint8_t RecordCheckByte(const ConfigRecord& record);
 
 // Path without the path separators ("/" on this host) at its end.
-ShortString StripTrailingBackslashes(const ShortString& path);
+std::string StripTrailingBackslashes(const std::string& path);

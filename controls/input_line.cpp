@@ -13,16 +13,16 @@ namespace {
 
 constexpr char kLeftArrow = '\x11';
 constexpr char kRightArrow = '\x10';
-constexpr int kLongestText = static_cast<int>(kShortStringCapacity);
+constexpr int kLongestText = static_cast<int>(kTextCapacity);
 
-ShortString CutTo(const ShortString& text, std::size_t length) {
+std::string CutTo(const std::string& text, std::size_t length) {
   return text.substr(0, std::min(length, text.size()));
 }
 
 }  // namespace
 
-InputLine::InputLine(const ShortString& text, const InputLineOptions& options)
-    : text_(CutTo(text, kShortStringCapacity)),
+InputLine::InputLine(const std::string& text, const InputLineOptions& options)
+    : text_(CutTo(text, kTextCapacity)),
       column_(options.column),
       row_(options.row),
       width_(std::clamp(options.width, 0, kLongestText)),
@@ -57,7 +57,7 @@ void InputLine::Draw() {
     // Behind a full field the cursor is shown on the last character, one cell further left.
     firstVisible_ = cursorPosition_ - width_ + (cursorPosition_ <= maxLength_ ? 1 : 0);
   }
-  ShortString shown =
+  std::string shown =
       CopyText(text_, static_cast<std::int16_t>(firstVisible_), static_cast<std::int16_t>(width_));
   shown += Spaces(static_cast<std::uint8_t>(width_ - shown.size()));
   WriteAt(shown, column_, row_, textAttr_);
@@ -124,10 +124,10 @@ void InputLine::Edit(host::KeyCode& key) {
   }
 }
 
-ShortString InputLine::GetText() const { return text_; }
+std::string InputLine::GetText() const { return text_; }
 
-void InputLine::SetText(const ShortString& text) {
-  text_ = CutTo(CutTo(text, kShortStringCapacity), maxLength_);
+void InputLine::SetText(const std::string& text) {
+  text_ = CutTo(CutTo(text, kTextCapacity), maxLength_);
   cursorPosition_ = 1;
   firstVisible_ = 1;
 }

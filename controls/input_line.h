@@ -32,7 +32,7 @@ class InputLine {
  public:
   // Create the field once its window is on the screen: a scrolling field (width less than its
   // maximum length) saves the cells just left and right of it.
-  InputLine(const ShortString& text, const InputLineOptions& options);
+  InputLine(const std::string& text, const InputLineOptions& options);
   // Done: a scrolling field puts its edge cells back; the cursor is parked.
   virtual ~InputLine();
   InputLine(const InputLine&) = delete;
@@ -48,9 +48,9 @@ class InputLine {
   void Draw();
   // Edits until a key ends the edit, and gives that key.
   void Edit(host::KeyCode& key);
-  ShortString GetText() const;
+  std::string GetText() const;
   // Replaces the text (cut to the maximum length), cursor and view to the start; no redraw.
-  void SetText(const ShortString& text);
+  void SetText(const std::string& text);
 
  private:
   bool Scrolls() const { return width_ < maxLength_; }
@@ -63,7 +63,7 @@ class InputLine {
   void WordLeft();
   void WordRight();
 
-  ShortString text_;
+  std::string text_;
   int column_;
   int row_;
   int width_;

@@ -21,21 +21,21 @@ constexpr int kMenuMemoryError = 231;
 
 // Copies as much of text as chars holds; the length copied.
 template <std::size_t Capacity>
-std::uint8_t Store(const ShortString& text, std::array<char, Capacity>& chars) {
+std::uint8_t Store(const std::string& text, std::array<char, Capacity>& chars) {
   const auto length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
   std::copy_n(text.begin(), length, chars.begin());
   return length;
 }
 
 // Blanks after text up to width characters; a longer text stays as it is.
-void PadTo(ShortString& text, int width) {
+void PadTo(std::string& text, int width) {
   if (static_cast<int>(text.size()) < width) text.resize(static_cast<std::size_t>(width), ' ');
 }
 
-ShortString Text(const MenuItem& item) { return ShortString(item.text.data(), item.textLength); }
+std::string Text(const MenuItem& item) { return std::string(item.text.data(), item.textLength); }
 
-ShortString Description(const MenuItem& item) {
-  return ShortString(item.description.data(), item.descriptionLength);
+std::string Description(const MenuItem& item) {
+  return std::string(item.description.data(), item.descriptionLength);
 }
 
 bool HasItems() { return CurrentMenu() != nullptr && !CurrentMenu()->items.empty(); }
@@ -160,14 +160,14 @@ void AddMenuItem(const MenuItemOptions& options) {
   if (CurrentMenu() == nullptr) return;
   Menu& menu = *CurrentMenu();
   MenuItem item{};
-  ShortString text = " " + ShortString(options.label.substr(0, 40));
+  std::string text = " " + std::string(options.label.substr(0, 40));
   if (menu.itemWidth == 0) {
     text += " ";
   } else {
     PadTo(text, menu.itemWidth + 2);
   }
   item.textLength = Store(text, item.text);
-  ShortString shown = ShortString(options.description.substr(0, 80)) + ".";
+  std::string shown = std::string(options.description.substr(0, 80)) + ".";
   PadTo(shown, menu.descriptionWidth);
   item.descriptionLength = Store(shown, item.description);
 

@@ -21,7 +21,7 @@ constexpr std::uint16_t kMostEntries = std::numeric_limits<std::uint16_t>::max()
 
 }  // namespace
 
-PickList::PickList(const ShortString& mask, bool stepMode, const PickListLayout& layout)
+PickList::PickList(const std::string& mask, bool stepMode, const PickListLayout& layout)
     : mask_(Short(mask)), stepMode_(stepMode), layout_(layout) {}
 
 PickList::~PickList() { Clear(); }
@@ -30,11 +30,11 @@ void PickList::ShowBar() { PaintBar(layout_.barAttr); }
 
 void PickList::HideBar() { PaintBar(layout_.normalAttr); }
 
-ShortString PickList::FormatEntry(const PickEntry& entry) const { return entry.searchRecord.name; }
+std::string PickList::FormatEntry(const PickEntry& entry) const { return entry.searchRecord.name; }
 
 void PickList::Idle() {}
 
-void PickList::SetMask(const ShortString& mask) { mask_ = Short(mask); }
+void PickList::SetMask(const std::string& mask) { mask_ = Short(mask); }
 
 void PickList::Load() {
   if (!entries_.empty()) return;

@@ -33,7 +33,7 @@ struct PickListLayout {
 class PickList {
  public:
   // A new, empty list; Load fills it from the mask.
-  PickList(const ShortString& mask, bool stepMode, const PickListLayout& layout);
+  PickList(const std::string& mask, bool stepMode, const PickListLayout& layout);
   // Done: Clear, then the object goes.
   virtual ~PickList();
   PickList(const PickList&) = delete;
@@ -43,7 +43,7 @@ class PickList {
   virtual void ShowBar();
   virtual void HideBar();
   // The text of an entry's line.
-  virtual ShortString FormatEntry(const PickEntry& entry) const;
+  virtual std::string FormatEntry(const PickEntry& entry) const;
   // Called while Run waits for a key, when CallIdleEvery has set its timer; does nothing here.
   virtual void Idle();
   // Idle runs as soon as Run waits and then every ms milliseconds until a key comes; 0 (as a
@@ -51,7 +51,7 @@ class PickList {
   void CallIdleEvery(std::uint16_t ms) { idleEveryMs_ = ms; }
 
   // Replaces the mask (cut to 255 characters); the list is not read again.
-  void SetMask(const ShortString& mask);
+  void SetMask(const std::string& mask);
   // Fills an empty list from the directory, in the order of the search; a list that holds
   // entries stays as it is. An unreadable directory gives an empty list. Stops the program with
   // error 232 when memory for an entry cannot be had.
@@ -87,7 +87,7 @@ class PickList {
   // The places of the entry under the bar and of the one on the first line.
   std::size_t currentEntry_ = 0;
   std::size_t topEntry_ = 0;
-  ShortString mask_;
+  std::string mask_;
   bool stepMode_;
   PickListLayout layout_;
   std::uint16_t idleEveryMs_ = 0;

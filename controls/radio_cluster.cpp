@@ -20,18 +20,18 @@ constexpr char kMark = '\x07';
 
 // Copies as much of text as chars holds; the length copied.
 template <std::size_t Capacity>
-std::uint8_t Store(const ShortString& text, std::array<char, Capacity>& chars) {
+std::uint8_t Store(const std::string& text, std::array<char, Capacity>& chars) {
   const auto length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
   std::copy_n(text.begin(), length, chars.begin());
   return length;
 }
 
-ShortString Text(const ClusterButton& button) {
-  return ShortString(button.text.data(), button.textLength);
+std::string Text(const ClusterButton& button) {
+  return std::string(button.text.data(), button.textLength);
 }
 
-ShortString Description(const ClusterButton& button) {
-  return ShortString(button.description.data(), button.descriptionLength);
+std::string Description(const ClusterButton& button) {
+  return std::string(button.description.data(), button.descriptionLength);
 }
 
 host::KeyCode UpperCaseKey(host::KeyCode key) {
@@ -50,13 +50,13 @@ RadioCluster::RadioCluster(std::uint16_t selected, const ClusterPlace& place,
                            const ClusterColours& colours, const DescriptionLine& descriptionLine)
     : place_(place), colours_(colours), descriptionLine_(descriptionLine), selected_(selected) {}
 
-void RadioCluster::AddButton(const ShortString& label, int hotPosition,
-                             const ShortString& description) {
+void RadioCluster::AddButton(const std::string& label, int hotPosition,
+                             const std::string& description) {
   ClusterButton button{};
-  ShortString text = " " + label.substr(0, 40);
+  std::string text = " " + label.substr(0, 40);
   if (text.size() < place_.labelWidth + 2u) text.resize(place_.labelWidth + 2u, ' ');
   button.textLength = Store(text, button.text);
-  ShortString shown = description.substr(0, 80) + ".";
+  std::string shown = description.substr(0, 80) + ".";
   if (static_cast<int>(shown.size()) < descriptionLine_.width) {
     shown.resize(static_cast<std::size_t>(descriptionLine_.width), ' ');
   }

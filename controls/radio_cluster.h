@@ -74,7 +74,7 @@ class RadioCluster {
 
   // Appends a button; the label is cut to 40 characters, the description to 80. The first
   // button added gets the focus. Stops the program with error 238 when memory is exhausted.
-  void AddButton(const ShortString& label, int hotPosition, const ShortString& description);
+  void AddButton(const std::string& label, int hotPosition, const std::string& description);
   // Highlights the focused button and takes keys until Tab, Esc or an extended key other than
   // the arrows, Home and End; gives that key (0 at once without buttons). Enter never ends a
   // run. No label is highlighted afterwards; the description line keeps the last one.

@@ -8,4 +8,4 @@ constexpr char kDefaultDumpFilename[] = "KAVELLA";
 
 // Name, or "KAVELLA" after a message box when name is a reserved DOS device name (dump files
 // stay usable on DOS and Windows) or empty or blank (it would make the hidden file ".DMP").
-ShortString CheckDumpFilename(const ShortString& name);
+std::string CheckDumpFilename(const std::string& name);

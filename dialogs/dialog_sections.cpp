@@ -5,7 +5,7 @@
 
 using namespace host::key_codes;
 
-DialogSection InputLineSection(InputLine& field, const ShortString& hint, HelpContext help,
+DialogSection InputLineSection(InputLine& field, const std::string& hint, HelpContext help,
                                std::function<void(host::KeyCode key)> afterRun) {
   return {.Run =
               [&field] {

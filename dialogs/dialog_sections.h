@@ -19,14 +19,14 @@ struct DialogSection {
   std::function<host::KeyCode()> Run;
   // Written on the status line before each run; empty for a control that writes its own line
   // there (a cluster's description).
-  ShortString hint;
+  std::string hint;
   HelpContext help = HelpContext::Welcome;
   // Called after each run with its key, before that key is acted on; may be empty.
   std::function<void(host::KeyCode key)> AfterRun;
 };
 
 // The section of an input line: each run is one Edit of the field.
-DialogSection InputLineSection(InputLine& field, const ShortString& hint, HelpContext help,
+DialogSection InputLineSection(InputLine& field, const std::string& hint, HelpContext help,
                                std::function<void(host::KeyCode key)> afterRun = {});
 
 // Whether Enter ends a section and moves on like Tab (the upload and download dialogs), or

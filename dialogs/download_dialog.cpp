@@ -48,18 +48,18 @@ struct DownloadSelection {
   InputLine& pathField;
   DumpFileList& list;
   host::SearchRecord current;
-  ShortString named;
+  std::string named;
   DumpHeader header{};
 };
 
 // The path field's directory and a file name in it. A trailing "/" in the field does not
 // count, so that "dumps/" names the same files as "dumps". The whole name is kept, however
 // long: a name cut short would open another file or none.
-ShortString NameInField(const InputLine& pathField, const ShortString& fileName) {
+std::string NameInField(const InputLine& pathField, const std::string& fileName) {
   return StripTrailingBackslashes(pathField.GetText()) + "/" + fileName;
 }
 
-ShortString DumpMask(const ShortString& directory) { return directory + "/*.DMP"; }
+std::string DumpMask(const std::string& directory) { return directory + "/*.DMP"; }
 
 PickListLayout ListLayout(const WindowInterior& window) {
   return {.column = window.Column(12),
@@ -91,7 +91,7 @@ void WriteNoFilesNotice(const WindowInterior& window) {
 // as it is) when the file cannot be opened or its header read in full; a damaged header is
 // cleared to zeros and reported, and the information is then shown empty.
 bool ReadDumpHeader(DownloadSelection& selection) {
-  const ShortString& name = selection.named;
+  const std::string& name = selection.named;
   host::File file = host::File::OpenRead(name);
   if (!file.IsOpen()) {
     MessageBox("Error opening file " + ShortenText(terminal::NameForScreen(name), 38));
@@ -129,7 +129,7 @@ void ShowDumpInfo(DownloadSelection& selection) {
   if (!ReadDumpHeader(selection)) return;
   const WindowInterior& window = selection.window;
   const DumpFileList& list = selection.list;
-  const ShortString count =
+  const std::string count =
       std::to_string(list.CurrentIndex()) + " of " + std::to_string(list.Count()) + " entry(s)";
   WriteAt(PadRight(count.substr(0, kCountWidth), kCountWidth), window.Column(kCountColumn),
           window.Row(kCountRow), Scheme.DialogLabel);
@@ -156,7 +156,7 @@ void ShowDumpInfo(DownloadSelection& selection) {
 // information.
 void FollowBar(DownloadSelection& selection) {
   selection.current = selection.list.GetCurrent();
-  const ShortString name = NameInField(selection.pathField, selection.current.name);
+  const std::string name = NameInField(selection.pathField, selection.current.name);
   if (selection.named == name) return;
   selection.named = name;
   ShowDumpInfo(selection);
@@ -167,7 +167,7 @@ bool ReadDirectory(DownloadSelection& selection) {
   const WindowInterior& window = selection.window;
   WriteAt(Spaces(kCountWidth), window.Column(kCountColumn), window.Row(kCountRow),
           Scheme.DialogLabel);
-  ShortString& dumpFileName = selection.named;
+  std::string& dumpFileName = selection.named;
   dumpFileName = StripTrailingBackslashes(selection.pathField.GetText());
   selection.list.SetMask(DumpMask(dumpFileName));
   selection.list.Clear();
@@ -233,7 +233,7 @@ void DownloadDialogWith(const std::function<void(const DownloadJob&)>& download)
   ConfigRecord& config = Configuration();
   if (config.dumpPath.Get().empty()) config.dumpPath.Set(CurrentDumpPath());
   config.dumpPath.Set(StripTrailingBackslashes(config.dumpPath.Get()));
-  const ShortString dumpPath = config.dumpPath.Get();
+  const std::string dumpPath = config.dumpPath.Get();
   {
     // Paths keep their case: the file system tells case apart.
     InputLine pathField(dumpPath, {.column = window.Column(5),

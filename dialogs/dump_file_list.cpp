@@ -2,6 +2,6 @@
 
 #include "system/country_info.h"
 
-ShortString DumpFileList::FormatEntry(const PickEntry& entry) const {
+std::string DumpFileList::FormatEntry(const PickEntry& entry) const {
   return FormatDumpEntry(entry.searchRecord);
 }

@@ -7,5 +7,5 @@
 class DumpFileList : public PickList {
  public:
   using PickList::PickList;
-  ShortString FormatEntry(const PickEntry& entry) const override;
+  std::string FormatEntry(const PickEntry& entry) const override;
 };

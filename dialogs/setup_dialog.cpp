@@ -67,11 +67,11 @@ constexpr DescriptionLine DescriptionLineOf(std::uint8_t attr) {
 // The port's fixed text followed by its device, " (/dev/ttyUSB0)", shortened so that the whole,
 // with the period the cluster adds, leaves the line's last cell blank. The device --port named
 // stands for whichever port is chosen, which the text then says.
-ShortString PortDescription(const LineChoice<std::uint8_t>& choice) {
+std::string PortDescription(const LineChoice<std::uint8_t>& choice) {
   const bool named = !host::CommandLinePort().empty();
-  const ShortString text = named ? ShortString(" The serial port will be ").append(choice.label)
-                                 : ShortString(choice.description);
-  const ShortString after = named ? " from --port)" : ")";
+  const std::string text = named ? std::string(" The serial port will be ").append(choice.label)
+                                 : std::string(choice.description);
+  const std::string after = named ? " from --port)" : ")";
   const std::size_t room = DescriptionLineOf(0).width - text.size() - after.size() - 4;
   return text + " (" +
          ShortenText(host::SerialDevicePath(choice.value), static_cast<std::uint16_t>(room)) +
@@ -102,8 +102,8 @@ std::unique_ptr<RadioCluster> MakeCluster(const WindowInterior& window, const Cl
                                           std::uint8_t selected) {
   auto cluster = EmptyCluster(window, place, selected);
   for (const LineChoice<Value>& choice : choices) {
-    cluster->AddButton(ShortString(choice.label), choice.hotPosition,
-                       ShortString(choice.description));
+    cluster->AddButton(std::string(choice.label), choice.hotPosition,
+                       std::string(choice.description));
   }
   cluster->Draw();
   return cluster;
@@ -113,7 +113,7 @@ std::unique_ptr<RadioCluster> MakeCluster(const WindowInterior& window, const Cl
 std::unique_ptr<RadioCluster> MakePortCluster(const WindowInterior& window, std::uint8_t selected) {
   auto cluster = EmptyCluster(window, kPortPlace, selected);
   for (const LineChoice<std::uint8_t>& choice : kPortChoices) {
-    cluster->AddButton(ShortString(choice.label), choice.hotPosition, PortDescription(choice));
+    cluster->AddButton(std::string(choice.label), choice.hotPosition, PortDescription(choice));
   }
   cluster->Draw();
   return cluster;
@@ -135,7 +135,7 @@ struct SetupControls {
 
 // Every field stands at column 5 of the window, on the options' row of the window, and takes
 // FieldText with FieldArrow.
-std::unique_ptr<InputLine> MakeField(const WindowInterior& window, const ShortString& text,
+std::unique_ptr<InputLine> MakeField(const WindowInterior& window, const std::string& text,
                                      InputLineOptions options) {
   options.column = window.Column(5);
   options.row = window.Row(options.row);

@@ -53,7 +53,7 @@ struct FieldLayout {
   bool upperCase;
 };
 
-InputLine MakeField(const WindowInterior& window, const ShortString& text,
+InputLine MakeField(const WindowInterior& window, const std::string& text,
                     const FieldLayout& layout) {
   return InputLine(text, {.column = window.Column(layout.column),
                           .row = window.Row(layout.row),
@@ -88,12 +88,12 @@ void WriteLabels(const WindowInterior& window) {
 
 }  // namespace
 
-ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes) {
+std::string SpaceLeftText(const std::string& mountPoint, std::uint64_t freeBytes) {
   const std::string kilobytes = std::to_string(freeBytes / 1024);
   const std::string head = "Space left on ";
   const std::string tail = " " + kilobytes + " Kilobytes";
   const std::size_t room = kSpaceLineWidth - std::min(kSpaceLineWidth, head.size() + tail.size());
-  const ShortString line = head +
+  const std::string line = head +
                            ShortenText(terminal::NameForScreen(mountPoint),
                                        static_cast<std::uint16_t>(std::max<std::size_t>(room, 5))) +
                            tail;
@@ -101,21 +101,21 @@ ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes
 }
 
 void ShowSpaceLeft(const WindowInterior& window, const InputLine& pathField) {
-  const ShortString path = pathField.GetText();
+  const std::string path = pathField.GetText();
   // No drive letters here: the file system that holds the path stands for the drive.
-  ShortString line;
+  std::string line;
   if (const std::optional<DiskSpace> space = DiskSpaceOf(path)) {
     line = SpaceLeftText(space->mountPoint, space->freeBytes);
   } else {
     MessageBox("Error reading space available on " +
-               (path.empty() ? ShortString("the current directory") : ShortenText(path, 33)));
+               (path.empty() ? std::string("the current directory") : ShortenText(path, 33)));
   }
   WriteAt(PadRight(line, kSpaceLineWidth), window.Column(kSpaceLineColumn),
           window.Row(kSpaceLineRow), Scheme.DialogLabel);
 }
 
 bool CreateDumpFile(const UploadJob& job) {
-  const ShortString& name = job.path;
+  const std::string& name = job.path;
   if (FileExists(name) &&
       !AskYesNo(ShortenText(terminal::NameForScreen(name), 34) + " exists already, overwrite")) {
     return false;

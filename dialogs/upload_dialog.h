@@ -17,7 +17,7 @@ void UploadDialogWith(const std::function<void(const UploadJob&)>& upload);
 
 // The space line: "Space left on " + mount point + " " + free kilobytes + " Kilobytes", the
 // mount point shortened so that the line keeps 40 columns.
-ShortString SpaceLeftText(const ShortString& mountPoint, std::uint64_t freeBytes);
+std::string SpaceLeftText(const std::string& mountPoint, std::uint64_t freeBytes);
 // Writes the space line of the dialog's window for the path field's directory (a message box
 // when the system cannot tell, and a blank line).
 void ShowSpaceLeft(const WindowInterior& window, const InputLine& pathField);

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Fail("the header check does not fit the signature and version");
   }
   // The texts as the download selection shows them.
-  for (const ShortString& text :
+  for (const std::string& text :
        {header->EcrModel.Get(), header->SerialNumber.Get(), header->UploadDate.Get(),
         header->NotesLine1.Get(), header->NotesLine2.Get()}) {
     if (text.size() > kNotesCapacity) fuzz::Fail("a text longer than its field");

@@ -25,7 +25,7 @@ constexpr std::uint8_t kPort = fuzz::kExchangePort;
 
 // The record stands in `sent` as a good block body: sequence, digits, check digits.
 bool SentAsGoodBlock(std::string_view sent, const DumpRecord& record) {
-  const ShortString digits = RecordToHex(record);
+  const std::string digits = RecordToHex(record);
   for (std::size_t at = sent.find(digits, 1); at != std::string_view::npos;
        at = sent.find(digits, at + 1)) {
     const std::string_view body = sent.substr(at - 1, 1 + kPayloadDigits + 2);

@@ -55,7 +55,7 @@ HelpContext DrawPage(HelpContext page) {
 // The key line is the window's last row; the page area is every row above it.
 constexpr int kKeyLineRow = 19;
 
-void WriteKeys(const WindowInterior& window, const ShortString& keys, int column) {
+void WriteKeys(const WindowInterior& window, const std::string& keys, int column) {
   WriteHot(keys, window.Column(column), window.Row(kKeyLineRow),
            {.normal = Scheme.HelpKeysText, .hot = Scheme.HelpKeysHotKey});
 }
@@ -89,7 +89,7 @@ void ShowHelp(HelpContext context) {
       next = DrawPage(page);
       canGoBack = !seen.Empty();
       canGoOn = next != HelpContext::None && !seen.Full();
-      ShortString keys;
+      std::string keys;
       if (canGoOn) keys += "~PgDn~ Next    ";
       if (canGoBack) keys += "~PgUp~ Previous";
       if (!keys.empty()) WriteKeys(window, keys, 5);

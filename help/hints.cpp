@@ -7,8 +7,8 @@ namespace {
 constexpr std::size_t kHintWidth = 70;
 }  // namespace
 
-void ShowHint(const ShortString& text) {
-  ShortString line = text.substr(0, kHintWidth - 1) + ".";
+void ShowHint(const std::string& text) {
+  std::string line = text.substr(0, kHintWidth - 1) + ".";
   line.resize(kHintWidth, ' ');
   WriteAt(line, 11, 25, Scheme.HintText);
 }

@@ -5,4 +5,4 @@
 
 // Writes text (cut to 69 characters), a period and blanks, 70 cells in all, from column 11
 // of row 25 in HintText.
-void ShowHint(const ShortString& text);
+void ShowHint(const std::string& text);

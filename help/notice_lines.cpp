@@ -29,8 +29,8 @@ constexpr auto kSecond =
 static_assert(kFirst.bytes.size() == 62 && kSecond.bytes.size() == 58);
 
 template <std::size_t Length>
-ShortString Unscramble(const ScrambledLine<Length>& line) {
-  ShortString text(Length, ' ');
+std::string Unscramble(const ScrambledLine<Length>& line) {
+  std::string text(Length, ' ');
   for (std::size_t i = 0; i < Length; ++i) {
     text[i] = static_cast<char>(line.bytes[i] ^ line.key);
   }
@@ -39,6 +39,6 @@ ShortString Unscramble(const ScrambledLine<Length>& line) {
 
 }  // namespace
 
-ShortString FirstNoticeLine() { return Unscramble(kFirst); }
+std::string FirstNoticeLine() { return Unscramble(kFirst); }
 
-ShortString SecondNoticeLine() { return Unscramble(kSecond); }
+std::string SecondNoticeLine() { return Unscramble(kSecond); }

@@ -6,6 +6,6 @@
 #include "text/text.h"
 
 // 62 characters.
-ShortString FirstNoticeLine();
+std::string FirstNoticeLine();
 // 58 characters.
-ShortString SecondNoticeLine();
+std::string SecondNoticeLine();

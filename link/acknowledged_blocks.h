@@ -33,5 +33,5 @@ class AcknowledgedBlocks {
   enum class Numbering { Unknown, AsTheLink, Other };
   Numbering numbering_ = Numbering::Unknown;
   // The sequence character and the payload of the last block; the check digits follow.
-  ShortString last_;
+  std::string last_;
 };

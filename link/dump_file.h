@@ -58,11 +58,11 @@ static_assert(sizeof(RecordGroup) == 34816);
 
 // The texts a new dump file's header holds.
 struct DumpHeaderTexts {
-  ShortString ecrModel = {};
-  ShortString serialNumber = {};
-  ShortString uploadDate = {};
-  ShortString notesLine1 = {};
-  ShortString notesLine2 = {};
+  std::string ecrModel = {};
+  std::string serialNumber = {};
+  std::string uploadDate = {};
+  std::string notesLine1 = {};
+  std::string notesLine2 = {};
 };
 
 // A cleared header with the signature, version 266 and the texts, each cut to its field.

@@ -35,7 +35,7 @@ host::File CreateDumpFileTemporary(const std::string& path) {
   return host::File::Create(DumpFileTemporaryName(path));
 }
 
-IncompleteDumpFile::IncompleteDumpFile(const ShortString& path)
+IncompleteDumpFile::IncompleteDumpFile(const std::string& path)
     : path_(path), target_(host::FollowLinks(path)), temporary_(DumpFileTemporaryName(path)) {}
 
 IncompleteDumpFile::~IncompleteDumpFile() {

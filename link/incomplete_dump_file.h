@@ -29,7 +29,7 @@ bool IsDumpFileTemporaryName(const std::string& name);
 
 class IncompleteDumpFile {
  public:
-  explicit IncompleteDumpFile(const ShortString& path);
+  explicit IncompleteDumpFile(const std::string& path);
   ~IncompleteDumpFile();
   IncompleteDumpFile(const IncompleteDumpFile&) = delete;
   IncompleteDumpFile& operator=(const IncompleteDumpFile&) = delete;

@@ -43,31 +43,31 @@ std::uint8_t BlockCheck(std::string_view sequenceAndPayload) {
                    sequenceAndPayload.size());
 }
 
-ShortString HexToBytes(std::string_view text) {
-  ShortString bytes;
+std::string HexToBytes(std::string_view text) {
+  std::string bytes;
   for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
     bytes += PairValue(text[i], text[i + 1]);
   }
   return bytes;
 }
 
-ShortString BytesToHex(const ShortString& bytes) {
+std::string BytesToHex(const std::string& bytes) {
   return Short(HexOf(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-ShortString RecordToHex(const DumpRecord& record) {
+std::string RecordToHex(const DumpRecord& record) {
   return HexOf(record.bytes.data(), record.bytes.size());
 }
 
 DumpRecord RecordFromHex(std::string_view payload) {
   DumpRecord record{};
-  const ShortString bytes = HexToBytes(payload.substr(0, kPayloadDigits));
+  const std::string bytes = HexToBytes(payload.substr(0, kPayloadDigits));
   std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
   return record;
 }
 
-ShortString DataBlock(char sequence, const DumpRecord& record) {
-  ShortString block(1, kStx);
+std::string DataBlock(char sequence, const DumpRecord& record) {
+  std::string block(1, kStx);
   block += sequence;
   block += RecordToHex(record);
   block += HexByte(BlockCheck(std::string_view(block).substr(1)));

@@ -30,16 +30,16 @@ std::uint8_t BlockCheck(std::string_view sequenceAndPayload);
 
 // Each pair of characters gives one byte, the first the high half; a character above "9"
 // has 7 taken off before "0" is. No other check: the check digits guard the block.
-ShortString HexToBytes(std::string_view text);
+std::string HexToBytes(std::string_view text);
 // Two upper-case digits for each byte, high half first.
-ShortString BytesToHex(const ShortString& bytes);
+std::string BytesToHex(const std::string& bytes);
 
-ShortString RecordToHex(const DumpRecord& record);
+std::string RecordToHex(const DumpRecord& record);
 // The record that 136 payload digits stand for.
 DumpRecord RecordFromHex(std::string_view payload);
 
 // The block the PC sends: STX, sequence, the record's digits, the check digits, CR.
-ShortString DataBlock(char sequence, const DumpRecord& record);
+std::string DataBlock(char sequence, const DumpRecord& record);
 // True when a received block body's payload is all upper-case hexadecimal digits and it
 // carries exactly the check digits that its sequence character and payload give; lower-case
 // digits do not match. Any other payload character would decode to a wrong byte that the

@@ -44,7 +44,7 @@ enum class Arrival { Body, End, NoStart, NoBody, HeaderCopy };
 
 struct Block {
   Arrival arrival;
-  ShortString body{};  // Body: the 140 bytes after the start code
+  std::string body{};  // Body: the 140 bytes after the start code
   // Where its start code stood among every byte received, and how long the line had been
   // quiet before it.
   std::uint64_t startOrdinal = 0;
@@ -74,9 +74,9 @@ class Upload : Exchange {
   bool BadBlockStartsHere() const;
   struct Checked {
     LinkOutcome outcome;
-    ShortString body;
+    std::string body;
   };
-  Checked CheckBlockBody(ShortString body);
+  Checked CheckBlockBody(std::string body);
   // The block whose start code leads what is held, with its body.
   Block TakeBlock() {
     Block block = Started(Arrival::Body);
@@ -226,7 +226,7 @@ Block Upload::NextBlock(bool repeat) {
 
 // Answers NAK for every copy of a block whose check digits do not match, and takes the
 // repeats; Completed with the first body that checks.
-Upload::Checked Upload::CheckBlockBody(ShortString body) {
+Upload::Checked Upload::CheckBlockBody(std::string body) {
   for (int retries = 0; !BlockBodyChecks(body);) {
     evidence_.NoteBadBody(body);
     PutByte(port_, kNak);
@@ -318,7 +318,7 @@ class Download : Exchange {
   // on, so it answers nothing sent yet.
   void Send(std::string_view bytes);
   LinkOutcome Enquire();
-  LinkOutcome SendBlock(const ShortString& block);
+  LinkOutcome SendBlock(const std::string& block);
   // Waits until the queued bytes have gone to the device; false when it went first.
   bool AllSent();
   const SendOperations& operations_;
@@ -342,7 +342,7 @@ Download::Reply Download::AwaitReply(std::uint64_t deadline) {
 void Download::Send(std::string_view bytes) {
   rx_.SkipAll();
   evidence_.NoteSent(bytes, LinkNow());
-  PutString(port_, ShortString(bytes));
+  PutString(port_, std::string(bytes));
 }
 
 LinkOutcome Download::Enquire() {
@@ -360,7 +360,7 @@ LinkOutcome Download::Enquire() {
   }
 }
 
-LinkOutcome Download::SendBlock(const ShortString& block) {
+LinkOutcome Download::SendBlock(const std::string& block) {
   for (int tries = 0;;) {
     Send(block);
     switch (AwaitReply(LinkNow() + kInputWaitMs)) {

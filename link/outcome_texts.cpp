@@ -84,7 +84,7 @@ constexpr LineErrorMessage kLineErrorMessages[] = {
 
 }  // namespace
 
-std::vector<ShortString> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection direction) {
+std::vector<std::string> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection direction) {
   for (const OutcomeMessages& entry : kOutcomeMessages) {
     if (entry.outcome == outcome && entry.direction == direction) {
       return {entry.texts.begin(), entry.texts.end()};
@@ -93,7 +93,7 @@ std::vector<ShortString> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection 
   return {};
 }
 
-ShortString LinkCauseText(const LinkResult& result, const host::LineSettings& setup) {
+std::string LinkCauseText(const LinkResult& result, const host::LineSettings& setup) {
   switch (result.cause) {
     case LinkCause::None:
       return {};
@@ -113,7 +113,7 @@ ShortString LinkCauseText(const LinkResult& result, const host::LineSettings& se
   return {};
 }
 
-ShortString LineErrorText(std::uint8_t port) {
+std::string LineErrorText(std::uint8_t port) {
   const std::uint8_t bits = LastLineStatus(port) & kReportedLineErrors;
   for (const LineErrorMessage& entry : kLineErrorMessages) {
     if (entry.bits == bits) return entry.text;

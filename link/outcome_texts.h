@@ -12,12 +12,12 @@
 // The messages for an outcome, in the order they are shown; none for a cancel and for the
 // failures of the dump file, whose trouble (the record store's, the source's) the front end
 // tells in its own words.
-std::vector<ShortString> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection direction);
+std::vector<std::string> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection direction);
 
 // The message that names the cause of a failed exchange, for a box or a line after the
 // outcome's own messages, with the line that Setup has; empty for none.
-ShortString LinkCauseText(const LinkResult& result, const host::LineSettings& setup);
+std::string LinkCauseText(const LinkResult& result, const host::LineSettings& setup);
 
 // The port's last line error (overrun, parity or framing); empty when there is none, or when
 // more than one of them is set.
-ShortString LineErrorText(std::uint8_t port);
+std::string LineErrorText(std::uint8_t port);

@@ -25,11 +25,11 @@ char PortDigit(std::uint8_t port) { return static_cast<char>('0' + port); }
 // What follows the device's name in the message for trouble. The brief form has less advice,
 // for a name too long to stand beside the whole of it; a name that long was set by the user
 // in the port's variable or after --port (the system's own names are short).
-ShortString TroubleTail(host::PortTrouble trouble, std::uint8_t port, DeviceNaming naming,
+std::string TroubleTail(host::PortTrouble trouble, std::uint8_t port, DeviceNaming naming,
                         bool brief) {
   using host::PortTrouble;
-  const ShortString variable = ShortString("KAVELLA_COM") + PortDigit(port);
-  ShortString advice;
+  const std::string variable = std::string("KAVELLA_COM") + PortDigit(port);
+  std::string advice;
   switch (naming) {
     case DeviceNaming::PortsOwnDevice:
       advice = brief ? "check " + variable : "use --port or set " + variable;
@@ -76,7 +76,7 @@ DeviceNaming NamingInForce(std::uint8_t port) {
 void ReportPortTrouble(std::uint8_t port, const PortTell& tell, MessageRoom room) {
   using host::PortTrouble;
   const PortTrouble trouble = LastPortTrouble(port);
-  const ShortString text =
+  const std::string text =
       PortTroubleText(trouble, port, PortDeviceName(port), NamingInForce(port), room);
   if (text.empty()) return;
   tell(text);
@@ -93,7 +93,7 @@ std::uint8_t ConfiguredPort() { return TranslateLineSettings(Configuration()).po
 bool DetectConfiguredPort(const PortTell& tell, MessageRoom room) {
   const std::uint8_t port = ConfiguredPort();
   if (DetectUart(port)) return true;
-  tell(ShortString("Error in Setup, port COM") + PortDigit(port) + " has not been detected");
+  tell(std::string("Error in Setup, port COM") + PortDigit(port) + " has not been detected");
   ReportPortTrouble(port, tell, room);
   return false;
 }
@@ -101,12 +101,12 @@ bool DetectConfiguredPort(const PortTell& tell, MessageRoom room) {
 bool OpenConfiguredPort(const std::string& job, const PortTell& tell, MessageRoom room) {
   const ConfiguredLine line = TranslateLineSettings(Configuration());
   if (!OpenPort(line.port, kRingSize, kRingSize)) {
-    tell(ShortString("Error initialising port COM") + PortDigit(line.port));
+    tell(std::string("Error initialising port COM") + PortDigit(line.port));
     ReportPortTrouble(line.port, tell, room);
     return false;
   }
   if (!SetLineParams(line.port, line.line)) {
-    tell(ShortString("Error initialising port COM") + PortDigit(line.port));
+    tell(std::string("Error initialising port COM") + PortDigit(line.port));
     ReportPortTrouble(line.port, tell, room);
     ClosePort(line.port);
     return false;
@@ -122,30 +122,30 @@ void ReportLostDevice(std::uint8_t port, LinkOutcome outcome, const PortTell& te
                        NamingInForce(port), room));
 }
 
-ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const ShortString& device,
+std::string PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const std::string& device,
                             DeviceNaming naming, MessageRoom room) {
-  const ShortString tail = TroubleTail(trouble, port, naming, false);
+  const std::string tail = TroubleTail(trouble, port, naming, false);
   if (tail.empty()) return {};
   if (room == MessageRoom::Whole || device.size() + tail.size() <= kMessageWidth) {
     return device + tail;
   }
-  const ShortString briefTail = TroubleTail(trouble, port, naming, true);
+  const std::string briefTail = TroubleTail(trouble, port, naming, true);
   const auto width = static_cast<std::uint16_t>(kMessageWidth - briefTail.size());
   return ShortenText(device, width) + briefTail;
 }
 
-ShortString SerialDevicesText(const host::SerialDeviceList& devices, MessageRoom room) {
+std::string SerialDevicesText(const host::SerialDeviceList& devices, MessageRoom room) {
   const std::vector<std::string>& names = devices.names;
   if (names.empty()) return "No serial devices found: plug in the adapter";
   if (room == MessageRoom::Whole) {
-    ShortString text = (devices.stable ? "In " : "Serial devices in ") + devices.directory + ": ";
+    std::string text = (devices.stable ? "In " : "Serial devices in ") + devices.directory + ": ";
     for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : "") + names[i];
     return text;
   }
   // /dev/serial/by-id says itself what its names are, and they are long.
-  const ShortString lead = (devices.stable ? "In " : "Serial devices in ") +
+  const std::string lead = (devices.stable ? "In " : "Serial devices in ") +
                            ShortenText(devices.directory, kLongestDirectory) + ": ";
-  const auto more = [&](std::size_t shown) -> ShortString {
+  const auto more = [&](std::size_t shown) -> std::string {
     return shown == names.size() ? "" : " and " + std::to_string(names.size() - shown) + " more";
   };
   // The characters the first `shown` names have between the lead and the count of the rest;
@@ -175,7 +175,7 @@ ShortString SerialDevicesText(const host::SerialDeviceList& devices, MessageRoom
     widths[i] = std::min(names[i].size(), left / (shown - k));
     left -= widths[i];
   }
-  ShortString text = lead;
+  std::string text = lead;
   for (std::size_t i = 0; i < shown; ++i) {
     if (i > 0) text += ", ";
     text += ShortenText(names[i], static_cast<std::uint16_t>(widths[i]));

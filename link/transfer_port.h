@@ -15,7 +15,7 @@
 #include "text/text.h"
 
 // Where a step's messages go: one call for each, in order.
-using PortTell = std::function<void(const ShortString& message)>;
+using PortTell = std::function<void(const std::string& message)>;
 
 // The room a message has: a message box's 66 characters, into which long names are fitted,
 // or a line of its own on standard error, which takes every name whole.
@@ -46,10 +46,10 @@ enum class DeviceNaming { PortsOwnDevice, PortVariable, CommandLine };
 // empty for None. In a box, beside a device name too long for the whole of it the advice is
 // briefer, and a name too long even for that is shortened in its middle, so that the cause
 // and the advice always fit.
-ShortString PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const ShortString& device,
+std::string PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const std::string& device,
                             DeviceNaming naming, MessageRoom room = MessageRoom::Box);
 // The message that lists the serial devices present, for a user whose port's device is not
 // there: "Serial devices in /dev: ttyUSB0, ttyS0", or that there are none. In a box, names
 // are shortened in their middle and " and 3 more" stands for those that do not fit.
-ShortString SerialDevicesText(const host::SerialDeviceList& devices,
+std::string SerialDevicesText(const host::SerialDeviceList& devices,
                               MessageRoom room = MessageRoom::Box);

@@ -27,14 +27,14 @@ BoxGeometry Geometry(int length, int shortLength, int minimumWidth) {
 }
 
 // The column of the box's window from which text stands centred in it.
-int CentredColumn(const BoxGeometry& box, const ShortString& text) {
+int CentredColumn(const BoxGeometry& box, const std::string& text) {
   return 1 + (box.width - static_cast<int>(text.size()) + 1) / 2;
 }
 
 // Opens the box with the line centred on its second row, the rule on its fourth and the
 // prompt on its last (screen rows 11, 13 and 14). The program's messages and questions fit in
 // a screen line, so the box's columns lie on the screen.
-void OpenBox(const BoxGeometry& box, const ShortString& line, const ShortString& prompt) {
+void OpenBox(const BoxGeometry& box, const std::string& line, const std::string& prompt) {
   ParkCursor();
   const WindowInterior window = OpenWindow({box.left, kBoxTop, box.left + box.width, kBoxBottom},
                                            {.fillAttr = Scheme.MessageWindow,
@@ -49,19 +49,19 @@ void OpenBox(const BoxGeometry& box, const ShortString& line, const ShortString&
 }  // namespace
 
 // While a transfer is traced, what the user is told and answers goes into its trace too.
-void MessageBox(const ShortString& text) {
+void MessageBox(const std::string& text) {
   trace::TraceMessage(text);
   OpenBox(Geometry(static_cast<int>(text.size()), 25, 33), text, "Press any key to continue");
   WaitKeyTimeout(kMessageTimeoutMs);
   CloseWindow();
 }
 
-bool AskYesNo(const ShortString& question) {
-  const ShortString line = Short(question + "?");
+bool AskYesNo(const std::string& question) {
+  const std::string line = Short(question + "?");
   OpenBox(Geometry(static_cast<int>(line.size()), 31, 39), line, "Press <Y> for Yes or <N> for No");
-  ShortString answer;
+  std::string answer;
   do {
-    answer = UpperCase(ShortString(1, static_cast<char>(WaitKey())));
+    answer = UpperCase(std::string(1, static_cast<char>(WaitKey())));
   } while (answer != "Y" && answer != "N");
   CloseWindow();
   trace::TraceQuestion(question, answer == "Y");

@@ -5,7 +5,7 @@
 #include "text/text.h"
 
 // Text has at most 66 characters.
-void MessageBox(const ShortString& text);
+void MessageBox(const std::string& text);
 // Shows question with "?" added and waits for Y or N (either case); true for Y. The question
 // has at most 65 characters.
-bool AskYesNo(const ShortString& question);
+bool AskYesNo(const std::string& question);

@@ -40,14 +40,14 @@ UserScreen& userScreen = TheScreenState().userScreen;
 
 }  // namespace
 
-void WriteAt(const ShortString& text, int col, int row, std::uint8_t attr) {
+void WriteAt(const std::string& text, int col, int row, std::uint8_t attr) {
   long long index = CellIndex(col, row);
   for (char ch : text) {
     if (host::Cell* cell = CellAt(index++)) *cell = {static_cast<std::uint8_t>(ch), attr};
   }
 }
 
-void WriteHot(const ShortString& text, int col, int row, const HotTextStyle& style) {
+void WriteHot(const std::string& text, int col, int row, const HotTextStyle& style) {
   long long index = CellIndex(col, row);
   bool hot = false;
   for (char ch : text) {

@@ -11,7 +11,7 @@
 #include "screen/rect.h"
 #include "text/text.h"
 
-void WriteAt(const ShortString& text, int col, int row, std::uint8_t attr);
+void WriteAt(const std::string& text, int col, int row, std::uint8_t attr);
 
 // The two attributes of a WriteHot text and the character that switches between them.
 struct HotTextStyle {
@@ -22,7 +22,7 @@ struct HotTextStyle {
 
 // Writes text like WriteAt; each marker character takes no cell and switches between the
 // normal and the hot attribute for the characters after it ("~F10~ OK": "F10" in hot).
-void WriteHot(const ShortString& text, int col, int row, const HotTextStyle& style);
+void WriteHot(const std::string& text, int col, int row, const HotTextStyle& style);
 // Sets the attribute of count cells from (col, row) on; their characters stay.
 void FillAttr(int col, int row, int count, std::uint8_t attr);
 // Every one of the 2000 cells.

@@ -262,7 +262,7 @@ std::uint8_t GetByte(std::uint8_t port) {
 
 void PutByte(std::uint8_t port, std::uint8_t value) { Queue(port, &value, 1); }
 
-void PutString(std::uint8_t port, const ShortString& text) {
+void PutString(std::uint8_t port, const std::string& text) {
   Queue(port, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
@@ -325,7 +325,7 @@ host::PortTrouble LastPortTrouble(std::uint8_t port) {
   return ports[port - 1].refused ? host::PortTrouble::SettingsRefused : host::PortTrouble::None;
 }
 
-ShortString PortDeviceName(std::uint8_t port) {
+std::string PortDeviceName(std::uint8_t port) {
   if (port < 1 || port > kPortCount) return {};
   return host::TheSerialPorts().DeviceName(port);
 }

@@ -10,7 +10,6 @@
 
 #include "host/port_trouble.h"
 #include "host/serial_device.h"
-#include "host/short_string.h"
 
 // RingStatus flags.
 constexpr std::uint8_t RxEmpty = 0x01;
@@ -65,7 +64,7 @@ std::uint8_t GetByte(std::uint8_t port);
 // Queues the byte for sending; dropped when the transmit ring is full.
 void PutByte(std::uint8_t port, std::uint8_t value);
 // Queues every character of text in order; an empty text queues nothing.
-void PutString(std::uint8_t port, const ShortString& text);
+void PutString(std::uint8_t port, const std::string& text);
 // The ring BytesInBuffer counts, and the rings FlushBuffers empties.
 enum class Ring { Receive, Transmit };
 enum class Rings { Receive, Transmit, Both };
@@ -89,4 +88,4 @@ bool DeviceGone(std::uint8_t port);
 // device has gone, and SettingsRefused after its device refused the line settings.
 host::PortTrouble LastPortTrouble(std::uint8_t port);
 // The port's device as the user names it (its path), for telling what became of it.
-ShortString PortDeviceName(std::uint8_t port);
+std::string PortDeviceName(std::uint8_t port);

@@ -20,7 +20,7 @@ namespace {
 
 // The download dialog's check of the header; false after telling what is wrong: the system's
 // reason where the read failed, otherwise the dialog's words.
-bool HeaderPasses(host::File& file, const ShortString& name) {
+bool HeaderPasses(host::File& file, const std::string& name) {
   const std::optional<DumpHeader> header = ReadDumpHeaderBytes(file);
   // The file was just opened: an error it holds is this read's.
   if (!header && file.LastError() != 0) {
@@ -65,7 +65,7 @@ int RunDownload(CommandArguments arguments) {
     Complain(problem);
     return ExitCode(ExitStatus::BadCommandLine);
   }
-  const ShortString& name = options.file;
+  const std::string& name = options.file;
   const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
   if (!buffer) {
     Complain("Not enough memory to complete operation");

@@ -56,7 +56,7 @@ void SetHostCommandLine(const TransferOptions& options, ConfigRecord& config) {
 }  // namespace
 
 // The wire trace notes the messages as the full screen's message boxes note theirs.
-void TellOnStandardError(const ShortString& text) {
+void TellOnStandardError(const std::string& text) {
   trace::TraceMessage(text);
   Complain(text);
 }
@@ -135,14 +135,14 @@ ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDi
   const LinkOutcome outcome = result.outcome;
   if (quiet && outcome == LinkOutcome::Completed) return ExitStatus::Success;
   if (fileTrouble) TellOnStandardError(FileTroubleText(*fileTrouble));
-  for (const ShortString& text : LinkOutcomeMessages(outcome, direction)) SayOnStandardError(text);
+  for (const std::string& text : LinkOutcomeMessages(outcome, direction)) SayOnStandardError(text);
   if (outcome == LinkOutcome::Cancelled) {
     SayOnStandardError(direction == LinkDirection::Upload ? "Upload cancelled"
                                                           : "Download cancelled");
   }
   ReportLostDevice(port, outcome, TellOnStandardError, MessageRoom::Whole);
-  if (const ShortString text = LineErrorText(port); !text.empty()) SayOnStandardError(text);
-  const ShortString cause = LinkCauseText(result, TranslateLineSettings(Configuration()).line);
+  if (const std::string text = LineErrorText(port); !text.empty()) SayOnStandardError(text);
+  const std::string cause = LinkCauseText(result, TranslateLineSettings(Configuration()).line);
   if (!cause.empty()) SayOnStandardError(cause);
   return StatusOfOutcome(result, DeviceGone(port));
 }

@@ -16,7 +16,7 @@
 #include "text/text.h"
 
 // The words of a step that failed, on standard error ("kavella: " and the text).
-void TellOnStandardError(const ShortString& text);
+void TellOnStandardError(const std::string& text);
 // An outcome's line, or the closing line with the file's name, on standard error as it is.
 void SayOnStandardError(const std::string& text);
 

@@ -32,7 +32,8 @@ DumpHeader HeaderOf(const TransferOptions& options) {
 
 // Makes the upload's temporary with its header, as the upload dialog does; false after
 // telling why.
-[[nodiscard]] bool CreateDumpFile(const ShortString& name, const DumpHeader& header, host::File& file) {
+[[nodiscard]] bool CreateDumpFile(const std::string& name, const DumpHeader& header,
+                                  host::File& file) {
   file = CreateDumpFileTemporary(name);
   if (!file.IsOpen()) {
     Complain(FileTroubleText({DumpFileStep::Create, name, file.LastError()}));
@@ -78,7 +79,7 @@ int RunUpload(CommandArguments arguments) {
     Complain(problem);
     return ExitCode(ExitStatus::BadCommandLine);
   }
-  const ShortString& name = options.file;
+  const std::string& name = options.file;
   if (!options.force && FileExists(name)) {
     Complain(name + " exists already; --force overwrites it");
     return ExitCode(ExitStatus::FileTrouble);

@@ -12,19 +12,19 @@ namespace {
 
 std::optional<CountryInfo>& Kept() { return TheSystemState().country; }
 
-ShortString YearText(int year) { return std::to_string(year); }
+std::string YearText(int year) { return std::to_string(year); }
 
 // The year right-aligned in four characters (a directory's years have four digits).
-ShortString YearColumns(int year) {
-  const ShortString text = YearText(year);
+std::string YearColumns(int year) {
+  const std::string text = YearText(year);
   return text.size() >= 4 ? text : Spaces(static_cast<std::uint8_t>(4 - text.size())) + text;
 }
 
 // The date in the country's order from its three parts.
-ShortString OrderedDate(const CountryInfo& info, const ShortString& year, int month, int day) {
-  const ShortString s(1, info.DateSeparator());
-  const ShortString m = TwoDigits(static_cast<std::uint8_t>(month));
-  const ShortString d = TwoDigits(static_cast<std::uint8_t>(day));
+std::string OrderedDate(const CountryInfo& info, const std::string& year, int month, int day) {
+  const std::string s(1, info.DateSeparator());
+  const std::string m = TwoDigits(static_cast<std::uint8_t>(month));
+  const std::string d = TwoDigits(static_cast<std::uint8_t>(day));
   switch (info.DateFormat()) {
     case 0:
       return m + s + d + s + year;
@@ -37,9 +37,9 @@ ShortString OrderedDate(const CountryInfo& info, const ShortString& year, int mo
   }
 }
 
-ShortString NamePart(const ShortString& name) {
+std::string NamePart(const std::string& name) {
   const auto dot = name.find('.');
-  if (dot == ShortString::npos) return PadRight(ShortenText(name, 15), 16);
+  if (dot == std::string::npos) return PadRight(ShortenText(name, 15), 16);
   return PadRight(ShortenText(name.substr(0, dot), 8), 9) +
          PadRight(ShortenText(name.substr(dot + 1), 6), 7);
 }
@@ -64,22 +64,22 @@ const CountryInfo& Country() {
   return *Kept();
 }
 
-ShortString PadRight(const ShortString& text, std::uint8_t width) {
+std::string PadRight(const std::string& text, std::uint8_t width) {
   return text.size() >= width ? text
                               : text + Spaces(static_cast<std::uint8_t>(width - text.size()));
 }
 
-ShortString TodayText() {
+std::string TodayText() {
   const host::Date today = host::TheClock().Today();
   return OrderedDate(Country(), YearText(today.year), today.month, today.day).substr(0, 10);
 }
 
-ShortString FormatDumpEntry(const host::SearchRecord& entry) {
+std::string FormatDumpEntry(const host::SearchRecord& entry) {
   const CountryInfo& info = Country();
   const host::FileTime& time = entry.time;
   int hour = time.hour;
 
-  ShortString name = NamePart(terminal::NameForScreen(entry.name));
+  std::string name = NamePart(terminal::NameForScreen(entry.name));
   const char* suffix = " ";
   if (info.TimeFormat() == 0) {
     suffix = hour < 12 ? "am" : "pm";

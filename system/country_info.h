@@ -27,11 +27,11 @@ void ReleaseCountryInfo();
 const CountryInfo& Country();
 
 // Text followed by blanks up to width; a text of width characters or more stays unchanged.
-ShortString PadRight(const ShortString& text, std::uint8_t width);
+std::string PadRight(const std::string& text, std::uint8_t width);
 
 // Today's date with a four-digit year in the country's order, at most 10 characters.
-ShortString TodayText();
+std::string TodayText();
 
 // The 39-character list line of a dump file: name, extension, time and date. A name longer
 // than its columns is shortened with "..." so that the line keeps its width.
-ShortString FormatDumpEntry(const host::SearchRecord& entry);
+std::string FormatDumpEntry(const host::SearchRecord& entry);

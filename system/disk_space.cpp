@@ -2,16 +2,16 @@
 
 #include "host/file_system.h"
 
-std::optional<DiskSpace> DiskSpaceOf(const ShortString& path) {
+std::optional<DiskSpace> DiskSpaceOf(const std::string& path) {
   const std::optional<host::FreeSpace> free = host::QueryFreeSpace(path);
   if (!free) return std::nullopt;
   return DiskSpace{.freeBytes = free->bytes, .mountPoint = free->mountPoint};
 }
 
-ShortString CurrentDirectory() { return host::CurrentDirectory(); }
+std::string CurrentDirectory() { return host::CurrentDirectory(); }
 
-ShortString CurrentDumpPath() {
+std::string CurrentDumpPath() {
   constexpr std::size_t kDumpPathCapacity = 79;
-  const ShortString directory = CurrentDirectory();
+  const std::string directory = CurrentDirectory();
   return directory.size() <= kDumpPathCapacity ? directory : ".";
 }

@@ -5,11 +5,11 @@
 #include "text/text.h"
 
 // The command line holds option (such as "/B") anywhere, in any case.
-bool OptionGiven(const ShortString& option);
+bool OptionGiven(const std::string& option);
 
 // The name, exactly as passed, is an existing regular file (or a link to one).
-bool FileExists(const ShortString& name);
+bool FileExists(const std::string& name);
 
 // One of the reserved device names ("CON", "NUL", "PRN", "AUX", "LPT1"-"LPT3", "COM1"-"COM4",
 // "CLOCK$"), in any case, with or without one trailing ":".
-bool IsDosDeviceName(const ShortString& name);
+bool IsDosDeviceName(const std::string& name);

@@ -18,12 +18,12 @@ struct FixedString {
   // The stored text; a length byte above the capacity counts as the capacity, so that a
   // damaged field never yields more than it holds, and the text ends at its first NUL, which
   // nothing the program writes holds and which would cut a file name built from it short.
-  ShortString Get() const {
+  std::string Get() const {
     const auto stored = chars.begin() + std::min<std::size_t>(length, Capacity);
-    return ShortString(chars.begin(), std::find(chars.begin(), stored, '\0'));
+    return std::string(chars.begin(), std::find(chars.begin(), stored, '\0'));
   }
   // Stores text cut to the capacity and zeroes the bytes past it.
-  void Set(const ShortString& text) {
+  void Set(const std::string& text) {
     length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
     chars.fill(0);
     std::copy_n(text.begin(), length, chars.begin());

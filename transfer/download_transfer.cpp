@@ -44,7 +44,7 @@ void ShowByteCount(std::uint32_t total) {
 
 // Sends the records of the file, whose header has passed its check, and shows the outcome.
 void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
-                 const ShortString& name) {
+                 const std::string& name) {
   const bool partialRecord = EndsInPartialRecord(file);
   WriteAt("  Wait, establishing communications link ...  ", kTransferWindow.Column(13), kStatusRow,
           static_cast<std::uint8_t>(Scheme.TransferWindow | kBlink));
@@ -70,7 +70,7 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
 }  // namespace
 
 void DownloadTransfer(const DownloadJob& job) {
-  const ShortString& name = job.path;
+  const std::string& name = job.path;
   const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
   if (!buffer) {
     MessageBox("Not enough memory to complete operation");

@@ -28,7 +28,7 @@ const TroubleMessage kTroubleMessages[] = {
 
 }  // namespace
 
-ShortString DumpFileTroubleMessage(const DumpFileTrouble& trouble) {
+std::string DumpFileTroubleMessage(const DumpFileTrouble& trouble) {
   for (const TroubleMessage& entry : kTroubleMessages) {
     if (entry.step != trouble.step) continue;
     if (entry.nameWidth == 0) return entry.text;

@@ -9,7 +9,7 @@
 #include "text/text.h"
 
 // "Error writing to " and the name, and so on for each step.
-ShortString DumpFileTroubleMessage(const DumpFileTrouble& trouble);
+std::string DumpFileTroubleMessage(const DumpFileTrouble& trouble);
 
 // Shows the trouble's message in a message box; nothing when there is none.
 void ShowDumpFileTrouble(const std::optional<DumpFileTrouble>& trouble);

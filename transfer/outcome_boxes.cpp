@@ -6,14 +6,14 @@
 #include "screen/message_box.h"
 
 void ShowLinkOutcome(LinkOutcome outcome, LinkDirection direction) {
-  for (const ShortString& text : LinkOutcomeMessages(outcome, direction)) MessageBox(text);
+  for (const std::string& text : LinkOutcomeMessages(outcome, direction)) MessageBox(text);
 }
 
 void ReportLineError(std::uint8_t port) {
-  if (const ShortString text = LineErrorText(port); !text.empty()) MessageBox(text);
+  if (const std::string text = LineErrorText(port); !text.empty()) MessageBox(text);
 }
 
 void ReportLinkCause(const LinkResult& result) {
-  const ShortString text = LinkCauseText(result, TranslateLineSettings(Configuration()).line);
+  const std::string text = LinkCauseText(result, TranslateLineSettings(Configuration()).line);
   if (!text.empty()) MessageBox(text);
 }

@@ -11,10 +11,10 @@
 constexpr std::size_t kDumpFileNameCapacity = 127;
 
 struct UploadJob {
-  ShortString path;  // at most kDumpFileNameCapacity characters
+  std::string path;  // at most kDumpFileNameCapacity characters
   DumpHeader header{};
 };
 
 struct DownloadJob {
-  ShortString path;
+  std::string path;
 };

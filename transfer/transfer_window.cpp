@@ -10,7 +10,7 @@
 
 using namespace host::key_codes;
 
-void OpenTransferWindow(const TransferWindowTexts& texts, const ShortString& dumpFileName) {
+void OpenTransferWindow(const TransferWindowTexts& texts, const std::string& dumpFileName) {
   HideCursor();
   const WindowInterior window = OpenWindow(
       kTransferWindow.area,

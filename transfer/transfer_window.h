@@ -22,6 +22,6 @@ constexpr int kLinkLineRow = 6;
 
 // Hides the cursor and opens the window with its texts and the dump file's name; CloseWindow
 // closes it.
-void OpenTransferWindow(const TransferWindowTexts& texts, const ShortString& dumpFileName);
+void OpenTransferWindow(const TransferWindowTexts& texts, const std::string& dumpFileName);
 // F10 or Esc; F1 shows the help pages of `help` meanwhile, and every other key is ignored.
 host::KeyCode BeginOrCancel(HelpContext help);

@@ -39,7 +39,7 @@ void ShowByteCount(std::uint32_t total) {
 // Closes the file; a complete one takes the dump file's place, an incomplete one too unless
 // the user has it deleted (the old dump file then stays as it was). A failure to close or
 // delete shows nothing. Until the user has answered, the program's way out removes it.
-void KeepOrDelete(host::File& file, const ShortString& name, LinkOutcome outcome,
+void KeepOrDelete(host::File& file, const std::string& name, LinkOutcome outcome,
                   IncompleteDumpFile& incomplete) {
   const bool remove =
       outcome != LinkOutcome::Completed &&
@@ -55,7 +55,7 @@ void KeepOrDelete(host::File& file, const ShortString& name, LinkOutcome outcome
 }  // namespace
 
 void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
-  const ShortString& name = job.path;
+  const std::string& name = job.path;
   // Where the file cannot be had, the upload ends before the link: the old dump file stays.
   host::File file = host::File::OpenReadWrite(incomplete.TemporaryName());
   if (!file.IsOpen()) {

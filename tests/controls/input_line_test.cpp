@@ -476,7 +476,7 @@ constexpr std::uint16_t kIdleEveryMs = 50;
 // An Idle that counts its calls and stamps the virtual time, as a clock display would.
 class CountingLine : public InputLine {
  public:
-  CountingLine(const ShortString& text, const InputLineOptions& options)
+  CountingLine(const std::string& text, const InputLineOptions& options)
       : InputLine(text, options) {
     CallIdleEvery(kIdleEveryMs);
   }

@@ -313,7 +313,7 @@ TEST_F(PickListTest, LoadKeepsTheEntriesItHasUntilClear) {
 class TaggedList : public PickList {
  public:
   using PickList::PickList;
-  ShortString FormatEntry(const PickEntry& entry) const override {
+  std::string FormatEntry(const PickEntry& entry) const override {
     return "#" + std::to_string(entry.number) + " " + entry.searchRecord.name.substr(0, 7);
   }
 };

@@ -123,7 +123,7 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
   };
   for (const TroubleCase& c : cases) {
     SCOPED_TRACE(c.text);
-    const ShortString text = PortTroubleText(c.trouble, c.port, c.device, c.naming);
+    const std::string text = PortTroubleText(c.trouble, c.port, c.device, c.naming);
     EXPECT_EQ(text, c.text);
     EXPECT_LE(text.size(), kBoxWidth);
   }
@@ -210,7 +210,7 @@ TEST(SerialDevicesTextTest, NamesWhatIsThereWithinTheBox) {
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const ShortString text = SerialDevicesText(c.devices);
+    const std::string text = SerialDevicesText(c.devices);
     EXPECT_EQ(text, c.text);
     EXPECT_LE(text.size(), kBoxWidth);
   }

@@ -16,10 +16,10 @@
 namespace shell_test {
 
 // A valid header with these fields, as its 144 bytes.
-inline std::string HeaderBytes(const ShortString& model = "ER-3100",
-                               const ShortString& date = "24.12.2026",
-                               const ShortString& notesLine1 = "",
-                               const ShortString& notesLine2 = "") {
+inline std::string HeaderBytes(const std::string& model = "ER-3100",
+                               const std::string& date = "24.12.2026",
+                               const std::string& notesLine1 = "",
+                               const std::string& notesLine2 = "") {
   const DumpHeader header = MakeDumpHeader({.ecrModel = model,
                                             .serialNumber = "42",
                                             .uploadDate = date,

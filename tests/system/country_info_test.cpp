@@ -48,7 +48,7 @@ TEST_F(CountryInfoTest, FormatDumpEntryFollowsTheCountry) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
     UseCountry(row.dateFormat, row.dateSeparator, ':', row.timeFormat);
-    const ShortString line = FormatDumpEntry(Entry(row.name, row.hour, row.minute));
+    const std::string line = FormatDumpEntry(Entry(row.name, row.hour, row.minute));
     EXPECT_EQ(line, row.line);
     EXPECT_EQ(line.size(), 39u);
   }
