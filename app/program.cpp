@@ -25,9 +25,9 @@ namespace {
 
 // The normal way out, after the shutdown or when the program found no terminal to start on:
 // open ports are closed and the user's screen comes back, before main returns and the static
-// objects go. After a run-time error none of it runs: closing a port locks it, lets the queued
-// bytes go and waits for its pump, and the error may have struck with the port locked or on
-// the pump itself; the run time has already put the terminal and the lines back without locks.
+// objects go. After a run-time error none of it runs: closing a port lets the queued bytes go
+// and waits for them, and the error may have struck amid the driver's rings; the run time has
+// already put the terminal and the lines back without locks.
 // A trace file that could not be written is told on the user's screen, which the full screen
 // would cover.
 void CloseDown() {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ class LoggedDevice : public host::SerialDevice {
  public:
   LoggedDevice(std::unique_ptr<host::SerialDevice> inner, ByteLog& log)
       : inner_(std::move(inner)), log_(log) {}
-  host::LineSettings Configure(const host::LineSettings& wanted) override {
+  std::optional<host::LineSettings> Configure(const host::LineSettings& wanted) override {
     return inner_->Configure(wanted);
   }
   std::size_t Receive(std::uint8_t* data, std::size_t size) override {
@@ -63,10 +64,11 @@ class LoggedDevice : public host::SerialDevice {
   }
   std::uint8_t LineErrors() override { return inner_->LineErrors(); }
   bool Gone() const override { return inner_->Gone(); }
-  void Wait(bool wantWrite, int timeoutMs) override { inner_->Wait(wantWrite, timeoutMs); }
-  void Wake() override { inner_->Wake(); }
-  void SetReceiveThreshold(std::size_t bytes) override { inner_->SetReceiveThreshold(bytes); }
-  bool HoldsBytesBack() const override { return inner_->HoldsBytesBack(); }
+  std::chrono::microseconds CharacterTime() const override { return inner_->CharacterTime(); }
+  host::Clock& LineClock() override { return inner_->LineClock(); }
+  void Wait(bool wantWrite, std::size_t bytes, int timeoutMs) override {
+    inner_->Wait(wantWrite, bytes, timeoutMs);
+  }
   void Close() override { inner_->Close(); }
 
  private:
@@ -227,7 +229,11 @@ int main(int argc, char** argv) {
     std::fputs("kavella-bench-link: COM1 cannot be opened (is KAVELLA_COM1 set?)\n", stderr);
     return 1;
   }
-  SetLineParams(kPort, baud, 8, 'N', 1);
+  if (!SetLineParams(kPort,
+                     {.baud = baud, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1})) {
+    std::fputs("kavella-bench-link: COM1 refused the line settings\n", stderr);
+    return 1;
+  }
 
   const double cpuBefore = CpuSeconds();
   const double mainBefore = CpuSeconds(RUSAGE_THREAD);
@@ -291,7 +297,7 @@ int main(int argc, char** argv) {
               lineSeconds / elapsed);
   std::printf("  cpu %.3f s (%.2f%%), of which the exchange's own thread %.3f s\n", cpu,
               100.0 * cpu / elapsed, mainCpu);
-  // Ground truth whatever the pump's timing: how long the line stood idle at each turn, both
+  // Ground truth whatever the driver's timing: how long the line stood idle at each turn, both
   // sides' answer times together (the header's turn and each block's).
   std::printf("  line idle per turn, both sides together: %.3f ms\n",
               1e3 * (elapsed - lineSeconds) / static_cast<double>(blocks + 1));

@@ -35,7 +35,10 @@ void ScriptRegister(InputReader& input, host::LoopbackSerial& reg, const LineOpt
   if (!OpenPort(kExchangePort, kRingSize, kRingSize)) {
     FailExchange(reg, "the port does not open");
   }
-  SetLineParams(kExchangePort, 9600, 8, 'N', 1);
+  if (!SetLineParams(kExchangePort,
+                     {.baud = 9600, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1})) {
+    FailExchange(reg, "the line settings are refused");
+  }
   reg.PaceBytes(line.msPerByte);
   if (line.pullPlug) reg.PullPlugAt(pullAt);
   std::uint64_t timedAt = 0;

@@ -32,9 +32,7 @@ class InputReader {
 };
 
 // Common options, from one byte: bits 0-1 the line's milliseconds per byte, bit 3 the plug
-// pulled (at the next byte times 500 ms); bit 2 is left alone. The driver is pumped by its
-// callers: the pump in rounds runs the same exchange with a thread handing over at every step,
-// which costs the fuzzer most of its speed (the ThreadSanitizer tests cover that pump).
+// pulled (at the next byte times 500 ms); bit 2 is left alone.
 struct LineOptions {
   unsigned msPerByte = 0;
   bool pullPlug = false;

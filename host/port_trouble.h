@@ -12,6 +12,7 @@ enum class PortTrouble {
   NoSerialPort,      // the device node is there, but no serial port answers (no UART)
   Folder,            // the name is that of a folder
   NotATerminal,      // the name is that of a file or a device that is no terminal
+  SettingsRefused,   // the open device did not take the line settings
   Disconnected,      // the open device failed for good (pulled out, hung up)
 };
 

@@ -1,9 +1,10 @@
 // The serial device seam: the machine's four COM ports and the device behind an open one. The
-// driver's rings and pump sit above it; below it is a termios device (the COM port's device
+// driver's rings sit above it; below it is a termios device (the COM port's device
 // node: --port's device, KAVELLA_COM1..KAVELLA_COM4 or /dev/ttyS0..3) or, in tests, a scripted
 // register.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/port_trouble.h"
 #include "host/serial_device_list.h"
 
@@ -44,30 +46,14 @@ struct LineSettings {
 // Bits one character takes on the line: start bit, data bits, parity bit if any, stop bits.
 long CharacterBits(const LineSettings& line);
 
-// How the driver moves a device's bytes between it and the rings, and how a wait for input
-// lets its time pass.
-enum class Pumping {
-  // A background pump of the driver moves them (the callers hand over what they queue and take
-  // in what has come when they look, as far as the device takes or has it at once); a wait
-  // sleeps until the pump has stored enough or the time is up. A real line.
-  Background,
-  // No thread: the driver moves them whenever it is called, and a wait passes its time in the
-  // device's Wait, which runs virtual time on to the device's next event (or in 1 ms delays
-  // of the clock), with a look at the device after each. An in-process device on virtual time.
-  ByCaller,
-  // The background pump moves them, but only in rounds that the driver's callers ask for: a
-  // wait passes its time as with ByCaller and has the pump take a round after each step.
-  // The pump's path for an in-process device on virtual time, whose time only the callers move.
-  BackgroundInRounds,
-};
-
 class SerialDevice {
  public:
   virtual ~SerialDevice() = default;
 
   // Programs the line, raises DTR and RTS and empties the device's own queues; gives the
-  // settings read back from the device (it may keep other values, as a pseudo-terminal does).
-  virtual LineSettings Configure(const LineSettings& wanted) = 0;
+  // settings read back from the device (it may keep other values, as a pseudo-terminal does),
+  // or none when it refused them (a call failed, or it runs at another speed).
+  virtual std::optional<LineSettings> Configure(const LineSettings& wanted) = 0;
   // Up to size received bytes, without waiting; 0 when none has come.
   virtual std::size_t Receive(std::uint8_t* data, std::size_t size) = 0;
   // Hands up to size bytes to the line without waiting; gives how many it took.
@@ -77,24 +63,19 @@ class SerialDevice {
   virtual std::uint8_t LineErrors() = 0;
   // True once the device has failed for good (hung up, pulled out); it is not touched again.
   virtual bool Gone() const = 0;
-  // Waits until bytes can be received (or, with wantWrite, transmitted), Wake is called, the
-  // device fails, or timeoutMs passes.
-  virtual void Wait(bool wantWrite, int timeoutMs) = 0;
-  // Ends a Wait in progress; callable from any thread.
-  virtual void Wake() = 0;
-  // From now on Wait reports input only once this many bytes have come (1 after Configure),
-  // so that a wait for a whole block is not woken for every byte. A device that cannot count
-  // them reports the first byte.
-  virtual void SetReceiveThreshold(std::size_t) {}
-  // True when the device may keep bytes that have come in off the line for a while before it
-  // hands them on (a USB adapter's latency timer, a UART's receive FIFO time-out); false for one
-  // that hands on each byte as it comes, as a pseudo-terminal does.
-  virtual bool HoldsBytesBack() const { return true; }
+  // The time one character takes on the line as the device runs it; zero for a line without
+  // a pace of its own. Bytes cannot come faster.
+  virtual std::chrono::microseconds CharacterTime() const = 0;
+  // The clock the device's line runs on, which the waits on it count by: the machine's for a
+  // real device, a test double's virtual one.
+  virtual Clock& LineClock() = 0;
+  // Waits until `bytes` bytes can be received (none: no input is awaited) or, with wantWrite,
+  // bytes can be transmitted, until the device fails, or until timeoutMs passes. A device that
+  // cannot count what has come ends the wait at the first byte.
+  virtual void Wait(bool wantWrite, std::size_t bytes, int timeoutMs) = 0;
   // Lets the device's queued output go out for no longer than it needs at the line's speed
   // plus a margin, discards the rest, drops DTR and RTS and gives the device back.
   virtual void Close() = 0;
-  // How the driver moves the device's bytes; see Pumping.
-  virtual Pumping PumpingMode() const { return Pumping::Background; }
 };
 
 // The machine's COM ports 1 to 4.

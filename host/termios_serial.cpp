@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "host/command_line.h"
@@ -70,12 +69,12 @@ constexpr long kDrainPollNs = 2'000'000;
 // The most bytes the line discipline can be told to wait for (VMIN is one byte).
 constexpr std::size_t kLargestThreshold = 255;
 
-speed_t NearestSpeed(long baud) {
-  const Speed* best = &kSpeeds[0];
+// The speed code of baud; none for a rate the table does not have.
+std::optional<speed_t> SpeedCode(long baud) {
   for (const Speed& s : kSpeeds) {
-    if (std::labs(s.baud - baud) < std::labs(best->baud - baud)) best = &s;
+    if (s.baud == baud) return s.code;
   }
-  return best->code;
+  return std::nullopt;
 }
 
 long SpeedBaud(speed_t code) {
@@ -125,17 +124,6 @@ PortTrouble TroubleOf(int error) {
     default:
       return PortTrouble::None;
   }
-}
-
-// The major numbers of the pseudo-terminals' subsidiary sides.
-constexpr unsigned kFirstPtyMajor = 136;
-constexpr unsigned kLastPtyMajor = 143;
-
-bool IsPseudoTerminal(int fd) {
-  struct stat node {};
-  if (fstat(fd, &node) != 0 || !S_ISCHR(node.st_mode)) return false;
-  const unsigned kind = major(node.st_rdev);
-  return kind >= kFirstPtyMajor && kind <= kLastPtyMajor;
 }
 
 // Another program's exclusive mode, which refuses every open but root's.
@@ -216,8 +204,7 @@ void ForgetOpenLine(int fd) {
 
 class TermiosDevice : public SerialDevice {
  public:
-  TermiosDevice(int fd, int wakeFd, DeviceLockFile lockFile)
-      : fd_(fd), wake_(wakeFd), lockFile_(std::move(lockFile)), holdsBack_(!IsPseudoTerminal(fd)) {
+  TermiosDevice(int fd, DeviceLockFile lockFile) : fd_(fd), lockFile_(std::move(lockFile)) {
 #ifdef TIOCGICOUNT
     hasCounters_ = ioctl(fd_, TIOCGICOUNT, &seen_) == 0;
 #endif
@@ -227,9 +214,10 @@ class TermiosDevice : public SerialDevice {
   }
   ~TermiosDevice() override { Close(); }
 
-  LineSettings Configure(const LineSettings& wanted) override {
+  std::optional<LineSettings> Configure(const LineSettings& wanted) override {
+    const std::optional<speed_t> speed = SpeedCode(wanted.baud);
     termios t{};
-    if (tcgetattr(fd_, &t) != 0) return line_;
+    if (!speed || tcgetattr(fd_, &t) != 0) return std::nullopt;
     // Raw: nothing stripped, translated, echoed or marked; no software flow control.
     t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
                    IXON | IXOFF | IXANY | IMAXBEL);
@@ -248,9 +236,15 @@ class TermiosDevice : public SerialDevice {
     // A read takes what has come and never gives 0 for "nothing yet".
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, NearestSpeed(wanted.baud));
-    cfsetospeed(&t, NearestSpeed(wanted.baud));
-    tcsetattr(fd_, TCSANOW, &t);
+    if (cfsetispeed(&t, *speed) != 0 || cfsetospeed(&t, *speed) != 0) return std::nullopt;
+    // tcsetattr succeeds when any one of the settings took, and fails with EINVAL when none
+    // did (a pseudo-terminal asked again for the 7 data bits and parity it does not keep), so
+    // what the device kept is read back below; any other failure is the device's.
+    int set;
+    do {
+      set = tcsetattr(fd_, TCSANOW, &t);
+    } while (set != 0 && errno == EINTR);
+    if (set != 0 && errno != EINVAL) return std::nullopt;
     NoteOpenLine(fd_, t);
     threshold_ = 1;
     thresholdSettingsRead_ = false;
@@ -260,7 +254,10 @@ class TermiosDevice : public SerialDevice {
 
     // The settings the device kept.
     termios kept{};
-    if (tcgetattr(fd_, &kept) != 0) return line_;
+    if (tcgetattr(fd_, &kept) != 0) return std::nullopt;
+    // A line at another speed than the register's carries nothing; the data bits and the
+    // parity a device keeps (a pseudo-terminal keeps 8 and none) are used as they are.
+    if (cfgetospeed(&kept) != *speed || cfgetispeed(&kept) != *speed) return std::nullopt;
     line_.baud = SpeedBaud(cfgetospeed(&kept));
     line_.dataBits = 8;
     for (const DataBits& d : kDataBits) {
@@ -316,37 +313,26 @@ class TermiosDevice : public SerialDevice {
 
   bool Gone() const override { return gone_; }
 
-  void Wait(bool wantWrite, int timeoutMs) override {
+  std::chrono::microseconds CharacterTime() const override {
+    const long baud = line_.baud > 0 ? line_.baud : 1;
+    return std::chrono::microseconds(CharacterBits(line_) * 1'000'000L / baud);
+  }
+
+  Clock& LineClock() override {
+    static RealClock machine;
+    return machine;
+  }
+
+  void Wait(bool wantWrite, std::size_t bytes, int timeoutMs) override {
     if (gone_) return;
-    pollfd fds[2] = {
-        {fd_, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
-        {wake_, POLLIN, 0},
-    };
-    if (poll(fds, 2, timeoutMs) <= 0) return;
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone_ = true;
-    if ((fds[1].revents & POLLIN) != 0) {
-      eventfd_t ignored;
-      eventfd_read(wake_, &ignored);
-    }
+    if (bytes > 0) SetReceiveThreshold(bytes);
+    pollfd device{fd_, static_cast<short>((bytes > 0 ? POLLIN : 0) | (wantWrite ? POLLOUT : 0)), 0};
+    int ready;
+    do {
+      ready = poll(&device, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready > 0 && (device.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone_ = true;
   }
-
-  void Wake() override {
-    if (wake_ >= 0) eventfd_write(wake_, 1);
-  }
-
-  // In raw mode the line discipline reports input to poll only once VMIN bytes are there; a
-  // non-blocking read still takes whatever has come. The settings are read once after each
-  // Configure (which leaves the threshold at 1), not for every change.
-  void SetReceiveThreshold(std::size_t bytes) override {
-    const cc_t wanted = static_cast<cc_t>(std::clamp<std::size_t>(bytes, 1, kLargestThreshold));
-    if (gone_ || wanted == threshold_) return;
-    if (!thresholdSettingsRead_ && tcgetattr(fd_, &thresholdSettings_) != 0) return;
-    thresholdSettingsRead_ = true;
-    thresholdSettings_.c_cc[VMIN] = wanted;
-    if (tcsetattr(fd_, TCSANOW, &thresholdSettings_) == 0) threshold_ = wanted;
-  }
-
-  bool HoldsBytesBack() const override { return holdsBack_; }
 
   void Close() override {
     if (fd_ < 0) return;
@@ -362,13 +348,24 @@ class TermiosDevice : public SerialDevice {
     ioctl(fd_, TIOCNXCL);
     flock(fd_, LOCK_UN);
     close(fd_);
-    close(wake_);
     lockFile_.Release();
     fd_ = -1;
-    wake_ = -1;
   }
 
  private:
+  // In raw mode the line discipline reports input to poll only once VMIN bytes are there, so
+  // that a wait for the last bytes of a block is woken once, not for each of them; a
+  // non-blocking read still takes whatever has come. The settings are read once after each
+  // Configure (which leaves the threshold at 1), not for every change.
+  void SetReceiveThreshold(std::size_t bytes) {
+    const cc_t wanted = static_cast<cc_t>(std::clamp<std::size_t>(bytes, 1, kLargestThreshold));
+    if (gone_ || wanted == threshold_) return;
+    if (!thresholdSettingsRead_ && tcgetattr(fd_, &thresholdSettings_) != 0) return;
+    thresholdSettingsRead_ = true;
+    thresholdSettings_.c_cc[VMIN] = wanted;
+    if (tcsetattr(fd_, TCSANOW, &thresholdSettings_) == 0) threshold_ = wanted;
+  }
+
   // Waits while the device's output queue empties, no longer than its bytes need at the line's
   // speed plus a margin; what is left then is discarded, so that closing never hangs.
   void DrainOutput() {
@@ -390,14 +387,12 @@ class TermiosDevice : public SerialDevice {
   }
 
   int fd_;
-  int wake_;
   DeviceLockFile lockFile_;
-  std::atomic<bool> gone_{false};
+  bool gone_ = false;
   LineSettings line_{};
   cc_t threshold_ = 1;
   termios thresholdSettings_{};  // the settings SetReceiveThreshold changes VMIN in
   bool thresholdSettingsRead_ = false;
-  bool holdsBack_;
 #ifdef TIOCGICOUNT
   bool hasCounters_ = false;
   serial_icounter_struct seen_{};
@@ -493,13 +488,8 @@ std::unique_ptr<SerialDevice> TermiosSerialPorts::Open(std::uint8_t port) {
   if (lockFile.Take(lockFolders_, path) != 0) return refuse(PortTrouble::InUse);
   // Failures from here on have no cause the user could act on.
   if (ioctl(fd, TIOCEXCL) != 0) return refuse(PortTrouble::None);
-  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) {
-    ioctl(fd, TIOCNXCL);
-    return refuse(PortTrouble::None);
-  }
   Note(port, PortTrouble::None);
-  return std::make_unique<TermiosDevice>(fd, wake, std::move(lockFile));
+  return std::make_unique<TermiosDevice>(fd, std::move(lockFile));
 }
 
 DeviceHold HoldOnDevice(const std::string& path, const LockFolders& folders) {

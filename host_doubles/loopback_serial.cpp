@@ -11,11 +11,12 @@ namespace host {
 // goes first, the device is cut off and behaves as pulled out.
 class LoopbackSerial::Device : public SerialDevice {
  public:
-  explicit Device(LoopbackSerial& owner) : owner_(&owner), mode_(owner.mode_) {}
+  explicit Device(LoopbackSerial& owner) : owner_(&owner) {}
   ~Device() override { Close(); }
 
-  LineSettings Configure(const LineSettings& wanted) override {
+  std::optional<LineSettings> Configure(const LineSettings& wanted) override {
     if (owner_ == nullptr) return wanted;
+    if (owner_->refusesSettings_) return std::nullopt;
     owner_->settings_ = wanted;
     ++owner_->configures_;
     // The device's input queue is emptied; bytes still on their way arrive later.
@@ -32,30 +33,29 @@ class LoopbackSerial::Device : public SerialDevice {
   }
   std::uint8_t LineErrors() override { return owner_ == nullptr ? 0 : owner_->PendingLineErrors(); }
   bool Gone() const override { return owner_ == nullptr || owner_->PlugPulled(); }
+  std::chrono::microseconds CharacterTime() const override {
+    return std::chrono::milliseconds(owner_ == nullptr ? 0 : owner_->msPerByte_);
+  }
+  Clock& LineClock() override { return owner_ == nullptr ? fallback_ : owner_->clock_; }
   // Time runs on to the next moment anything can change, or for timeoutMs.
-  void Wait(bool, int timeoutMs) override {
+  void Wait(bool, std::size_t, int timeoutMs) override {
     if (owner_ != nullptr && timeoutMs > 0) owner_->RunOn(static_cast<unsigned>(timeoutMs));
   }
-  void Wake() override {}
   void Close() override {
     if (owner_ == nullptr) return;
     ++owner_->closes_;
     owner_->device_ = nullptr;
     owner_ = nullptr;
   }
-  Pumping PumpingMode() const override {
-    return mode_ == Mode::Pumped ? Pumping::BackgroundInRounds : Pumping::ByCaller;
-  }
-
   void CutOff() { owner_ = nullptr; }
 
  private:
   LoopbackSerial* owner_;
-  const Mode mode_;
+  VirtualClock fallback_;  // the time of a device cut off from its machine
 };
 
-LoopbackSerial::LoopbackSerial(VirtualClock& clock, std::uint8_t port, Mode mode)
-    : clock_(clock), port_(port), mode_(mode), alive_(std::make_shared<bool>(true)) {
+LoopbackSerial::LoopbackSerial(VirtualClock& clock, std::uint8_t port)
+    : clock_(clock), port_(port), alive_(std::make_shared<bool>(true)) {
   UseSerialPorts(*this);
 }
 
@@ -120,7 +120,24 @@ std::string LoopbackSerial::Heard() const {
   return bytes;
 }
 
+void LoopbackSerial::Overflow() {
+  const std::uint64_t now = clock_.NowMs();
+  std::size_t held = 0;
+  bool lost = false;
+  for (auto b = line_.begin(); b != line_.end() && b->at <= now;) {
+    if (held < deviceRoom_) {
+      ++held;
+      ++b;
+    } else {
+      b = line_.erase(b);
+      lost = true;
+    }
+  }
+  if (lost) lineErrors_.push_back({now, 0x02});
+}
+
 std::size_t LoopbackSerial::Deliver(std::uint8_t* data, std::size_t size) {
+  Overflow();
   const std::uint64_t now = clock_.NowMs();
   std::size_t count = 0;
   while (count < size && !line_.empty() && line_.front().at <= now) {
@@ -190,6 +207,7 @@ void LoopbackSerial::RunOn(unsigned ms) {
 }
 
 std::uint8_t LoopbackSerial::PendingLineErrors() {
+  Overflow();
   const std::uint64_t now = clock_.NowMs();
   std::uint8_t bits = 0;
   std::erase_if(lineErrors_, [&](const LineError& e) {

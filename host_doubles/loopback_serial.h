@@ -1,10 +1,9 @@
 // A machine for tests whose COM port is wired to a scripted cash register on virtual time. The
 // register's bytes reach the PC at the virtual moments the test chose, and the register hears
-// the PC's bytes as they are sent. Either the driver moves the bytes whenever it is called
-// (Mode::CallerPumped, no thread), or its background pump does, in the rounds that the waits
-// ask for (Mode::Pumped); only the caller's thread moves the virtual time in either. A wait
-// for input jumps from one moment at which something can change (a byte arrives, a key is
-// typed, the plug is pulled) to the next, so a silent 10-second wait costs a few steps.
+// the PC's bytes as they are sent. The driver moves the bytes whenever it looks at its rings,
+// and only its caller's thread moves the virtual time. A wait for input jumps from one moment at
+// which something can change (a byte arrives, a key is typed, the plug is pulled) to the next, so a
+// silent 10-second wait costs a few steps.
 //
 //   host::LoopbackSerial reg(clock);          // COM1; installed as the machine's ports
 //   reg.SendAt(100, "0296\x05");              // the header block arrives at t=100
@@ -29,16 +28,9 @@ namespace host {
 
 class LoopbackSerial : public SerialPorts {
  public:
-  // Who moves the bytes between the register's line and the driver's rings.
-  enum class Mode {
-    CallerPumped,  // the driver, whenever it is called
-    Pumped,        // the driver's background pump
-  };
-
   // Wires the register to `port` (1 to 4) and installs this machine with UseSerialPorts; the
   // destructor puts the system's ports back (and cuts off a device the driver still holds).
-  explicit LoopbackSerial(VirtualClock& clock, std::uint8_t port = 1,
-                          Mode mode = Mode::CallerPumped);
+  explicit LoopbackSerial(VirtualClock& clock, std::uint8_t port = 1);
   ~LoopbackSerial() override;
   LoopbackSerial(const LoopbackSerial&) = delete;
   LoopbackSerial& operator=(const LoopbackSerial&) = delete;
@@ -66,8 +58,8 @@ class LoopbackSerial : public SerialPorts {
   void SendAt(std::uint64_t at, std::string_view bytes);
   // The same, afterMs from now.
   void Send(std::string_view bytes, std::uint64_t afterMs = 0);
-  // Milliseconds a character takes on the line in either direction; 0 (the default) sends
-  // everything at once.
+  // Milliseconds a character takes on the line in either direction, which the device gives as
+  // its character time; 0 (the default) sends everything at once.
   void PaceBytes(unsigned msPerByte) { msPerByte_ = msPerByte; }
 
   // One turn of the register: once the PC has sent `count` more bytes (counted after those the
@@ -84,6 +76,11 @@ class LoopbackSerial : public SerialPorts {
   void LineErrorsAt(std::uint64_t at, std::uint8_t bits);
   // A stalled line takes no byte from the PC, so the transmit ring fills.
   void StallTransmit(bool stalled) { stalled_ = stalled; }
+  // The device holds at most this many received bytes that the driver has not taken; what
+  // comes beyond them is lost, and the device reports an overrun (LineStatus 02h) for it.
+  void HoldAtMost(std::size_t bytes) { deviceRoom_ = bytes; }
+  // The device refuses the line settings, as one that cannot run at the speed asked.
+  void RefuseSettings(bool refused) { refusesSettings_ = refused; }
 
   // What the PC did.
   struct HeardByte {
@@ -123,6 +120,8 @@ class LoopbackSerial : public SerialPorts {
   };
 
   bool PlugPulled() const { return clock_.NowMs() >= pulledAt_; }
+  // Drops what arrived beyond the device's room, in arrival order, and notes the overrun.
+  void Overflow();
   std::size_t Deliver(std::uint8_t* data, std::size_t size);
   std::size_t Take(const std::uint8_t* data, std::size_t size);
   void Hear(std::uint64_t at, std::uint8_t value);
@@ -136,7 +135,6 @@ class LoopbackSerial : public SerialPorts {
 
   VirtualClock& clock_;
   std::uint8_t port_;
-  Mode mode_;
   std::shared_ptr<bool> alive_;  // clock events of a machine that is gone do nothing
   bool present_ = true;
   bool heldElsewhere_ = false;
@@ -144,6 +142,8 @@ class LoopbackSerial : public SerialPorts {
   std::string deviceName_;
   SerialDeviceList presentDevices_{.directory = "/dev", .names = {}};
   bool stalled_ = false;
+  bool refusesSettings_ = false;
+  std::size_t deviceRoom_ = SIZE_MAX;
   unsigned msPerByte_ = 0;
   std::uint64_t pulledAt_ = UINT64_MAX;
   std::uint64_t sendFreeAt_ = 0;     // when the register's side of the line is free

@@ -49,8 +49,8 @@ bool LineReader::Await(std::size_t count, std::uint64_t deadline) {
 
 void LineReader::Collect() {
   // A ring's count at a time: each count looks at the device.
-  for (std::uint16_t count = BytesInBuffer(port_, 'I'); count > 0;
-       count = BytesInBuffer(port_, 'I')) {
+  for (std::uint16_t count = BytesInBuffer(port_, Ring::Receive); count > 0;
+       count = BytesInBuffer(port_, Ring::Receive)) {
     const std::uint64_t now = LinkNow();
     for (; count > 0; --count) held_ += static_cast<char>(GetByte(port_));
     arrivedAt_.resize(held_.size(), now);

@@ -16,7 +16,7 @@ class LineReader {
  public:
   LineReader(std::uint8_t port, const std::function<void()>& waiting, LineEvidence& evidence);
 
-  // Waits as a wait for input does, at least a millisecond, until count bytes are at hand or
+  // Waits as a wait for input does until count bytes are at hand or
   // the deadline (the clock's milliseconds) has come; false then, or at once when the device
   // has gone.
   [[nodiscard]] bool Await(std::size_t count, std::uint64_t deadline);

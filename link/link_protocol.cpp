@@ -377,7 +377,7 @@ LinkOutcome Download::SendBlock(const std::string& block) {
 
 bool Download::AllSent() {
   const std::uint64_t deadline = LinkNow() + kInputWaitMs;
-  while (BytesInBuffer(port_, 'O') > 0) {
+  while (BytesInBuffer(port_, Ring::Transmit) > 0) {
     if (DeviceGone(port_) || LinkNow() >= deadline) return false;
     host::TheClock().DelayMs(kSentLookMs);
   }

@@ -56,6 +56,8 @@ std::string TroubleTail(host::PortTrouble trouble, std::uint8_t port, DeviceNami
       return " is a folder, not a serial device; " + advice;
     case PortTrouble::NotATerminal:
       return " is not a terminal, so no serial port; " + advice;
+    case PortTrouble::SettingsRefused:
+      return " refused the line settings; choose another speed";
     case PortTrouble::Disconnected:
       return " was disconnected";
     case PortTrouble::None:
@@ -103,7 +105,12 @@ bool OpenConfiguredPort(const std::string& job, const PortTell& tell, MessageRoo
     ReportPortTrouble(line.port, tell, room);
     return false;
   }
-  SetLineParams(line.port, line.line);
+  if (!SetLineParams(line.port, line.line)) {
+    tell(std::string("Error initialising port COM") + PortDigit(line.port));
+    ReportPortTrouble(line.port, tell, room);
+    ClosePort(line.port);
+    return false;
+  }
   TracePort(line.port, job);
   return true;
 }

@@ -28,7 +28,8 @@ std::uint8_t ConfiguredPort();
 [[nodiscard]] bool DetectConfiguredPort(const PortTell& tell, MessageRoom room = MessageRoom::Box);
 // Opens the configured port with 256-byte rings, sets its line from the configuration and
 // starts the wire trace of job ("upload", "download") when the program keeps one; otherwise
-// shows "Error initialising port COMn" and the port's trouble, and gives false.
+// (a port that cannot be had, a device that refuses the line) shows "Error initialising port
+// COMn" and the port's trouble, leaves the port closed and gives false.
 [[nodiscard]] bool OpenConfiguredPort(const std::string& job, const PortTell& tell,
                                       MessageRoom room = MessageRoom::Box);
 // After an exchange that did not complete: shows that the port's device was disconnected, when

@@ -1,5 +1,5 @@
-// The serial port driver: COM1 to COM4, each with a receive ring and a transmit ring that a
-// background pump (the interrupt handler's counterpart) fills and empties, the line parameters
+// The serial port driver: COM1 to COM4, each with a receive ring and a transmit ring that are
+// filled from the device and emptied into it whenever they are looked at, the line parameters
 // and the line status. Ports are numbered 1 to 4; every other number is refused by every
 // operation, and every operation but DetectUart and OpenPort gives 0 or false on a closed port.
 #pragma once
@@ -29,10 +29,10 @@ constexpr std::uint8_t LineBreak = 0x10;
 struct SerialPort {
   std::unique_ptr<std::uint8_t[]> RxBuffer;  // RxSize bytes while open, null while closed
   std::unique_ptr<std::uint8_t[]> TxBuffer;
-  std::uint16_t RxHead = 0;  // last byte stored by the pump
+  std::uint16_t RxHead = 0;  // last byte taken in from the device
   std::uint16_t TxHead = 0;  // last byte queued by PutByte
   std::uint16_t RxTail = 0;  // last byte taken by GetByte
-  std::uint16_t TxTail = 0;  // last byte sent by the pump
+  std::uint16_t TxTail = 0;  // last byte handed to the device
   std::uint16_t RxSize = 0;
   std::uint16_t TxSize = 0;
   std::uint8_t RingStatus = RxEmpty | TxEmpty;
@@ -48,11 +48,10 @@ void ResetSerialPorts();
 // port number is bad, no device answers, the port is open already, another program holds the
 // device, or the rings cannot be had.
 [[nodiscard]] bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize);
-// Programs the line as ProgrammedLine makes it, raises DTR and RTS and empties both rings and
-// the device's queues.
-void SetLineParams(std::uint8_t port, long baud, std::uint8_t dataBits, char parity,
-                   std::uint8_t stopBits);
-void SetLineParams(std::uint8_t port, const host::LineSettings& line);
+// Programs the line as asked, raises DTR and RTS and empties both rings and the device's
+// queues; false when the port is not open, its device has gone or it refused the settings
+// (LastPortTrouble then tells SettingsRefused).
+[[nodiscard]] bool SetLineParams(std::uint8_t port, const host::LineSettings& line);
 // Lets the queued bytes go out (bounded by the time they need at the line's speed), drops
 // DTR and RTS and gives the device back.
 void ClosePort(std::uint8_t port);
@@ -66,16 +65,18 @@ std::uint8_t GetByte(std::uint8_t port);
 void PutByte(std::uint8_t port, std::uint8_t value);
 // Queues every character of text in order; an empty text queues nothing.
 void PutString(std::uint8_t port, const std::string& text);
-// Bytes held in the receive ring for 'I', the transmit ring for 'O', 0 for any other letter
-// (either case).
-std::uint16_t BytesInBuffer(std::uint8_t port, char selector);
-// Empties the receive ring for 'I', the transmit ring for 'O', both for 'B' (either case).
-void FlushBuffers(std::uint8_t port, char selector);
-// Waits until the receive ring holds at least count bytes: true as soon as it does, false
-// after timeoutMs, or at once when the device has gone. On a device on virtual time (pumped by
-// its callers or by the pump in rounds) the device's wait runs the clock on to its next event
-// (1 ms where it cannot), with a look at the ring after each; with a pump of its own the wait
-// sleeps until the pump has stored enough.
+// The ring BytesInBuffer counts, and the rings FlushBuffers empties.
+enum class Ring { Receive, Transmit };
+enum class Rings { Receive, Transmit, Both };
+
+// Bytes held in the ring.
+std::uint16_t BytesInBuffer(std::uint8_t port, Ring ring);
+// Empties the rings.
+void FlushBuffers(std::uint8_t port, Rings rings);
+// Waits until the receive ring holds at least count bytes: true as soon as it does (at once
+// when it does already), false after timeoutMs, or at once when the device has gone. Between
+// its looks it sleeps through the line time of the bytes still missing, then waits on the
+// device until a byte comes (on virtual time, the device runs the clock on to its next event).
 [[nodiscard]] bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs);
 // The port's LineStatus: the line errors the device reported last (bits as above).
 std::uint8_t LastLineStatus(std::uint8_t port);
@@ -84,15 +85,7 @@ std::uint8_t LastLineStatus(std::uint8_t port);
 bool DeviceGone(std::uint8_t port);
 // Why the port could not be had: the cause the last DetectUart or OpenPort of it met (None
 // when it succeeded or the cause is not known); while the port is open, Disconnected once its
-// device has gone.
+// device has gone, and SettingsRefused after its device refused the line settings.
 host::PortTrouble LastPortTrouble(std::uint8_t port);
 // The port's device as the user names it (its path), for telling what became of it.
 std::string PortDeviceName(std::uint8_t port);
-
-// The UART's divisor of 115200 for the baud rate clamped to 50..115200, rounded to the
-// nearest integer.
-std::uint16_t DivisorFor(long baud);
-// The line SetLineParams programs for the one asked: the baud rate the divisor gives (7000
-// runs at 7200), 5 to 8 data bits (8 for any other count), the parity letter upper-cased
-// (N, O, E, M or S; N for any other), 2 stop bits or else 1.
-host::LineSettings ProgrammedLine(const host::LineSettings& asked);

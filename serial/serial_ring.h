@@ -1,6 +1,6 @@
 // The ring convention of the serial port's receive and transmit rings: the head and tail
 // indices of the last byte stored and taken, and the empty and full flags that tell the two
-// meanings of head equal to tail apart. Callers hold the port's lock.
+// meanings of head equal to tail apart.
 #pragma once
 
 #include <cstdint>

@@ -33,7 +33,7 @@ constexpr std::size_t kReservedBytes = 1024;
 constexpr std::size_t kWakeBytes = kQueueBytes / 2;
 constexpr auto kDrainLimit = std::chrono::seconds(1);
 // A burst's line is written once no byte has come for this long after its gap: the bytes of a
-// burst reach the trace only as the pump takes them in, and it may leave them in the device
+// burst reach the trace only as the driver takes them in, and it leaves them in the device
 // while an awaited block cannot be in yet.
 constexpr std::uint64_t kHandOverSlackUs = 500000;
 

@@ -20,8 +20,8 @@ constexpr ControlName kControlNames[] = {
 // flood of garbage) goes on in further lines, so that no line grows without end.
 constexpr std::size_t kMostBytesPerLine = 1024;
 // A gap of more than this many character times ends a burst, and never one shorter than what
-// the bytes may be held back on their way in (a USB adapter's 16 ms latency timer, the pump's
-// rest of 10 ms), which makes a gap that the line did not have.
+// the bytes may be held back on their way in (a USB adapter's 16 ms latency timer, a wait's
+// first look after its rest), which makes a gap that the line did not have.
 constexpr std::uint64_t kGapCharacters = 5;
 constexpr std::uint64_t kShortestGapUs = 30000;
 

@@ -1,15 +1,12 @@
 // A test entry, never shipped: starts the program as usual, runs an upload from COM1 and, once
-// three records have come, faults inside the serial driver where KAVELLA_FAULT_SITE says (for
-// the pump, the third record's store never ends, as on a disk that hangs, so that the pump
-// keeps the line meanwhile):
-//   get-byte     the main thread in GetByte, with the port locked
-//   await-bytes  the main thread in AwaitBytes, with the port locked
-//   pump         the pump thread in its loop, with the port locked
-//   pump-stack   the pump thread's stack running over, with the port locked
+// three records have come, faults inside the serial driver where KAVELLA_FAULT_SITE says:
+//   get-byte     in GetByte, amid the rings
+//   await-bytes  in AwaitBytes, amid the rings
+//   await-stack  in AwaitBytes, its stack running over
 // The faults are put in at link time: the linker wraps the driver's ring helpers HeldBytes and
-// ReceiveRing (which the routines and the pump call under the port's lock) and the two
-// routines, so the driver and the program hold no trace of them. Just before the fault the
-// monotonic time in nanoseconds is written to the file KAVELLA_FAULT_CLOCK names.
+// ReceiveRing (which the routines call as they move bytes) and the two routines, so the driver and
+// the program hold no trace of them. Just before the fault the monotonic time in nanoseconds is
+// written to the file KAVELLA_FAULT_CLOCK names.
 #include <fcntl.h>
 #include <pthread.h>
 #include <time.h>
@@ -28,7 +25,7 @@
 
 namespace {
 
-enum class Site { None, GetByte, AwaitBytes, Pump, PumpStack };
+enum class Site { None, GetByte, AwaitBytes, AwaitStack };
 
 Site site = Site::None;
 pthread_t mainThread;
@@ -42,8 +39,7 @@ Site SiteNamed(const char* name) {
   const std::string_view text = name != nullptr ? name : "";
   if (text == "get-byte") return Site::GetByte;
   if (text == "await-bytes") return Site::AwaitBytes;
-  if (text == "pump") return Site::Pump;
-  if (text == "pump-stack") return Site::PumpStack;
+  if (text == "await-stack") return Site::AwaitStack;
   return Site::None;
 }
 
@@ -74,10 +70,8 @@ bool FaultsHere() {
     case Site::GetByte:
       return onMain && inGetByte;
     case Site::AwaitBytes:
+    case Site::AwaitStack:
       return onMain && inAwaitBytes;
-    case Site::Pump:
-    case Site::PumpStack:
-      return !onMain;
     case Site::None:
       break;
   }
@@ -88,7 +82,7 @@ bool FaultsHere() {
 void FaultWhenArmed() {
   if (armed.load() && FaultsHere() && armed.exchange(false)) {
     NoteTheMoment();
-    if (site == Site::PumpStack) *nowhere = Recurse(0);
+    if (site == Site::AwaitStack) *nowhere = Recurse(0);
     *nowhere = 1;
   }
 }
@@ -132,14 +126,14 @@ int main(int argc, char** argv) {
   site = SiteNamed(std::getenv("KAVELLA_FAULT_SITE"));
   mainThread = pthread_self();
   if (!OpenPort(1, 256, 256)) host::Halt(3);
-  SetLineParams(1, 9600, 7, 'O', 1);
+  if (!SetLineParams(1, {.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1}))
+    host::Halt(3);
   int stored = 0;
   const ReceiveOperations operations{
       [] {},
       [](std::uint32_t) {},
       [&](const DumpRecord&) {
         if (++stored == 3) armed = true;
-        while (stored == 3 && (site == Site::Pump || site == Site::PumpStack)) pause();
         return true;
       },
       [] { return true; },

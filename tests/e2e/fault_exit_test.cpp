@@ -1,5 +1,5 @@
-// A fault inside the serial driver while an upload runs over a real pseudo-terminal, on the main
-// thread and on the pump thread, with the port locked: the program must end at once with the
+// A fault inside the serial driver while an upload runs over a real pseudo-terminal, amid its
+// rings and with its stack running over: the program must end at once with the
 // fatal-error report and the fault's code, with the terminal's modes as they were before it
 // started. The test entry kavella-fault-entry puts the faults in (see tests/e2e/fault_entry.cpp).
 #include <gtest/gtest.h>
@@ -97,13 +97,12 @@ std::string SiteName(const ::testing::TestParamInfo<FaultCase>& param) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, FaultExitTest,
-                         ::testing::Values(FaultCase{"get-byte", 204, "Invalid pointer operation"},
-                                           FaultCase{"await-bytes", 204,
-                                                     "Invalid pointer operation"},
-                                           FaultCase{"pump", 204, "Invalid pointer operation"},
-                                           FaultCase{"pump-stack", 202, "Internal stack overflow"}),
-                         SiteName);
+INSTANTIATE_TEST_SUITE_P(
+    Sites, FaultExitTest,
+    ::testing::Values(FaultCase{"get-byte", 204, "Invalid pointer operation"},
+                      FaultCase{"await-bytes", 204, "Invalid pointer operation"},
+                      FaultCase{"await-stack", 202, "Internal stack overflow"}),
+    SiteName);
 
 }  // namespace
 }  // namespace e2e

@@ -78,7 +78,8 @@ class TransferThroughSimulator : public ::testing::Test {
   void StartRegister(const std::string& arguments) {
     ASSERT_TRUE(simulator_.Start(arguments));
     ASSERT_TRUE(OpenPort(kPort, 256, 256));
-    SetLineParams(kPort, 9600, 7, 'O', 1);
+    ASSERT_TRUE(SetLineParams(
+        kPort, {.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1}));
   }
   // Closes the line and gives the simulator's exit code once it has ended, with its report.
   int FinishRegister(std::string& report) {

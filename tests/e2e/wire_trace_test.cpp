@@ -44,6 +44,8 @@ struct Box {
   std::string_view key;
 };
 
+constexpr std::chrono::milliseconds kTransferLimit{120000};
+
 // One transfer of the program copy, in its dumps/ directory, against the simulator started: each
 // box is awaited and answered in turn (by default the success message, dismissed), then the
 // program quits. fileSizeLimit, when given, is the most any file of the program may grow to.
@@ -61,9 +63,10 @@ void DriveTransfer(const ProgramCopy& program, Direction direction, RegisterSimu
   BeginTransfer(terminal);
   if (boxes.empty()) boxes = {{direction == Direction::Upload ? kUploadDone : kDownloadDone, " "}};
   // Each box is answered once it shows; the next box, or the screen after the transfer, shows
-  // that the answer was taken.
+  // that the answer was taken. A long transfer on a busy machine of two cores takes some 30 s
+  // before its first box.
   for (const Box& box : boxes) {
-    ASSERT_TRUE(terminal.WaitForText(box.text)) << terminal.ScreenDump();
+    ASSERT_TRUE(terminal.WaitForText(box.text, kTransferLimit)) << terminal.ScreenDump();
     terminal.Type(box.key);
   }
   // The upload dialog comes back for further uploads once its screen has gone: the way out is

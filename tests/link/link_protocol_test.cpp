@@ -162,10 +162,11 @@ class LinkFixture : public ::testing::Test {
   void SetUp() override {
     host::ResetHostState();
     host::UseClock(clock);
-    reg = std::make_unique<host::LoopbackSerial>(clock, kPort, LoopbackMode());
+    reg = std::make_unique<host::LoopbackSerial>(clock, kPort);
     ResetSerialPorts();
     ASSERT_TRUE(OpenPort(kPort, 256, 256));
-    SetLineParams(kPort, 9600, 8, 'N', 1);
+    ASSERT_TRUE(SetLineParams(
+        kPort, {.baud = 9600, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
     start = clock.NowMs();
     for (int k = 0; k < 3; ++k) source.push_back(Record(k));
   }
@@ -176,11 +177,6 @@ class LinkFixture : public ::testing::Test {
     EXPECT_TRUE(cancel.from == UINT64_MAX || cancelAnswered) << "the scripted look never came";
     EXPECT_TRUE(retryAnswers.empty()) << "the link did not ask for every scripted answer";
   }
-  // Who moves the register's bytes: the driver when called, unless a test says otherwise.
-  virtual host::LoopbackSerial::Mode LoopbackMode() const {
-    return host::LoopbackSerial::Mode::CallerPumped;
-  }
-
   // Time passes before the exchange starts.
   void Idle(std::uint64_t ms) { clock.AdvanceTo(clock.NowMs() + ms); }
   // The register sends its header and `blocks` good blocks, each after the PC's ACK of the
@@ -310,17 +306,12 @@ class LinkFixture : public ::testing::Test {
   std::uint64_t lastWaitingAt = 0;
 };
 
-// Every script runs with the bytes moved by the driver's callers and by its background pump.
-using Mode = host::LoopbackSerial::Mode;
-class LinkTest : public LinkFixture,
-                 public ::testing::WithParamInterface<std::tuple<Mode, LinkScript>> {
-  Mode LoopbackMode() const override { return std::get<Mode>(GetParam()); }
-};
+class LinkTest : public LinkFixture, public ::testing::WithParamInterface<LinkScript> {};
 
 using O = LinkOutcome;
 
 TEST_P(LinkTest, EndsAsScripted) {
-  const LinkScript& s = std::get<LinkScript>(GetParam());
+  const LinkScript& s = GetParam();
   s.script(*this);
   EXPECT_EQ(Run(s.direction), s.outcome);
   EXPECT_EQ(Words(reg->Heard()), s.heard);
@@ -1445,20 +1436,12 @@ const LinkScript kDownloadScripts[] = {
 };
 
 std::string ScriptName(const ::testing::TestParamInfo<LinkTest::ParamType>& info) {
-  const char* mode = std::get<Mode>(info.param) == Mode::Pumped ? "Pumped" : "CallerPumped";
-  return std::string(mode) + "_" + std::get<LinkScript>(info.param).name;
+  return info.param.name;
 }
 
-const auto kModes = ::testing::Values(Mode::CallerPumped, Mode::Pumped);
-INSTANTIATE_TEST_SUITE_P(Upload, LinkTest,
-                         ::testing::Combine(kModes, ::testing::ValuesIn(kUploadScripts)),
-                         ScriptName);
-INSTANTIATE_TEST_SUITE_P(Habits, LinkTest,
-                         ::testing::Combine(kModes, ::testing::ValuesIn(kHabitScripts)),
-                         ScriptName);
-INSTANTIATE_TEST_SUITE_P(Download, LinkTest,
-                         ::testing::Combine(kModes, ::testing::ValuesIn(kDownloadScripts)),
-                         ScriptName);
+INSTANTIATE_TEST_SUITE_P(Upload, LinkTest, ::testing::ValuesIn(kUploadScripts), ScriptName);
+INSTANTIATE_TEST_SUITE_P(Habits, LinkTest, ::testing::ValuesIn(kHabitScripts), ScriptName);
+INSTANTIATE_TEST_SUITE_P(Download, LinkTest, ::testing::ValuesIn(kDownloadScripts), ScriptName);
 
 // The line errors reported after the outcome's own message: one bit names its error, more
 // than one or none of the three gives nothing.

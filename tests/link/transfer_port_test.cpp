@@ -43,6 +43,9 @@ TEST(PortTroubleTextTest, NamesTheDeviceTheCauseAndWhatToDoWithinTheBox) {
       {.trouble = PortTrouble::Disconnected,
        .device = "/dev/ttyUSB0",
        .text = "/dev/ttyUSB0 was disconnected"},
+      {.trouble = PortTrouble::SettingsRefused,
+       .device = "/dev/ttyUSB0",
+       .text = "/dev/ttyUSB0 refused the line settings; choose another speed"},
       // A name that just fits beside the whole advice stays whole with it; one a character
       // longer stands beside the brief advice, and one too long for that is shortened.
       {.trouble = PortTrouble::Missing,

@@ -27,7 +27,7 @@ class LoopbackSerialTest : public ::testing::Test {
   // are in the receive ring; gives the time it took, or -1 past `limit`.
   long WaitFor(std::uint16_t count, std::uint64_t limit = 10000) {
     const std::uint64_t start = clock.NowMs();
-    while (BytesInBuffer(1, 'I') < count) {
+    while (BytesInBuffer(1, Ring::Receive) < count) {
       if (clock.NowMs() - start >= limit) return -1;
       clock.DelayMs(1);
     }
@@ -46,7 +46,7 @@ TEST_F(LoopbackSerialTest, TurnsAnswerWhatThePcSends) {
   EXPECT_EQ(Take(5), "0296\x05");
   clock.AdvanceTo(150);
   PutByte(1, 0x06);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 6);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 6);
   EXPECT_EQ(Take(6), "BLOCK1");
   PutByte(1, 0x06);
   EXPECT_EQ(WaitFor(1), 20);
@@ -99,7 +99,7 @@ TEST_F(LoopbackSerialTest, MachineGoingFirstCutsTheDeviceOff) {
     EXPECT_FALSE(DetectUart(1));
     ASSERT_TRUE(OpenPort(2, 256, 256));
     other.Send("a");
-    EXPECT_EQ(BytesInBuffer(2, 'I'), 1);
+    EXPECT_EQ(BytesInBuffer(2, Ring::Receive), 1);
   }
   EXPECT_EQ(&host::TheSerialPorts(), &host::SystemSerialPorts());
   EXPECT_TRUE(DeviceGone(2));

@@ -11,7 +11,8 @@
 
 inline void OpenOnLine(std::uint16_t rx = 256, std::uint16_t tx = 256) {
   ASSERT_TRUE(OpenPort(1, rx, tx));
-  SetLineParams(1, 9600, 7, 'O', 1);
+  ASSERT_TRUE(
+      SetLineParams(1, {.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1}));
 }
 
 inline std::string Take(int count) {

@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,10 +120,10 @@ TEST_F(PtySerialTest, BytesGoBothWaysUntouched) {
   OpenOnLine();
   const std::string bytes = AllBytes();
   WriteMaster(bytes.substr(0, 200));
-  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 200; }));
+  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, Ring::Receive) == 200; }));
   EXPECT_EQ(Take(200), bytes.substr(0, 200));
   WriteMaster(bytes.substr(200));
-  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 56; }));
+  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, Ring::Receive) == 56; }));
   EXPECT_EQ(Take(56), bytes.substr(200));
 
   PutString(1, bytes.substr(0, 255));
@@ -135,8 +134,8 @@ TEST_F(PtySerialTest, BytesGoBothWaysUntouched) {
   ClosePort(1);
 }
 
-// The trace records the bytes where the pump moves them, on its own thread, and closing the
-// port writes the last burst (the queued EOT that went out while the port closed among them).
+// The trace records the bytes as the driver moves them, and closing the port writes the last
+// burst (the queued EOT that went out while the port closed among them).
 TEST_F(PtySerialTest, TracedPortRecordsEveryBurstUntilItCloses) {
   const std::string trace =
       (std::filesystem::temp_directory_path() / ("kavella-trace-" + std::to_string(getpid())))
@@ -269,7 +268,7 @@ std::string CausesForOrdinaryUser(const std::string& device) {
       (void)!write(report[1], "?", 1);
       _exit(1);
     }
-    // COM1 may be open in the parent: its pump's lock is not the child's to take.
+    // COM1 may be open in the parent: the child looks at COM2 alone.
     setenv("KAVELLA_COM2", device.c_str(), 1);
     char causes[2];
     const bool detected = DetectUart(2);
@@ -459,17 +458,10 @@ TEST_F(PtySerialTest, APortIsHadWithoutALockFolder) {
   host::UseSerialPorts(*ports_);
 }
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-TEST_F(PtySerialTest, PulledPlugStopsThePump) {
+TEST_F(PtySerialTest, PulledPlugEndsTheLine) {
   OpenOnLine();
   WriteMaster("ab");
-  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, 'I') == 2; }));
+  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, Ring::Receive) == 2; }));
   EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::None);
   close(master_);
   master_ = -1;
@@ -477,23 +469,11 @@ TEST_F(PtySerialTest, PulledPlugStopsThePump) {
   EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::Disconnected);
   PutString(1, "after the plug");
   EXPECT_EQ(Take(3), std::string("ab\0", 3));
-  // A pump spinning on the dead device would take about all of this interval.
-  const double before = CpuSeconds();
-  std::this_thread::sleep_for(200ms);
-  EXPECT_LT(CpuSeconds() - before, 0.1);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   ClosePort(1);
 }
 
-TEST_F(PtySerialTest, IdlePortTakesNoProcessorTime) {
-  OpenOnLine();
-  const double before = CpuSeconds();
-  std::this_thread::sleep_for(200ms);
-  EXPECT_LT(CpuSeconds() - before, 0.1);
-  ClosePort(1);
-}
-
-// The wait for bytes sleeps on the pump: it ends for bytes the peer writes meanwhile, gives up
+// The wait for bytes ends for bytes the peer writes meanwhile, gives up
 // when too few come (keeping those that did), and ends when the plug is pulled.
 TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
   OpenOnLine();
@@ -506,16 +486,15 @@ TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
 
   WriteMaster("de");
   EXPECT_FALSE(AwaitBytes(1, 3, 50));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 2);
 
   AwaitAsPlugIsPulled(20ms, 3);
   EXPECT_EQ(Take(2), "de");
   ClosePort(1);
 }
 
-// While the program waits for the register the waiting thread keeps the line, and the pump
-// stands aside between the waits; once nobody has waited a while it takes the line back, so a
-// plug pulled while the program is busy elsewhere (a slow disk, the cancel box) is still seen.
+// A plug pulled while the program is busy elsewhere between its waits (a slow disk, the cancel
+// box) is seen at the next look, without another wait.
 TEST_F(PtySerialTest, APlugPulledAfterAWaitIsSeenWithoutAnotherWait) {
   OpenOnLine();
   EXPECT_FALSE(AwaitBytes(1, 1, 20));
@@ -525,39 +504,16 @@ TEST_F(PtySerialTest, APlugPulledAfterAWaitIsSeenWithoutAnotherWait) {
   ClosePort(1);
 }
 
-// A wait for a few bytes on a line that has gone quiet after a first one sleeps on the device:
-// the pump does not wake every few milliseconds to look for bytes that are not on their way.
-TEST_F(PtySerialTest, AWaitOnAQuietLineLetsThePumpSleep) {
-  OpenOnLine();
-  WriteMaster("a");
-  for (int look = 0; look < 1000 && BytesInBuffer(1, 'I') == 0; ++look) {
-    std::this_thread::sleep_for(1ms);
-  }
-  const auto switches = [] {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_nvcsw;
-  };
-  const long before = switches();
-  EXPECT_FALSE(AwaitBytes(1, 6, 1000));
-  EXPECT_LT(switches() - before, 50);
-  WriteMaster("bcdef");
-  EXPECT_TRUE(AwaitBytes(1, 6, 5000));
-  EXPECT_EQ(Take(6), "abcdef");
-  ClosePort(1);
-}
-
 // The link waits for a block in slices and looks at the ring between them, which takes in what
-// the device holds. A wait that finds the pump still armed for its count must still end as its
-// last byte comes, not once the pump's idle wait (a second) runs out.
+// the device holds. A wait for the rest still ends as its last byte comes.
 TEST_F(PtySerialTest, ASlicedWaitEndsForItsLastByteAfterALookBetweenTheSlices) {
   OpenOnLine();
   EXPECT_FALSE(AwaitBytes(1, 2, 5));
   WriteMaster("a");
-  for (int look = 0; look < 1000 && BytesInBuffer(1, 'I') == 0; ++look) {
+  for (int look = 0; look < 1000 && BytesInBuffer(1, Ring::Receive) == 0; ++look) {
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_EQ(BytesInBuffer(1, 'I'), 1);
+  ASSERT_EQ(BytesInBuffer(1, Ring::Receive), 1);
   const int master = master_;
   std::thread peer = Later(20ms, [master] { (void)write(master, "b", 1); });
   const auto start = std::chrono::steady_clock::now();
@@ -568,28 +524,20 @@ TEST_F(PtySerialTest, ASlicedWaitEndsForItsLastByteAfterALookBetweenTheSlices) {
   ClosePort(1);
 }
 
-// A flush throws away what the device still holds: after a wait the pump stands aside, so the
-// bytes that come meanwhile are in the device, not the ring, and only the flush's read finds
-// them. What comes after the flush is what the next wait gets.
+// A flush throws away what the device still holds: the bytes that come after a wait are in the
+// device, not the ring, and only the flush's read finds them. What comes after the flush is
+// what the next wait gets.
 TEST_F(PtySerialTest, AFlushThrowsAwayWhatTheDeviceHolds) {
   OpenOnLine();
   EXPECT_FALSE(AwaitBytes(1, 1, 5));
   WriteMaster("stale");
   std::this_thread::sleep_for(20ms);
-  FlushBuffers(1, 'I');
+  FlushBuffers(1, Rings::Receive);
   WriteMaster("x");
   EXPECT_TRUE(AwaitBytes(1, 1, 5000));
   EXPECT_EQ(Take(1), "x");
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   ClosePort(1);
-}
-
-// A pseudo-terminal hands on each byte as it is written; a real serial device may keep some.
-TEST_F(PtySerialTest, APseudoTerminalHoldsNoBytesBack) {
-  std::unique_ptr<host::SerialDevice> device = host::SystemSerialPorts().Open(1);
-  ASSERT_NE(device, nullptr);
-  EXPECT_FALSE(device->HoldsBytesBack());
-  device->Close();
 }
 
 // On a slow line a wait for a long block sleeps through most of the block's time on the line;
@@ -598,45 +546,13 @@ TEST_F(PtySerialTest, APseudoTerminalHoldsNoBytesBack) {
 // reads the device before it sleeps, and a hang-up throws away what the device still holds.
 TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
   ASSERT_TRUE(OpenPort(1, 256, 256));
-  SetLineParams(1, 300, 8, 'N', 1);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  ASSERT_TRUE(
+      SetLineParams(1, {.baud = 300, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   WriteMaster("0123456789");
   EXPECT_LT(AwaitAsPlugIsPulled(50ms, 200), 2s);
   EXPECT_EQ(Take(10), "0123456789");
   ClosePort(1);
-}
-
-// A device that hands bytes over faster than its line carries them (a pseudo-terminal written
-// all at once, here a block's first bytes and then the rest) would find each block late by the
-// pump's sleep; after the first such block the pump waits on the device instead. Ten blocks
-// take about one sleep, not ten: on a slow line, where the sleep is cut short by the longest
-// rest, and on the link's line, where it is most of the block's own time.
-TEST_F(PtySerialTest, ADeviceFasterThanItsLineIsNotSleptOn) {
-  struct Line {
-    long baud;
-    std::size_t blockSize;
-  };
-  for (const Line line : {Line{300, 200}, Line{9600, 100}}) {
-    SCOPED_TRACE(line.baud);
-    ASSERT_TRUE(OpenPort(1, 256, 256));
-    SetLineParams(1, line.baud, 8, 'N', 1);
-    const std::string block(line.blockSize, 'x');
-    const auto count = static_cast<std::uint16_t>(line.blockSize);
-    const int master = master_;
-    const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < 10; ++round) {
-      std::thread peer = Later(20ms, [master, &block] {
-        (void)write(master, block.data(), 10);
-        std::this_thread::sleep_for(2ms);
-        (void)write(master, block.data() + 10, block.size() - 10);
-      });
-      EXPECT_TRUE(AwaitBytes(1, count, 5000));
-      peer.join();
-      EXPECT_EQ(Take(count), block);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms);
-    ClosePort(1);
-  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ class RegisterSimulatorTest : public ::testing::Test {
     return simulator_.Finish(report);
   }
   std::string Receive(std::uint16_t count) {
-    if (!Eventually([&] { return BytesInBuffer(1, 'I') >= count; })) return "";
+    if (!Eventually([&] { return BytesInBuffer(1, Ring::Receive) >= count; })) return "";
     return Take(count);
   }
 

@@ -21,9 +21,6 @@ std::string Bytes(int count, int first = 0) {
   return bytes;
 }
 
-// The parity that this letter names; a letter of none (lower case, unknown) as it is.
-constexpr host::Parity Letter(char letter) { return host::Parity{letter}; }
-
 host::VirtualClock& IdleClock() {
   static host::VirtualClock idle;
   return idle;
@@ -41,40 +38,6 @@ class SerialPortTest : public ::testing::Test {
   host::LoopbackSerial reg{clock};
 };
 
-TEST(LineControlTest, ValuesProgrammedForTheLine) {
-  struct Row {
-    host::LineSettings asked;
-    host::LineSettings programmed;
-  };
-  const Row rows[] = {
-      {{9600, 7, Letter('O'), 1}, {9600, 7, Letter('O'), 1}},
-      {{9600, 8, Letter('N'), 2}, {9600, 8, Letter('N'), 2}},
-      {{9600, 7, Letter('e'), 1}, {9600, 7, Letter('E'), 1}},
-      {{9600, 8, Letter('M'), 1}, {9600, 8, Letter('M'), 1}},
-      {{9600, 7, Letter('S'), 2}, {9600, 7, Letter('S'), 2}},
-      {{9600, 5, Letter('N'), 1}, {9600, 5, Letter('N'), 1}},
-      {{9600, 9, Letter('X'), 3}, {9600, 8, Letter('N'), 1}},
-      {{9600, 0, Letter('n'), 0}, {9600, 8, Letter('N'), 1}},
-      {{7000, 8, Letter('N'), 1}, {7200, 8, Letter('N'), 1}},
-      {{200000, 8, Letter('N'), 1}, {115200, 8, Letter('N'), 1}},
-      {{-5, 8, Letter('N'), 1}, {50, 8, Letter('N'), 1}},
-  };
-  for (const Row& r : rows) {
-    const host::LineSettings line = ProgrammedLine(r.asked);
-    SCOPED_TRACE(testing::Message() << r.asked.baud << ' ' << int(r.asked.dataBits)
-                                    << host::ParityLetter(r.asked.parity) << int(r.asked.stopBits));
-    EXPECT_EQ(line.baud, r.programmed.baud);
-    EXPECT_EQ(line.dataBits, r.programmed.dataBits);
-    EXPECT_EQ(line.parity, r.programmed.parity);
-    EXPECT_EQ(line.stopBits, r.programmed.stopBits);
-  }
-  const std::pair<long, std::uint16_t> divisors[] = {
-      {9600, 0x000C}, {4800, 24}, {2400, 48}, {1200, 96}, {600, 192}, {115200, 1},
-      {200000, 1},    {50, 2304}, {10, 2304}, {-5, 2304}, {7000, 16},
-  };
-  for (const auto& [baud, divisor] : divisors) EXPECT_EQ(DivisorFor(baud), divisor) << baud;
-}
-
 TEST_F(SerialPortTest, PortNumbersOutsideOneToFourAndClosedPortsAreRefused) {
   OpenOnLine();
   reg.Send("abc");
@@ -83,22 +46,23 @@ TEST_F(SerialPortTest, PortNumbersOutsideOneToFourAndClosedPortsAreRefused) {
     SCOPED_TRACE(int(port));
     EXPECT_FALSE(DetectUart(port));
     EXPECT_FALSE(OpenPort(port, 256, 256));
-    SetLineParams(port, 9600, 8, 'N', 1);
+    EXPECT_FALSE(SetLineParams(
+        port, {.baud = 9600, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
     PutByte(port, 'x');
     PutString(port, "yz");
-    FlushBuffers(port, 'B');
+    FlushBuffers(port, Rings::Both);
     EXPECT_EQ(GetByte(port), 0);
-    EXPECT_EQ(BytesInBuffer(port, 'I'), 0);
+    EXPECT_EQ(BytesInBuffer(port, Ring::Receive), 0);
     EXPECT_EQ(LastLineStatus(port), 0);
     EXPECT_FALSE(DeviceGone(port));
     ClosePort(port);
   }
   EXPECT_EQ(reg.Heard(), "");
   EXPECT_EQ(reg.Configures(), 1);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 3);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 3);
   ClosePort(1);
   EXPECT_EQ(GetByte(1), 0);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   EXPECT_EQ(LastLineStatus(1), 0);
   PutByte(1, 'x');
   EXPECT_EQ(reg.Heard(), "");
@@ -154,20 +118,41 @@ TEST_F(SerialPortTest, TheCauseOfATroubledPortIsPassedUp) {
 TEST_F(SerialPortTest, FullReceiveRingHoldsItsSizeAndLeavesTheRestInTheDevice) {
   OpenOnLine();
   reg.Send(Bytes(300));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 256);
-  EXPECT_EQ(BytesInBuffer(1, 'i'), 256);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 256);
   EXPECT_EQ(Take(256), Bytes(256));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 44);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 44);
   EXPECT_EQ(Take(44), Bytes(300).substr(256));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   // Empty: 0 again and again, and the ring stays empty.
   EXPECT_EQ(GetByte(1), 0);
   EXPECT_EQ(GetByte(1), 0);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   // The ring works on after having been full.
   reg.Send("\x01\x02");
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 2);
   EXPECT_EQ(Take(3), std::string("\x01\x02\x00", 3));
+}
+
+// A full ring reads nothing more from the device, which keeps what comes; only what the device
+// itself has no room for is lost (here all 20 bytes come before the driver looks), and that is
+// seen as an overrun. What is kept comes in order.
+TEST_F(SerialPortTest, AFullRingLosesNothingUnseen) {
+  struct Row {
+    std::size_t deviceRoom;
+    std::uint8_t status;
+    int kept;
+  };
+  for (const Row r : {Row{SIZE_MAX, 0, 20}, Row{20, 0, 20}, Row{8, LineOverrun, 8}}) {
+    SCOPED_TRACE(r.deviceRoom);
+    reg.HoldAtMost(r.deviceRoom);
+    OpenOnLine(4, 4);
+    reg.Send(Bytes(20));
+    EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 4);
+    EXPECT_EQ(LastLineStatus(1), r.status);
+    EXPECT_EQ(Take(24), Bytes(r.kept) + std::string(24 - r.kept, '\0'));
+    ClosePort(1);
+    ResetSerialPorts();
+  }
 }
 
 TEST_F(SerialPortTest, SmallRingKeepsOrderAndCountAcrossTheWrap) {
@@ -184,13 +169,13 @@ TEST_F(SerialPortTest, SmallRingKeepsOrderAndCountAcrossTheWrap) {
     sent += send;
     reg.Send(bytes);
     for (char c : bytes) expected.push_back(static_cast<std::uint8_t>(c));
-    EXPECT_EQ(BytesInBuffer(1, 'I'), std::min<std::size_t>(expected.size(), 4));
+    EXPECT_EQ(BytesInBuffer(1, Ring::Receive), std::min<std::size_t>(expected.size(), 4));
     for (int i = 0; i < take; ++i) {
       const std::uint8_t want = expected.empty() ? 0 : expected.front();
       if (!expected.empty()) expected.pop_front();
       EXPECT_EQ(GetByte(1), want);
     }
-    EXPECT_EQ(BytesInBuffer(1, 'I'), std::min<std::size_t>(expected.size(), 4));
+    EXPECT_EQ(BytesInBuffer(1, Ring::Receive), std::min<std::size_t>(expected.size(), 4));
   }
 }
 
@@ -199,11 +184,9 @@ TEST_F(SerialPortTest, StalledLineFillsTheTransmitRing) {
   reg.StallTransmit(true);
   PutString(1, Bytes(255));
   PutString(1, Bytes(45, 255));
-  EXPECT_EQ(BytesInBuffer(1, 'O'), 256);
-  EXPECT_EQ(BytesInBuffer(1, 'o'), 256);
-  EXPECT_EQ(BytesInBuffer(1, 'X'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Transmit), 256);
   reg.StallTransmit(false);
-  EXPECT_EQ(BytesInBuffer(1, 'O'), 0);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Transmit), 0);
   EXPECT_EQ(reg.Heard(), Bytes(256));
   PutString(1, "");
   PutString(1, "ok");
@@ -212,33 +195,35 @@ TEST_F(SerialPortTest, StalledLineFillsTheTransmitRing) {
 
 TEST_F(SerialPortTest, FlushEmptiesTheSelectedRings) {
   struct Row {
-    char selector;
+    Rings rings;
     std::uint16_t in;
     std::uint16_t out;
   };
-  const Row rows[] = {{'I', 0, 2}, {'i', 0, 2}, {'O', 3, 0}, {'o', 3, 0},
-                      {'B', 0, 0}, {'b', 0, 0}, {'X', 3, 2}};
+  const Row rows[] = {{Rings::Receive, 0, 2}, {Rings::Transmit, 3, 0}, {Rings::Both, 0, 0}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.selector);
+    SCOPED_TRACE(static_cast<int>(r.rings));
     OpenOnLine();
     reg.StallTransmit(true);
     reg.Send("abc");
     PutString(1, "de");
-    FlushBuffers(1, r.selector);
-    EXPECT_EQ(BytesInBuffer(1, 'I'), r.in);
-    EXPECT_EQ(BytesInBuffer(1, 'O'), r.out);
+    FlushBuffers(1, r.rings);
+    EXPECT_EQ(BytesInBuffer(1, Ring::Receive), r.in);
+    EXPECT_EQ(BytesInBuffer(1, Ring::Transmit), r.out);
     reg.StallTransmit(false);
     ClosePort(1);
   }
 }
 
+// The line goes to the device as asked; a device that refuses it leaves the port open but
+// troubled, with its rings emptied all the same.
 TEST_F(SerialPortTest, SetLineParamsProgramsTheDeviceAndEmptiesTheRings) {
   ASSERT_TRUE(OpenPort(1, 256, 256));
   reg.Send("stale");
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 5);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 5);
   reg.SendAt(10, "late");
-  SetLineParams(1, 9600, 7, 'o', 1);
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 0);
+  EXPECT_TRUE(
+      SetLineParams(1, {.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1}));
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
   EXPECT_EQ(reg.Settings().baud, 9600);
   EXPECT_EQ(reg.Settings().dataBits, 7);
   EXPECT_EQ(reg.Settings().parity, host::Parity::Odd);
@@ -246,14 +231,30 @@ TEST_F(SerialPortTest, SetLineParamsProgramsTheDeviceAndEmptiesTheRings) {
   clock.DelayMs(10);
   EXPECT_EQ(Take(4), "late");
 
-  SetLineParams(1, 1000000, 9, 'Q', 2);
-  EXPECT_EQ(reg.Settings().baud, 115200);
-  EXPECT_EQ(reg.Settings().dataBits, 8);
-  EXPECT_EQ(reg.Settings().parity, host::Parity::None);
-  EXPECT_EQ(reg.Settings().stopBits, 2);
-  SetLineParams(1, 2400, 8, 'E', 1);
+  EXPECT_TRUE(
+      SetLineParams(1, {.baud = 2400, .dataBits = 8, .parity = host::Parity::Even, .stopBits = 2}));
   EXPECT_EQ(reg.Settings().baud, 2400);
   EXPECT_EQ(reg.Settings().parity, host::Parity::Even);
+  EXPECT_EQ(reg.Settings().stopBits, 2);
+  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::None);
+
+  reg.RefuseSettings(true);
+  reg.Send("stale");
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 5);
+  PutString(1, "out");
+  reg.StallTransmit(true);
+  PutString(1, "held");
+  EXPECT_FALSE(
+      SetLineParams(1, {.baud = 1200, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
+  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::SettingsRefused);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Transmit), 0);
+  reg.StallTransmit(false);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
+  EXPECT_EQ(reg.Heard(), "out");
+  reg.RefuseSettings(false);
+  EXPECT_TRUE(
+      SetLineParams(1, {.baud = 1200, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
+  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::None);
 }
 
 TEST_F(SerialPortTest, LineStatusKeepsTheLastErrorsUntilReset) {
@@ -268,7 +269,7 @@ TEST_F(SerialPortTest, LineStatusKeepsTheLastErrorsUntilReset) {
   clock.AdvanceTo(40);
   EXPECT_EQ(LastLineStatus(1), LineFraming | LineOverrun);
   // Flushing, closing and opening again keep it; only the start-up reset clears it.
-  FlushBuffers(1, 'B');
+  FlushBuffers(1, Rings::Both);
   ClosePort(1);
   OpenOnLine();
   EXPECT_EQ(LastLineStatus(1), LineFraming | LineOverrun);
@@ -289,17 +290,19 @@ TEST_F(SerialPortTest, PulledPlugEndsTheLineQuietly) {
   clock.AdvanceTo(40);
   PutByte(1, 'y');
   EXPECT_TRUE(DeviceGone(1));
-  EXPECT_EQ(BytesInBuffer(1, 'I'), 2);
+  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 2);
   EXPECT_EQ(Take(3), std::string("ab\0", 3));
   EXPECT_EQ(reg.Heard(), "x");
-  SetLineParams(1, 9600, 8, 'N', 1);
+  EXPECT_FALSE(
+      SetLineParams(1, {.baud = 9600, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
   ClosePort(1);
   EXPECT_FALSE(reg.IsOpen());
 }
 
-// The wait looks at the ring at every moment something can come (virtual time jumps between
-// them, 1 ms at least), so the register's bytes are found at the millisecond they come, a
-// plug pulled before the wait ends it at the first look, and a silent wait ends at its time.
+// The wait looks at the ring first and then at every moment something can come (virtual time
+// jumps between them, 1 ms at least), so the register's bytes are found at the millisecond
+// they come, bytes or a plug pulled before the wait end it at the first look, and a silent
+// wait ends at its time.
 TEST_F(SerialPortTest, AwaitBytesLooksAfterEveryMillisecondOfTheClock) {
   host::UseClock(clock);
   struct Row {
@@ -313,9 +316,9 @@ TEST_F(SerialPortTest, AwaitBytesLooksAfterEveryMillisecondOfTheClock) {
   constexpr std::uint64_t kNever = 1000;
   const Row rows[] = {
       {3, 10, 7, kNever, true, 7},   {3, 7, 7, kNever, true, 7},
-      {3, 6, 7, kNever, false, 6},   {2, 10, 0, kNever, true, 1},
+      {3, 6, 7, kNever, false, 6},   {2, 10, 0, kNever, true, 0},
       {4, 20, 7, kNever, false, 20}, {3, 10, 7, 4, false, 4},
-      {3, 10, 7, 0, false, 1},       {4, 10000, 7, kNever * 20, false, 10000},
+      {3, 10, 7, 0, false, 0},       {4, 10000, 7, kNever * 20, false, 10000},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "row " << (&r - rows));

@@ -43,7 +43,7 @@ class SimAutoJobTest : public ::testing::Test {
   }
 
   std::string Receive(std::uint16_t count) {
-    if (!Eventually([&] { return BytesInBuffer(1, 'I') >= count; })) return "";
+    if (!Eventually([&] { return BytesInBuffer(1, Ring::Receive) >= count; })) return "";
     return Take(count);
   }
 

@@ -418,6 +418,22 @@ TEST_F(UploadScreenTest, APortThatCannotBeHadIsReportedWithItsCauseAndTheOldFile
   }
 }
 
+// A device that refuses the line is given back at once, as one that cannot be had.
+TEST_F(UploadScreenTest, ADeviceThatRefusesTheLineIsClosedAndReported) {
+  reg->RefuseSettings(true);
+  PlaceOldBackup();
+  MakeTemporary();
+  UploadScreen(job);
+  EXPECT_EQ(user.boxes, (std::vector<std::string>{
+                            "Error initialising port COM1",
+                            "/dev/ttyS0 refused the line settings; choose another speed"}));
+  EXPECT_EQ(WindowStackSize(), 0u);
+  EXPECT_EQ(reg->Opens(), 1);
+  EXPECT_FALSE(reg->IsOpen());
+  EXPECT_EQ(NamedFileContents(), kOldBackup);
+  EXPECT_FALSE(fs::exists(temporary));
+}
+
 struct LineCase {
   std::uint8_t baudRateIndex;
   std::uint8_t parityIndex;
