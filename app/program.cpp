@@ -14,7 +14,6 @@
 #include "screen/message_box.h"
 #include "screen/sound.h"
 #include "screen/video.h"
-#include "serial/serial_port.h"
 #include "shell/complaint.h"
 #include "shell/trace_option.h"
 #include "system/country_info.h"
@@ -24,15 +23,14 @@
 namespace {
 
 // The normal way out, after the shutdown or when the program found no terminal to start on:
-// open ports are closed and the user's screen comes back, before main returns and the static
-// objects go. After a run-time error none of it runs: closing a port lets the queued bytes go
-// and waits for them, and the error may have struck amid the driver's rings; the run time has
-// already put the terminal and the lines back without locks.
+// the user's screen comes back, before main returns and the static objects go (the screens
+// that opened a port have closed it on every way out). After a run-time error none of it
+// runs: the error may have struck amid the screen's own state, and the run time has already
+// put the terminal and the lines back without locks.
 // A trace file that could not be written is told on the user's screen, which the full screen
 // would cover.
 void CloseDown() {
   if (host::RunTimeErrorRaised()) return;
-  for (std::uint8_t port = 1; port <= 4; ++port) ClosePort(port);
   ScreenDone();
   TellTraceWriteFailure();
 }
@@ -54,7 +52,6 @@ void EnterProgram(int argc, char** argv) {
   // The heap policy: operator new stops the program with error 203, and the window, menu and
   // list code allocate with a null result to stop with their own codes.
   host::InstallFaultHandlers();
-  ResetSerialPorts();
   // The report first: after a run-time error it is drawn while the terminal is still the
   // program's, and CloseDown then leaves everything that locks or waits alone.
   host::SetExitProcedures({FatalErrorReport, CloseDown});

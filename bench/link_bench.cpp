@@ -224,13 +224,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  ResetSerialPorts();
-  if (!OpenPort(kPort, 256, 256)) {
+  const std::unique_ptr<SerialPort> port = OpenPort(kPort, 256, 256);
+  if (!port) {
     std::fputs("kavella-bench-link: COM1 cannot be opened (is KAVELLA_COM1 set?)\n", stderr);
     return 1;
   }
-  if (!SetLineParams(kPort,
-                     {.baud = baud, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1})) {
+  if (!port->SetLineParams(
+          {.baud = baud, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1})) {
     std::fputs("kavella-bench-link: COM1 refused the line settings\n", stderr);
     return 1;
   }
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
         [] { return false; },
         [] {},
     };
-    outcome = ReceiveDump(kPort, operations).outcome;
+    outcome = ReceiveDump(*port, operations).outcome;
   } else {
     SendOperations operations{
         [] {},
@@ -267,10 +267,10 @@ int main(int argc, char** argv) {
         // Nobody is there to answer: the run ends against a silent register.
         [] { return false; },
     };
-    outcome = SendDump(kPort, operations).outcome;
+    outcome = SendDump(*port, operations).outcome;
   }
   const double mainCpu = CpuSeconds(RUSAGE_THREAD) - mainBefore;
-  ClosePort(kPort);
+  port->Close();
   const double cpu = CpuSeconds() - cpuBefore;
   host::UseSerialPorts(host::SystemSerialPorts());
 

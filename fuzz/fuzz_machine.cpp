@@ -11,14 +11,12 @@
 #include "host/key_codes.h"
 #include "host/seams.h"
 #include "screen/screen_state.h"
-#include "serial/serial_port.h"
 #include "system/system_state.h"
 
 namespace fuzz {
 namespace {
 
 void ResetAllLayers() {
-  ResetSerialPorts();
   ResetConfigState();
   ResetControlsState();
   ResetScreenState();

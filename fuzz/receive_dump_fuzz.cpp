@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::FuzzMachine machine;
   host::LoopbackSerial reg(machine.clock, kPort);
-  fuzz::ScriptRegister(input, reg, line, pullAt);
+  const std::unique_ptr<SerialPort> port = fuzz::ScriptRegister(input, reg, line, pullAt);
 
   int stored = 0;
   bool storeRefused = false;
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckCancel,
       KeepKeysForCancel,
   };
-  const LinkOutcome outcome = ReceiveDump(kPort, operations).outcome;
-  ClosePort(kPort);
+  const LinkOutcome outcome = ReceiveDump(*port, operations).outcome;
+  port->Close();
 
   // Every wait lasts 10 seconds at most and each one that ends in time takes at least a byte.
   const std::uint64_t bound = (reg.Sent().size() + 2) * 2 * (kInputWaitMs + 1);

@@ -30,13 +30,12 @@ LineOptions ReadLineOptions(std::uint8_t options) {
   return line;
 }
 
-void ScriptRegister(InputReader& input, host::LoopbackSerial& reg, const LineOptions& line,
-                    std::uint64_t pullAt) {
-  if (!OpenPort(kExchangePort, kRingSize, kRingSize)) {
-    FailExchange(reg, "the port does not open");
-  }
-  if (!SetLineParams(kExchangePort,
-                     {.baud = 9600, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1})) {
+std::unique_ptr<SerialPort> ScriptRegister(InputReader& input, host::LoopbackSerial& reg,
+                                           const LineOptions& line, std::uint64_t pullAt) {
+  std::unique_ptr<SerialPort> port = OpenPort(kExchangePort, kRingSize, kRingSize);
+  if (!port) FailExchange(reg, "the port does not open");
+  if (!port->SetLineParams(
+          {.baud = 9600, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1})) {
     FailExchange(reg, "the line settings are refused");
   }
   reg.PaceBytes(line.msPerByte);
@@ -54,6 +53,7 @@ void ScriptRegister(InputReader& input, host::LoopbackSerial& reg, const LineOpt
       reg.SendAt(timedAt, text);
     }
   }
+  return port;
 }
 
 void FailExchange(const host::LoopbackSerial& reg, const char* what) {

@@ -10,9 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "host_doubles/loopback_serial.h"
+#include "serial/serial_port.h"
 
 namespace fuzz {
 
@@ -45,9 +47,10 @@ constexpr std::uint8_t kExchangePort = 1;
 // Opens the PC's port at 9600 8N1, paces the register's line and pulls its plug at pullAt as
 // `line` says, and puts the rest of the input on the line and in its turns. The port's rings
 // are larger than any input, so that no byte is dropped by a full ring: every byte the PC sees
-// is then one the register sent, in its order. A port that does not open is a finding.
-void ScriptRegister(InputReader& input, host::LoopbackSerial& reg, const LineOptions& line,
-                    std::uint64_t pullAt);
+// is then one the register sent, in its order. Gives the port; one that does not open is a
+// finding.
+std::unique_ptr<SerialPort> ScriptRegister(InputReader& input, host::LoopbackSerial& reg,
+                                           const LineOptions& line, std::uint64_t pullAt);
 
 // Ends the run as a finding of an exchange, with what each side sent.
 [[noreturn]] void FailExchange(const host::LoopbackSerial& reg, const char* what);

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return yesLeft-- > 0 ? 'Y' : 'N';
   });
   host::LoopbackSerial reg(machine.clock, kPort);
-  fuzz::ScriptRegister(input, reg, line, pullAt);
+  const std::unique_ptr<SerialPort> port = fuzz::ScriptRegister(input, reg, line, pullAt);
 
   int next = 0;
   SendOperations operations{
@@ -123,12 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       KeepKeysForCancel,
       RetryEnquiry,
   };
-  const LinkOutcome outcome = SendDump(kPort, operations).outcome;
+  const LinkOutcome outcome = SendDump(*port, operations).outcome;
   const std::uint64_t endedAt = machine.clock.NowMs();
   // Bytes queued on a paced line reach the register as time goes on (a register that answers
   // before a block is through may have the PC queue several).
   machine.clock.AdvanceTo(endedAt + 600000);
-  ClosePort(kPort);
+  port->Close();
 
   const std::uint64_t bound =
       static_cast<std::uint64_t>(records * kSendsOfABlock + yeses + 3) * 2 * (kInputWaitMs + 1);

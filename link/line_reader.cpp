@@ -4,7 +4,6 @@
 #include <span>
 
 #include "host/seams.h"
-#include "serial/serial_port.h"
 
 namespace {
 
@@ -18,23 +17,23 @@ constexpr unsigned kKeySliceMs = 250;
 
 std::uint64_t LinkNow() { return host::TheClock().NowMs(); }
 
-bool WaitForInputUntil(std::uint8_t port, std::uint16_t count, std::uint64_t deadline,
+bool WaitForInputUntil(SerialPort& port, std::uint16_t count, std::uint64_t deadline,
                        const std::function<void()>& waiting) {
   waiting();
   // Every millisecond of the wait but the last ends with a look at the ring.
   for (std::uint64_t now = LinkNow(); now + 1 < deadline; now = LinkNow()) {
     const auto slice =
         static_cast<unsigned>(std::min<std::uint64_t>(deadline - 1 - now, kKeySliceMs));
-    const bool arrived = AwaitBytes(port, count, slice);
+    const bool arrived = port.AwaitBytes(count, slice);
     waiting();
     if (arrived) return true;
-    if (DeviceGone(port)) return false;
+    if (port.DeviceGone()) return false;
   }
   if (LinkNow() < deadline) host::TheClock().DelayMs(1);
   return false;
 }
 
-LineReader::LineReader(std::uint8_t port, const std::function<void()>& waiting,
+LineReader::LineReader(SerialPort& port, const std::function<void()>& waiting,
                        LineEvidence& evidence)
     : port_(port), waiting_(waiting), evidence_(evidence) {}
 
@@ -49,10 +48,10 @@ bool LineReader::Await(std::size_t count, std::uint64_t deadline) {
 
 void LineReader::Collect() {
   // A ring's count at a time: each count looks at the device.
-  for (std::uint16_t count = BytesInBuffer(port_, Ring::Receive); count > 0;
-       count = BytesInBuffer(port_, Ring::Receive)) {
+  for (std::uint16_t count = port_.BytesInBuffer(Ring::Receive); count > 0;
+       count = port_.BytesInBuffer(Ring::Receive)) {
     const std::uint64_t now = LinkNow();
-    for (; count > 0; --count) held_ += static_cast<char>(GetByte(port_));
+    for (; count > 0; --count) held_ += static_cast<char>(port_.GetByte());
     arrivedAt_.resize(held_.size(), now);
   }
 }
@@ -79,4 +78,4 @@ void LineReader::SkipAll() {
   Skip(held_.size());
 }
 
-bool LineReader::DeviceGone() const { return ::DeviceGone(port_); }
+bool LineReader::DeviceGone() const { return port_.DeviceGone(); }

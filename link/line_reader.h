@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "link/line_evidence.h"
+#include "serial/serial_port.h"
 
 class LineReader {
  public:
-  LineReader(std::uint8_t port, const std::function<void()>& waiting, LineEvidence& evidence);
+  LineReader(SerialPort& port, const std::function<void()>& waiting, LineEvidence& evidence);
 
   // Waits as a wait for input does until count bytes are at hand or
   // the deadline (the clock's milliseconds) has come; false then, or at once when the device
@@ -40,7 +41,7 @@ class LineReader {
   [[nodiscard]] bool DeviceGone() const;
 
  private:
-  std::uint8_t port_;
+  SerialPort& port_;
   const std::function<void()>& waiting_;
   LineEvidence& evidence_;
   std::string held_;
@@ -54,5 +55,5 @@ std::uint64_t LinkNow();
 // Waits until the port's receive ring holds at least count bytes or the deadline has come,
 // calling waiting as the wait starts and after each of its slices of at most 250 ms; false at
 // the deadline, or at once when the port's device has gone.
-[[nodiscard]] bool WaitForInputUntil(std::uint8_t port, std::uint16_t count, std::uint64_t deadline,
+[[nodiscard]] bool WaitForInputUntil(SerialPort& port, std::uint16_t count, std::uint64_t deadline,
                                      const std::function<void()>& waiting);

@@ -25,16 +25,16 @@ constexpr unsigned kSentLookMs = 10;
 // What both exchanges hold: the port, what they have read off it and the evidence of the line.
 class Exchange {
  protected:
-  Exchange(std::uint8_t port, const std::function<void()>& waiting)
+  Exchange(SerialPort& port, const std::function<void()>& waiting)
       : port_(port), rx_(port, waiting, evidence_) {}
 
   // The outcome with the cause the evidence shows; what is still held counts too.
   LinkResult Failed(LinkOutcome outcome) {
     rx_.SkipAll();
-    return evidence_.Judge(outcome, LastLineStatus(port_), DeviceGone(port_));
+    return evidence_.Judge(outcome, port_.LastLineStatus(), port_.DeviceGone());
   }
 
-  std::uint8_t port_;
+  SerialPort& port_;
   LineEvidence evidence_;
   LineReader rx_;
 };
@@ -53,7 +53,7 @@ struct Block {
 
 class Upload : Exchange {
  public:
-  Upload(std::uint8_t port, const ReceiveOperations& operations)
+  Upload(SerialPort& port, const ReceiveOperations& operations)
       : Exchange(port, operations.Waiting), operations_(operations) {}
 
   LinkResult Run();
@@ -229,7 +229,7 @@ Block Upload::NextBlock(bool repeat) {
 Upload::Checked Upload::CheckBlockBody(std::string body) {
   for (int retries = 0; !BlockBodyChecks(body);) {
     evidence_.NoteBadBody(body);
-    PutByte(port_, kNak);
+    port_.PutByte(kNak);
     if (++retries == kBlockAttempts) return {LinkOutcome::TooManyRetries, {}};
     Block repeat = NextBlock(true);
     if (repeat.arrival != Arrival::Body) return {LinkOutcome::RetryTimeout, {}};
@@ -241,7 +241,7 @@ Upload::Checked Upload::CheckBlockBody(std::string body) {
 void Upload::Acknowledge() {
   rx_.Collect();
   ackOrdinal_ = rx_.Collected();
-  PutByte(port_, kAck);
+  port_.PutByte(kAck);
 }
 
 LinkResult Upload::Run() {
@@ -249,7 +249,7 @@ LinkResult Upload::Run() {
     case Header::None:
       return Failed(LinkOutcome::HeaderTimeout);
     case Header::Wrong:
-      PutByte(port_, kNak);
+      port_.PutByte(kNak);
       return Failed(LinkOutcome::HeaderTimeout);
     case Header::Found:
       break;
@@ -303,7 +303,7 @@ LinkResult Upload::Run() {
 
 class Download : Exchange {
  public:
-  Download(std::uint8_t port, const SendOperations& operations)
+  Download(SerialPort& port, const SendOperations& operations)
       : Exchange(port, operations.Waiting), operations_(operations) {}
 
   LinkResult Run();
@@ -342,7 +342,7 @@ Download::Reply Download::AwaitReply(std::uint64_t deadline) {
 void Download::Send(std::string_view bytes) {
   rx_.SkipAll();
   evidence_.NoteSent(bytes, LinkNow());
-  PutString(port_, std::string(bytes));
+  port_.PutString(std::string(bytes));
 }
 
 LinkOutcome Download::Enquire() {
@@ -377,8 +377,8 @@ LinkOutcome Download::SendBlock(const std::string& block) {
 
 bool Download::AllSent() {
   const std::uint64_t deadline = LinkNow() + kInputWaitMs;
-  while (BytesInBuffer(port_, Ring::Transmit) > 0) {
-    if (DeviceGone(port_) || LinkNow() >= deadline) return false;
+  while (port_.BytesInBuffer(Ring::Transmit) > 0) {
+    if (port_.DeviceGone() || LinkNow() >= deadline) return false;
     host::TheClock().DelayMs(kSentLookMs);
   }
   return true;
@@ -411,10 +411,10 @@ LinkResult Download::Run() {
 
 }  // namespace
 
-LinkResult ReceiveDump(std::uint8_t port, const ReceiveOperations& operations) {
+LinkResult ReceiveDump(SerialPort& port, const ReceiveOperations& operations) {
   return Upload(port, operations).Run();
 }
 
-LinkResult SendDump(std::uint8_t port, const SendOperations& operations) {
+LinkResult SendDump(SerialPort& port, const SendOperations& operations) {
   return Download(port, operations).Run();
 }

@@ -9,6 +9,7 @@
 
 #include "link/dump_file.h"
 #include "link/link_outcome.h"
+#include "serial/serial_port.h"
 
 // Every wait for serial input lasts up to this many milliseconds.
 constexpr unsigned kInputWaitMs = 10000;
@@ -65,8 +66,8 @@ struct SendOperations {
 // skipped, and a copy of a block (or of the header) that the register sent again for want of
 // an ACK is acknowledged again where it needs one, and kept once. Nothing the register sent
 // is thrown away unread.
-[[nodiscard]] LinkResult ReceiveDump(std::uint8_t port, const ReceiveOperations& operations);
+[[nodiscard]] LinkResult ReceiveDump(SerialPort& port, const ReceiveOperations& operations);
 // The PC's side of a download. The user may repeat an unanswered enquiry; only NAK refuses
 // the enquiry or a block, and other bytes where the answer should be are passed over. The
 // download is complete once its EOT has gone to the device.
-[[nodiscard]] LinkResult SendDump(std::uint8_t port, const SendOperations& operations);
+[[nodiscard]] LinkResult SendDump(SerialPort& port, const SendOperations& operations);

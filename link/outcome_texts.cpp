@@ -113,8 +113,8 @@ std::string LinkCauseText(const LinkResult& result, const host::LineSettings& se
   return {};
 }
 
-std::string LineErrorText(std::uint8_t port) {
-  const std::uint8_t bits = LastLineStatus(port) & kReportedLineErrors;
+std::string LineErrorText(std::uint8_t lineStatus) {
+  const std::uint8_t bits = lineStatus & kReportedLineErrors;
   for (const LineErrorMessage& entry : kLineErrorMessages) {
     if (entry.bits == bits) return entry.text;
   }

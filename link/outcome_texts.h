@@ -18,6 +18,6 @@ std::vector<std::string> LinkOutcomeMessages(LinkOutcome outcome, LinkDirection 
 // outcome's own messages, with the line that Setup has; empty for none.
 std::string LinkCauseText(const LinkResult& result, const host::LineSettings& setup);
 
-// The port's last line error (overrun, parity or framing); empty when there is none, or when
-// more than one of them is set.
-std::string LineErrorText(std::uint8_t port);
+// The line error a port's line status holds (overrun, parity or framing); empty when there is
+// none, or when more than one of them is set.
+std::string LineErrorText(std::uint8_t lineStatus);

@@ -73,9 +73,9 @@ DeviceNaming NamingInForce(std::uint8_t port) {
 
 // Tells the message for the port's trouble, if it had any the user can act on; for a name
 // that leads to no serial device, also the devices that are there.
-void ReportPortTrouble(std::uint8_t port, const PortTell& tell, MessageRoom room) {
+void ReportPortTrouble(std::uint8_t port, host::PortTrouble trouble, const PortTell& tell,
+                       MessageRoom room) {
   using host::PortTrouble;
-  const PortTrouble trouble = LastPortTrouble(port);
   const std::string text =
       PortTroubleText(trouble, port, PortDeviceName(port), NamingInForce(port), room);
   if (text.empty()) return;
@@ -94,32 +94,33 @@ bool DetectConfiguredPort(const PortTell& tell, MessageRoom room) {
   const std::uint8_t port = ConfiguredPort();
   if (DetectUart(port)) return true;
   tell(std::string("Error in Setup, port COM") + PortDigit(port) + " has not been detected");
-  ReportPortTrouble(port, tell, room);
+  ReportPortTrouble(port, OpeningTrouble(port), tell, room);
   return false;
 }
 
-bool OpenConfiguredPort(const std::string& job, const PortTell& tell, MessageRoom room) {
+std::unique_ptr<SerialPort> OpenConfiguredPort(const std::string& job, const PortTell& tell,
+                                               MessageRoom room) {
   const ConfiguredLine line = TranslateLineSettings(Configuration());
-  if (!OpenPort(line.port, kRingSize, kRingSize)) {
+  std::unique_ptr<SerialPort> port = OpenPort(line.port, kRingSize, kRingSize);
+  if (!port) {
     tell(std::string("Error initialising port COM") + PortDigit(line.port));
-    ReportPortTrouble(line.port, tell, room);
-    return false;
+    ReportPortTrouble(line.port, OpeningTrouble(line.port), tell, room);
+    return nullptr;
   }
-  if (!SetLineParams(line.port, line.line)) {
+  if (!port->SetLineParams(line.line)) {
     tell(std::string("Error initialising port COM") + PortDigit(line.port));
-    ReportPortTrouble(line.port, tell, room);
-    ClosePort(line.port);
-    return false;
+    ReportPortTrouble(line.port, port->Trouble(), tell, room);
+    return nullptr;
   }
-  TracePort(line.port, job);
-  return true;
+  port->Trace(job);
+  return port;
 }
 
-void ReportLostDevice(std::uint8_t port, LinkOutcome outcome, const PortTell& tell,
+void ReportLostDevice(SerialPort& port, LinkOutcome outcome, const PortTell& tell,
                       MessageRoom room) {
-  if (outcome == LinkOutcome::Completed || !DeviceGone(port)) return;
-  tell(PortTroubleText(host::PortTrouble::Disconnected, port, PortDeviceName(port),
-                       NamingInForce(port), room));
+  if (outcome == LinkOutcome::Completed || !port.DeviceGone()) return;
+  tell(PortTroubleText(host::PortTrouble::Disconnected, port.Number(), port.DeviceName(),
+                       NamingInForce(port.Number()), room));
 }
 
 std::string PortTroubleText(host::PortTrouble trouble, std::uint8_t port, const std::string& device,

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/port_trouble.h"
 #include "host/serial_device_list.h"
 #include "link/link_outcome.h"
+#include "serial/serial_port.h"
 #include "text/text.h"
 
 // Where a step's messages go: one call for each, in order.
@@ -29,13 +31,14 @@ std::uint8_t ConfiguredPort();
 // Opens the configured port with 256-byte rings, sets its line from the configuration and
 // starts the wire trace of job ("upload", "download") when the program keeps one; otherwise
 // (a port that cannot be had, a device that refuses the line) shows "Error initialising port
-// COMn" and the port's trouble, leaves the port closed and gives false.
-[[nodiscard]] bool OpenConfiguredPort(const std::string& job, const PortTell& tell,
-                                      MessageRoom room = MessageRoom::Box);
+// COMn" and the port's trouble, leaves the port closed and gives null.
+[[nodiscard]] std::unique_ptr<SerialPort> OpenConfiguredPort(const std::string& job,
+                                                             const PortTell& tell,
+                                                             MessageRoom room = MessageRoom::Box);
 // After an exchange that did not complete: shows that the port's device was disconnected, when
 // it went away. A device that goes once the transfer has completed (a register switched off
 // after its EOT, a peer that closes its end) lost nothing.
-void ReportLostDevice(std::uint8_t port, LinkOutcome outcome, const PortTell& tell,
+void ReportLostDevice(SerialPort& port, LinkOutcome outcome, const PortTell& tell,
                       MessageRoom room = MessageRoom::Box);
 
 // Who named the port's device, which the advice points at: nobody (the port's own device,

@@ -8,10 +8,11 @@
 // bytes still awaited, as they cannot come faster than the line carries them, and then waits
 // on the device itself (poll on a real device; on the test double, its virtual clock runs on
 // to its next event) until the missing bytes have come or the deadline passes, and looks
-// again; the waits count by the device's clock. So there is no thread to keep in step with the
-// callers, nothing is guessed about the line's pace, and real devices and the test doubles take one
-// path. Nothing else needs a thread: the wire trace's writer has its own, and closing waits
-// for the device's queue in tcdrain's way, bounded by the time its bytes need on the line.
+// again; the waits count by the device's clock. So there is no thread to keep in step with
+// the callers, nothing is guessed about the line's pace, and real devices and the test doubles
+// take one path. Nothing else needs a thread: the wire trace's writer has its own, and closing
+// waits for the device's queue in tcdrain's way, bounded by the time its bytes need on the
+// line.
 
 #include <algorithm>
 #include <chrono>
@@ -26,8 +27,6 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
 constexpr int kPortCount = 4;
 constexpr std::size_t kChunk = 256;
 // A wait for input sleeps for this share of the line time the missing bytes need, at most the
@@ -39,25 +38,8 @@ constexpr std::uint64_t kShortestRestMs = 2;
 // How long closing waits beyond the time the queued bytes need on the line.
 constexpr std::uint64_t kDrainMarginMs = 250;
 
-// A port with the device that stands for its UART.
-struct Port {
-  SerialPort record;
-  std::unique_ptr<host::SerialDevice> device;
-  host::LineSettings line{};    // as the device kept it
-  host::LineSettings wanted{};  // as SetLineParams asked it
-  Steady::time_point opened{};
-  bool gone = false;     // the device failed; nothing touches it any more
-  bool refused = false;  // the device refused the line settings
-  bool traced = false;   // its bytes go into the wire trace
-};
-
-Port ports[kPortCount];
-
-Port* OpenPortNumbered(std::uint8_t port) {
-  if (port < 1 || port > kPortCount) return nullptr;
-  Port& p = ports[port - 1];
-  return p.record.IsOpen ? &p : nullptr;
-}
+// The ports open now, by number: a port is had by one SerialPort at a time.
+bool portInUse[kPortCount + 1] = {};
 
 std::uint64_t LineTimeMs(const host::LineSettings& line, std::size_t bytes) {
   const long baud = line.baud > 0 ? line.baud : 1;
@@ -65,65 +47,81 @@ std::uint64_t LineTimeMs(const host::LineSettings& line, std::size_t bytes) {
          1000 / static_cast<std::uint64_t>(baud);
 }
 
+bool KnownPort(std::uint8_t port) { return port >= 1 && port <= kPortCount; }
+
+}  // namespace
+
+SerialPort::SerialPort(std::uint8_t number, std::unique_ptr<host::SerialDevice> device,
+                       PortRings rings)
+    : number_(number),
+      device_(std::move(device)),
+      rings_(std::move(rings)),
+      opened_(host::SteadyNow()) {
+  portInUse[number_] = true;
+}
+
+SerialPort::~SerialPort() { Close(); }
+
+std::string SerialPort::DeviceName() const { return PortDeviceName(number_); }
+
 // Takes what has arrived into the receive ring, as much as it has room for: the rest stays in
 // the device until the ring has been read.
-void TakeArrived(Port& p) {
-  if (p.gone) return;
-  const SerialRing rx = ReceiveRing(p.record);
+void SerialPort::TakeArrived() {
+  if (gone_ || !device_) return;
+  const SerialRing rx = ReceiveRing(rings_);
   std::uint8_t chunk[kChunk];
   for (;;) {
     const std::size_t room = std::min<std::size_t>(sizeof chunk, rx.size - HeldBytes(rx));
     if (room == 0) break;
-    const std::size_t n = p.device->Receive(chunk, room);
-    if (p.traced && n > 0) trace::TraceBytes(trace::WireDirection::FromRegister, chunk, n);
+    const std::size_t n = device_->Receive(chunk, room);
+    if (traced_ && n > 0) trace::TraceBytes(trace::WireDirection::FromRegister, chunk, n);
     for (std::size_t i = 0; i < n; ++i) StoreByte(rx, chunk[i]);
     if (n < room) break;
   }
-  if (p.device->Gone()) p.gone = true;
+  if (device_->Gone()) gone_ = true;
 }
 
 // Hands the device as much of the transmit ring as it takes.
-void SendQueued(Port& p) {
-  if (p.gone) return;
-  host::SerialDevice& device = *p.device;
-  const SerialRing tx = TransmitRing(p.record);
-  while ((p.record.RingStatus & TxEmpty) == 0) {
+void SerialPort::SendQueued() {
+  if (gone_ || !device_) return;
+  const SerialRing tx = TransmitRing(rings_);
+  while ((rings_.RingStatus & TxEmpty) == 0) {
     // The contiguous run of queued bytes after the tail.
     const std::uint16_t start = NextIndex(tx.tail, tx.size);
-    const bool wrapped = (p.record.RingStatus & TxFull) != 0 || tx.head < start;
+    const bool wrapped = (rings_.RingStatus & TxFull) != 0 || tx.head < start;
     const std::uint16_t last = wrapped ? static_cast<std::uint16_t>(tx.size - 1) : tx.head;
     const std::size_t run = last - start + 1u;
-    const std::size_t sent = device.Transmit(tx.buffer + start, run);
-    if (p.traced && sent > 0) {
+    const std::size_t sent = device_->Transmit(tx.buffer + start, run);
+    if (traced_ && sent > 0) {
       trace::TraceBytes(trace::WireDirection::ToRegister, tx.buffer + start, sent);
     }
     for (std::size_t i = 0; i < sent; ++i) TakeByte(tx);
     if (sent < run) break;
   }
-  if (device.Gone()) p.gone = true;
+  if (device_->Gone()) gone_ = true;
 }
 
 // Moves bytes both ways: what has arrived, then as much of the transmit ring as the device
 // takes.
-void MoveBytes(Port& p) {
-  TakeArrived(p);
-  SendQueued(p);
+void SerialPort::MoveBytes() {
+  TakeArrived();
+  SendQueued();
 }
 
 // Moves bytes and looks at the line: the errors the device saw since the last look replace
 // the line status, as the UART's line-status interrupt does.
-void Service(Port& p) {
-  MoveBytes(p);
-  if (p.gone) return;
-  const std::uint8_t errors = p.device->LineErrors();
-  if (errors != 0) p.record.LineStatus = errors;
-  if (p.device->Gone()) p.gone = true;
+void SerialPort::Service() {
+  MoveBytes();
+  if (gone_ || !device_) return;
+  const std::uint8_t errors = device_->LineErrors();
+  if (errors != 0) lineStatus_ = errors;
+  if (device_->Gone()) gone_ = true;
 }
 
 // How long a wait for `missing` bytes sleeps before it waits on the device; zero: not at all.
-std::uint64_t RestMs(const Port& p, std::size_t missing) {
+std::uint64_t SerialPort::RestMs(std::size_t missing) const {
   const auto character =
-      std::chrono::duration_cast<std::chrono::microseconds>(p.device->CharacterTime());
+      std::chrono::duration_cast<std::chrono::microseconds>(device_->CharacterTime());
   const auto restUs =
       static_cast<std::uint64_t>(character.count()) * missing * kRestShareTenths / 10;
   const std::uint64_t rest = std::min(restUs / 1000, kLongestRestMs);
@@ -131,201 +129,167 @@ std::uint64_t RestMs(const Port& p, std::size_t missing) {
 }
 
 // Waits on the device for `bytes` bytes of input (none: no input is awaited) and, with
-// wantWrite, for room to send, for up to ms. A test double whose clock is not the program's moves
-// no time in its wait, so its clock is moved 1 ms.
-void WaitOnDevice(Port& p, bool wantWrite, std::size_t bytes, std::uint64_t ms) {
-  host::Clock& clock = p.device->LineClock();
+// wantWrite, for room to send, for up to ms. A test double whose clock is not the program's
+// moves no time in its wait, so its clock is moved 1 ms.
+void SerialPort::WaitOnDevice(bool wantWrite, std::size_t bytes, std::uint64_t ms) {
+  host::Clock& clock = device_->LineClock();
   const std::uint64_t before = clock.NowMs();
-  p.device->Wait(wantWrite, bytes, static_cast<int>(std::min<std::uint64_t>(ms, INT32_MAX)));
+  device_->Wait(wantWrite, bytes, static_cast<int>(std::min<std::uint64_t>(ms, INT32_MAX)));
   if (clock.NowMs() == before) clock.DelayMs(1);
 }
 
 // Lets go of the device without waiting for anything queued.
-void Release(Port& p) {
-  if (p.device) p.device->Close();
-  p.device.reset();
+void SerialPort::Release() {
+  if (device_) device_->Close();
+  device_.reset();
+  rings_ = PortRings{};
+  portInUse[number_] = false;
 }
 
-void Queue(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr || count == 0) return;
-  const SerialRing tx = TransmitRing(p->record);
-  if ((p->record.RingStatus & TxEmpty) != 0) EmptyRing(tx);
+void SerialPort::Queue(const std::uint8_t* bytes, std::size_t count) {
+  if (!device_ || count == 0) return;
+  const SerialRing tx = TransmitRing(rings_);
+  if ((rings_.RingStatus & TxEmpty) != 0) EmptyRing(tx);
   for (std::size_t i = 0; i < count; ++i) {
     // A full ring drops the byte, unless the device takes what the ring holds first.
-    if ((p->record.RingStatus & TxFull) != 0) SendQueued(*p);
+    if ((rings_.RingStatus & TxFull) != 0) SendQueued();
     StoreByte(tx, bytes[i]);
   }
-  SendQueued(*p);
+  SendQueued();
 }
 
-}  // namespace
-
-void ResetSerialPorts() {
-  for (Port& p : ports) {
-    Release(p);
-    if (std::exchange(p.traced, false)) trace::TraceTransferEnds();
-    p.record = SerialPort{};
-    p.gone = p.refused = false;
-  }
-}
-
-bool DetectUart(std::uint8_t port) {
-  if (port < 1 || port > kPortCount) return false;
-  return host::TheSerialPorts().Detect(port);
-}
-
-bool OpenPort(std::uint8_t port, std::uint16_t rxSize, std::uint16_t txSize) {
-  if (port < 1 || port > kPortCount || ports[port - 1].record.IsOpen) return false;
-  if (!DetectUart(port)) return false;
-  std::unique_ptr<host::SerialDevice> device = host::TheSerialPorts().Open(port);
-  if (!device) return false;
-  // Rings that cannot be had make OpenPort false, not a stop of the program.
-  std::unique_ptr<std::uint8_t[]> rx(host::NewArrayOrNull<std::uint8_t>(rxSize));
-  std::unique_ptr<std::uint8_t[]> tx(host::NewArrayOrNull<std::uint8_t>(txSize));
-  if (!rx || !tx) {
-    device->Close();
-    return false;
-  }
-  Port& p = ports[port - 1];
-  SerialPort& r = p.record;
-  r.RxBuffer = std::move(rx);
-  r.TxBuffer = std::move(tx);
-  r.RxSize = rxSize;
-  r.TxSize = txSize;
-  // Rings left by an earlier use may not fit the new sizes, so they start empty.
-  EmptyRing(ReceiveRing(r));
-  EmptyRing(TransmitRing(r));
-  r.IsOpen = true;
-  p.gone = p.refused = p.traced = false;
-  p.line = p.wanted = host::LineSettings{};
-  p.opened = host::SteadyNow();
-  p.device = std::move(device);
-  return true;
-}
-
-bool SetLineParams(std::uint8_t port, const host::LineSettings& line) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr) return false;
-  p->wanted = line;
-  EmptyRing(ReceiveRing(p->record));
-  EmptyRing(TransmitRing(p->record));
-  if (p->gone) return false;
-  const std::optional<host::LineSettings> kept = p->device->Configure(line);
-  p->refused = !kept;
-  if (kept) p->line = *kept;
+bool SerialPort::SetLineParams(const host::LineSettings& line) {
+  if (!device_) return false;
+  wanted_ = line;
+  EmptyRing(ReceiveRing(rings_));
+  EmptyRing(TransmitRing(rings_));
+  if (gone_) return false;
+  const std::optional<host::LineSettings> kept = device_->Configure(line);
+  refused_ = !kept;
+  if (kept) line_ = *kept;
   return kept.has_value();
 }
 
-void ClosePort(std::uint8_t port) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr) return;
-  p->record.IsOpen = false;
+void SerialPort::Close() {
+  if (!device_) return;
   // What is queued goes out first, for no longer than it needs on the line (and a margin);
   // then the device drains its own queue likewise.
-  host::Clock& clock = p->device->LineClock();
-  const SerialRing tx = TransmitRing(p->record);
-  const std::uint64_t deadline =
-      clock.NowMs() + LineTimeMs(p->line, HeldBytes(tx)) + kDrainMarginMs;
-  for (SendQueued(*p); !p->gone && HeldBytes(tx) > 0; SendQueued(*p)) {
+  host::Clock& clock = device_->LineClock();
+  const SerialRing tx = TransmitRing(rings_);
+  const std::uint64_t deadline = clock.NowMs() + LineTimeMs(line_, HeldBytes(tx)) + kDrainMarginMs;
+  for (SendQueued(); !gone_ && HeldBytes(tx) > 0; SendQueued()) {
     const std::uint64_t now = clock.NowMs();
     if (now >= deadline) break;
-    WaitOnDevice(*p, true, 0, deadline - now);
+    WaitOnDevice(true, 0, deadline - now);
   }
-  Release(*p);
-  p->record.RxBuffer.reset();
-  p->record.TxBuffer.reset();
-  if (std::exchange(p->traced, false)) trace::TraceTransferEnds();
+  Release();
+  if (std::exchange(traced_, false)) trace::TraceTransferEnds();
 }
 
-void TracePort(std::uint8_t port, const std::string& job) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr || !trace::WireTraceOpen()) return;
+void SerialPort::Trace(const std::string& job) {
+  if (!device_ || !trace::WireTraceOpen()) return;
   trace::TraceTransferBegins({.job = job,
-                              .port = port,
-                              .device = host::TheSerialPorts().DeviceName(port),
-                              .wanted = p->wanted,
-                              .readBack = p->line,
-                              .opened = p->opened});
-  p->traced = true;
+                              .port = number_,
+                              .device = DeviceName(),
+                              .wanted = wanted_,
+                              .readBack = line_,
+                              .opened = opened_});
+  traced_ = true;
 }
 
-std::uint8_t GetByte(std::uint8_t port) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr) return 0;
-  const SerialRing rx = ReceiveRing(p->record);
+std::uint8_t SerialPort::GetByte() {
+  if (!device_) return 0;
+  const SerialRing rx = ReceiveRing(rings_);
   // What the ring holds came before anything the device has, so the device is read only once
   // the ring has run dry, not once for every byte of a block.
-  if (HeldBytes(rx) == 0) MoveBytes(*p);
+  if (HeldBytes(rx) == 0) MoveBytes();
   return TakeByte(rx).value_or(0);
 }
 
-void PutByte(std::uint8_t port, std::uint8_t value) { Queue(port, &value, 1); }
+void SerialPort::PutByte(std::uint8_t value) { Queue(&value, 1); }
 
-void PutString(std::uint8_t port, const std::string& text) {
-  Queue(port, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+void SerialPort::PutString(const std::string& text) {
+  Queue(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-std::uint16_t BytesInBuffer(std::uint8_t port, Ring ring) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr) return 0;
-  MoveBytes(*p);
-  return HeldBytes(ring == Ring::Receive ? ReceiveRing(p->record) : TransmitRing(p->record));
+std::uint16_t SerialPort::BytesInBuffer(Ring ring) {
+  if (!device_) return 0;
+  MoveBytes();
+  return HeldBytes(ring == Ring::Receive ? ReceiveRing(rings_) : TransmitRing(rings_));
 }
 
-void FlushBuffers(std::uint8_t port, Rings rings) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr) return;
-  MoveBytes(*p);
-  if (rings != Rings::Transmit) EmptyRing(ReceiveRing(p->record));
-  if (rings != Rings::Receive) EmptyRing(TransmitRing(p->record));
+void SerialPort::FlushBuffers(Rings rings) {
+  if (!device_) return;
+  MoveBytes();
+  if (rings != Rings::Transmit) EmptyRing(ReceiveRing(rings_));
+  if (rings != Rings::Receive) EmptyRing(TransmitRing(rings_));
 }
 
-bool AwaitBytes(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr) return false;
-  host::Clock& clock = p->device->LineClock();
+bool SerialPort::AwaitBytes(std::uint16_t count, unsigned timeoutMs) {
+  if (!device_) return false;
+  host::Clock& clock = device_->LineClock();
   const std::uint64_t deadline = clock.NowMs() + timeoutMs;
-  const SerialRing rx = ReceiveRing(p->record);
+  const SerialRing rx = ReceiveRing(rings_);
   for (;;) {
-    Service(*p);
+    Service();
     const std::uint16_t held = HeldBytes(rx);
     if (held >= count) return true;
-    if (p->gone) return false;
+    if (gone_) return false;
     const std::uint64_t now = clock.NowMs();
     if (now >= deadline) return false;
-    const std::uint64_t rest = std::min(RestMs(*p, count - held), deadline - now);
+    const std::uint64_t rest = std::min(RestMs(count - held), deadline - now);
     if (rest > 0) {
       clock.DelayMs(static_cast<unsigned>(rest));
       continue;
     }
     // The device wakes the wait once the last of the missing bytes is in.
-    WaitOnDevice(*p, (p->record.RingStatus & TxEmpty) == 0, count - held, deadline - now);
+    WaitOnDevice((rings_.RingStatus & TxEmpty) == 0, count - held, deadline - now);
   }
 }
 
-std::uint8_t LastLineStatus(std::uint8_t port) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr) return 0;
-  Service(*p);
-  return p->record.LineStatus;
+std::uint8_t SerialPort::LastLineStatus() {
+  if (!device_) return 0;
+  Service();
+  return lineStatus_;
 }
 
-bool DeviceGone(std::uint8_t port) {
-  Port* p = OpenPortNumbered(port);
-  if (p == nullptr) return false;
-  Service(*p);
-  return p->gone;
+bool SerialPort::DeviceGone() {
+  if (!device_) return false;
+  Service();
+  return gone_;
 }
 
-host::PortTrouble LastPortTrouble(std::uint8_t port) {
-  if (port < 1 || port > kPortCount) return host::PortTrouble::None;
-  if (!ports[port - 1].record.IsOpen) return host::TheSerialPorts().Trouble(port);
-  if (DeviceGone(port)) return host::PortTrouble::Disconnected;
-  return ports[port - 1].refused ? host::PortTrouble::SettingsRefused : host::PortTrouble::None;
+host::PortTrouble SerialPort::Trouble() {
+  if (DeviceGone()) return host::PortTrouble::Disconnected;
+  return device_ && refused_ ? host::PortTrouble::SettingsRefused : host::PortTrouble::None;
+}
+
+bool DetectUart(std::uint8_t port) {
+  return KnownPort(port) && host::TheSerialPorts().Detect(port);
+}
+
+std::unique_ptr<SerialPort> OpenPort(std::uint8_t port, std::uint16_t rxSize,
+                                     std::uint16_t txSize) {
+  if (!KnownPort(port) || portInUse[port] || !DetectUart(port)) return nullptr;
+  std::unique_ptr<host::SerialDevice> device = host::TheSerialPorts().Open(port);
+  if (!device) return nullptr;
+  // Rings that cannot be had make OpenPort fail, not the program stop.
+  PortRings rings;
+  rings.RxBuffer.reset(host::NewArrayOrNull<std::uint8_t>(rxSize));
+  rings.TxBuffer.reset(host::NewArrayOrNull<std::uint8_t>(txSize));
+  if (!rings.RxBuffer || !rings.TxBuffer) {
+    device->Close();
+    return nullptr;
+  }
+  rings.RxSize = rxSize;
+  rings.TxSize = txSize;
+  return std::unique_ptr<SerialPort>(new SerialPort(port, std::move(device), std::move(rings)));
+}
+
+host::PortTrouble OpeningTrouble(std::uint8_t port) {
+  return KnownPort(port) ? host::TheSerialPorts().Trouble(port) : host::PortTrouble::None;
 }
 
 std::string PortDeviceName(std::uint8_t port) {
-  if (port < 1 || port > kPortCount) return {};
-  return host::TheSerialPorts().DeviceName(port);
+  return KnownPort(port) ? host::TheSerialPorts().DeviceName(port) : std::string();
 }

@@ -1,11 +1,11 @@
 #include "serial/serial_ring.h"
 
-SerialRing ReceiveRing(SerialPort& port) {
+SerialRing ReceiveRing(PortRings& port) {
   return {port.RxBuffer.get(), port.RxHead, port.RxTail, port.RxSize,
           port.RingStatus,     RxEmpty,     RxFull};
 }
 
-SerialRing TransmitRing(SerialPort& port) {
+SerialRing TransmitRing(PortRings& port) {
   return {port.TxBuffer.get(), port.TxHead, port.TxTail, port.TxSize,
           port.RingStatus,     TxEmpty,     TxFull};
 }

@@ -18,8 +18,8 @@ struct SerialRing {
   std::uint8_t fullFlag;
 };
 
-SerialRing ReceiveRing(SerialPort& port);
-SerialRing TransmitRing(SerialPort& port);
+SerialRing ReceiveRing(PortRings& rings);
+SerialRing TransmitRing(PortRings& rings);
 
 // Advances a ring index by one, from size - 1 back to 0.
 std::uint16_t NextIndex(std::uint16_t index, std::uint16_t size);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/allocation.h"
 #include "host/files.h"
@@ -34,7 +35,7 @@ bool HeaderPasses(host::File& file, const std::string& name) {
 
 // Sends the records of the source's file, which stands after its header; Cancelled when a stop
 // signal came.
-LinkResult Send(std::uint8_t port, const TransferOptions& options, RecordSource& source,
+LinkResult Send(SerialPort& port, const TransferOptions& options, RecordSource& source,
                 TransferProgress& progress) {
   const std::uint64_t deadline =
       host::TheClock().NowMs() + std::uint64_t{options.waitSeconds} * 1000;
@@ -82,8 +83,9 @@ int RunDownload(CommandArguments arguments) {
   const std::uint64_t size = read < 0 ? 0 : static_cast<std::uint64_t>(read);
   const std::uint64_t total = RecordCountOfSize(size);
 
-  if (const auto failed = PrepareTransfer(options, "download")) return ExitCode(*failed);
-  const OpenTransferPort port;
+  PreparedTransfer prepared = PrepareTransfer(options, "download");
+  if (!prepared.port) return ExitCode(prepared.failure);
+  const OpenTransferPort port(std::move(prepared.port));
   if (!options.quiet) {
     SayOnStandardError("Key in 998 . (X) TTL on the cash register; waiting " +
                        std::to_string(options.waitSeconds) + " s for it");
@@ -91,10 +93,10 @@ int RunDownload(CommandArguments arguments) {
   TransferProgress progress(LinkDirection::Download, total, options.quiet,
                             host::StandardErrorIsTerminal());
   RecordSource source(file, *buffer, name);
-  const LinkResult result = Send(port.Number(), options, source, progress);
+  const LinkResult result = Send(port.Port(), options, source, progress);
   const LinkOutcome outcome = result.outcome;
   progress.Finish();
-  const ExitStatus status = ReportLinkOutcome(port.Number(), result, LinkDirection::Download,
+  const ExitStatus status = ReportLinkOutcome(port.Port(), result, LinkDirection::Download,
                                               options.quiet, source.Trouble());
   static_cast<void>(file.Close());
   // A cron job's success mails nothing.

@@ -67,31 +67,30 @@ void SayOnStandardError(const std::string& text) {
   std::fputs(line.c_str(), stderr);
 }
 
-std::optional<ExitStatus> PrepareTransfer(const TransferOptions& options, const std::string& job) {
+PreparedTransfer PrepareTransfer(const TransferOptions& options, const std::string& job) {
   static host::RealClock clock;
   host::UseClock(clock);
   host::InstallFaultHandlers();
-  ResetSerialPorts();
   CreateCountryInfo();
   LoadConfiguration(TellOnStandardError);
   ApplyLineOptions(options, Configuration());
   SetHostCommandLine(options, Configuration());
-  if (!OpenRequestedTrace()) return ExitStatus::FileTrouble;
+  if (!OpenRequestedTrace()) return {.failure = ExitStatus::FileTrouble};
   // A line of standard error takes the device's name whole, however long.
   if (!DetectConfiguredPort(TellOnStandardError, MessageRoom::Whole)) {
-    return ExitStatus::PortTrouble;
+    return {.failure = ExitStatus::PortTrouble};
   }
-  if (!OpenConfiguredPort(job, TellOnStandardError, MessageRoom::Whole)) {
-    return ExitStatus::PortTrouble;
-  }
-  return std::nullopt;
+  std::unique_ptr<SerialPort> port =
+      OpenConfiguredPort(job, TellOnStandardError, MessageRoom::Whole);
+  if (!port) return {.failure = ExitStatus::PortTrouble};
+  return {.port = std::move(port)};
 }
 
-OpenTransferPort::OpenTransferPort() : port_(ConfiguredPort()) {}
+OpenTransferPort::OpenTransferPort(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
 
 // Once the port is closed the trace has its last lines.
 OpenTransferPort::~OpenTransferPort() {
-  ClosePort(port_);
+  port_->Close();
   TellTraceWriteFailure();
 }
 
@@ -130,7 +129,7 @@ ExitStatus StatusOfOutcome(const LinkResult& result, bool deviceGone) {
   return ExitStatus::FileTrouble;
 }
 
-ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction,
+ExitStatus ReportLinkOutcome(SerialPort& port, const LinkResult& result, LinkDirection direction,
                              bool quiet, const std::optional<DumpFileTrouble>& fileTrouble) {
   const LinkOutcome outcome = result.outcome;
   if (quiet && outcome == LinkOutcome::Completed) return ExitStatus::Success;
@@ -141,8 +140,9 @@ ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDi
                                                           : "Download cancelled");
   }
   ReportLostDevice(port, outcome, TellOnStandardError, MessageRoom::Whole);
-  if (const std::string text = LineErrorText(port); !text.empty()) SayOnStandardError(text);
+  if (const std::string text = LineErrorText(port.LastLineStatus()); !text.empty())
+    SayOnStandardError(text);
   const std::string cause = LinkCauseText(result, TranslateLineSettings(Configuration()).line);
   if (!cause.empty()) SayOnStandardError(cause);
-  return StatusOfOutcome(result, DeviceGone(port));
+  return StatusOfOutcome(result, port.DeviceGone());
 }

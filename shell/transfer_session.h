@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "link/dump_file_trouble.h"
 #include "link/link_outcome.h"
+#include "serial/serial_port.h"
 #include "shell/exit_status.h"
 #include "shell/transfer_options.h"
 #include "shell/transfer_progress.h"
@@ -22,22 +24,26 @@ void SayOnStandardError(const std::string& text);
 
 // Puts the options in force for this run only (the configuration file's values, then the
 // options' line, port and trace over them), has the stop signals noted, and detects and opens
-// the configured port for job ("upload", "download"). Nothing when the port is open;
-// otherwise the status, after the failing step has told why.
-[[nodiscard]] std::optional<ExitStatus> PrepareTransfer(const TransferOptions& options,
-                                                        const std::string& job);
+// the configured port for job ("upload", "download"): the port, or when it could not be had
+// the status, after the failing step has told why.
+struct PreparedTransfer {
+  std::unique_ptr<SerialPort> port = nullptr;
+  ExitStatus failure = ExitStatus::Success;
+};
+[[nodiscard]] PreparedTransfer PrepareTransfer(const TransferOptions& options,
+                                               const std::string& job);
 
-// The configured port while the command runs; closed again on every way out.
+// The port while the command runs; closed again on every way out.
 class OpenTransferPort {
  public:
-  OpenTransferPort();
+  explicit OpenTransferPort(std::unique_ptr<SerialPort> port);
   ~OpenTransferPort();
   OpenTransferPort(const OpenTransferPort&) = delete;
   OpenTransferPort& operator=(const OpenTransferPort&) = delete;
-  std::uint8_t Number() const { return port_; }
+  SerialPort& Port() const { return *port_; }
 
  private:
-  std::uint8_t port_;
+  std::unique_ptr<SerialPort> port_;
 };
 
 // The link's Waiting operation: redraws the progress when due, and ends the wait at once when
@@ -50,7 +56,7 @@ void WaitForRegister(TransferProgress& progress);
 // error and the cause the line showed, if any; gives the outcome's exit status (a device that
 // went away counts as the port's trouble, a cause shown as the line's). quiet: a success
 // tells nothing.
-ExitStatus ReportLinkOutcome(std::uint8_t port, const LinkResult& result, LinkDirection direction,
+ExitStatus ReportLinkOutcome(SerialPort& port, const LinkResult& result, LinkDirection direction,
                              bool quiet, const std::optional<DumpFileTrouble>& fileTrouble);
 
 // The exit status of an exchange's result.

@@ -1,6 +1,7 @@
 #include "shell/upload_command.h"
 
 #include <string>
+#include <utility>
 
 #include "config/config_record.h"
 #include "host/files.h"
@@ -50,7 +51,7 @@ DumpHeader HeaderOf(const TransferOptions& options) {
 
 // Receives the records into the store's file, which stands after its header; Cancelled when a
 // stop signal came.
-LinkResult Receive(std::uint8_t port, const TransferOptions& options, RecordStore& store,
+LinkResult Receive(SerialPort& port, const TransferOptions& options, RecordStore& store,
                    TransferProgress& progress) {
   try {
     const ReceiveOperations operations{
@@ -84,8 +85,9 @@ int RunUpload(CommandArguments arguments) {
     Complain(name + " exists already; --force overwrites it");
     return ExitCode(ExitStatus::FileTrouble);
   }
-  if (const auto failed = PrepareTransfer(options, "upload")) return ExitCode(*failed);
-  const OpenTransferPort port;
+  PreparedTransfer prepared = PrepareTransfer(options, "upload");
+  if (!prepared.port) return ExitCode(prepared.failure);
+  const OpenTransferPort port(std::move(prepared.port));
   // The header comes after the configuration has been read, for its defaults. Until the
   // upload is complete it goes to a temporary; a file of the name stays as it was till then.
   const bool hadFile = FileExists(name);
@@ -100,11 +102,11 @@ int RunUpload(CommandArguments arguments) {
   TransferProgress progress(LinkDirection::Upload, 0, options.quiet,
                             host::StandardErrorIsTerminal());
   RecordStore store(file, name);
-  const LinkResult result = Receive(port.Number(), options, store, progress);
+  const LinkResult result = Receive(port.Port(), options, store, progress);
   const LinkOutcome outcome = result.outcome;
   progress.Finish();
-  const ExitStatus status = ReportLinkOutcome(port.Number(), result, LinkDirection::Upload,
-                                              options.quiet, store.Trouble());
+  const ExitStatus status =
+      ReportLinkOutcome(port.Port(), result, LinkDirection::Upload, options.quiet, store.Trouble());
   const std::string records = std::to_string(progress.Records()) + " records";
   // The records were synced at the end of the data; a close that fails loses none.
   static_cast<void>(file.Close());

@@ -23,9 +23,9 @@ constexpr TransferWindowTexts kDownloadTexts = {
 void DownloadScreen(const DownloadJob& job) {
   if (!DetectConfiguredPort(MessageBox)) return;
   OpenTransferWindow(kDownloadTexts, job.path);
-  if (OpenConfiguredPort("download", MessageBox)) {
-    if (BeginOrCancel(HelpContext::StartDownload) == kKeyF10) DownloadTransfer(job);
-    ClosePort(ConfiguredPort());
+  if (const std::unique_ptr<SerialPort> port = OpenConfiguredPort("download", MessageBox)) {
+    if (BeginOrCancel(HelpContext::StartDownload) == kKeyF10) DownloadTransfer(job, *port);
+    port->Close();
   }
   CloseWindow();
 }

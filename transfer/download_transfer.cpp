@@ -43,8 +43,7 @@ void ShowByteCount(std::uint32_t total) {
 }
 
 // Sends the records of the file, whose header has passed its check, and shows the outcome.
-void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
-                 const std::string& name) {
+void SendRecords(SerialPort& port, host::File& file, RecordGroup& buffer, const std::string& name) {
   const bool partialRecord = EndsInPartialRecord(file);
   WriteAt("  Wait, establishing communications link ...  ", kTransferWindow.Column(13), kStatusRow,
           static_cast<std::uint8_t>(Scheme.TransferWindow | kBlink));
@@ -63,13 +62,13 @@ void SendRecords(std::uint8_t port, host::File& file, RecordGroup& buffer,
     MessageBox("The partial record at the end of the dump file was not sent");
   }
   ReportLostDevice(port, outcome, MessageBox);
-  ReportLineError(port);
+  ReportLineError(port.LastLineStatus());
   ReportLinkCause(result);
 }
 
 }  // namespace
 
-void DownloadTransfer(const DownloadJob& job) {
+void DownloadTransfer(const DownloadJob& job, SerialPort& port) {
   const std::string& name = job.path;
   const std::unique_ptr<RecordGroup> buffer(host::NewOrNull<RecordGroup>());
   if (!buffer) {
@@ -89,7 +88,7 @@ void DownloadTransfer(const DownloadJob& job) {
     // The version is not looked at here: a file of another version is still sent.
     MessageBox(ShortenText(terminal::NameForScreen(name), 48) + " is corrupted");
   } else {
-    SendRecords(ConfiguredPort(), file, *buffer, name);
+    SendRecords(port, file, *buffer, name);
   }
   // A failure to close has nothing to tell: the file was only read.
   static_cast<void>(file.Close());

@@ -9,8 +9,8 @@ void ShowLinkOutcome(LinkOutcome outcome, LinkDirection direction) {
   for (const std::string& text : LinkOutcomeMessages(outcome, direction)) MessageBox(text);
 }
 
-void ReportLineError(std::uint8_t port) {
-  if (const std::string text = LineErrorText(port); !text.empty()) MessageBox(text);
+void ReportLineError(std::uint8_t lineStatus) {
+  if (const std::string text = LineErrorText(lineStatus); !text.empty()) MessageBox(text);
 }
 
 void ReportLinkCause(const LinkResult& result) {

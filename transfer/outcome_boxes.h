@@ -9,8 +9,9 @@
 // Shows each of the outcome's messages in a message box, one after the other.
 void ShowLinkOutcome(LinkOutcome outcome, LinkDirection direction);
 
-// Shows the port's last line error in a message box; nothing when there is none to tell.
-void ReportLineError(std::uint8_t port);
+// Shows the line error a port's line status holds in a message box; nothing when there is
+// none to tell.
+void ReportLineError(std::uint8_t lineStatus);
 
 // Shows the cause the line showed for a failed exchange in a message box, against the line
 // that Setup has; nothing when there is none.

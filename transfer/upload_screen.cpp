@@ -28,13 +28,13 @@ void UploadScreen(const UploadJob& job) {
   IncompleteDumpFile incomplete(job.path);
   if (!DetectConfiguredPort(MessageBox)) return;
   OpenTransferWindow(kUploadTexts, job.path);
-  if (OpenConfiguredPort("upload", MessageBox)) {
+  if (const std::unique_ptr<SerialPort> port = OpenConfiguredPort("upload", MessageBox)) {
     if (BeginOrCancel(HelpContext::StartUpload) == kKeyF10) {
-      UploadTransfer(job, incomplete);
+      UploadTransfer(job, incomplete, *port);
     } else if (!incomplete.Remove()) {
       ShowDumpFileTrouble(incomplete.Trouble());
     }
-    ClosePort(ConfiguredPort());
+    port->Close();
   }
   CloseWindow();
 }

@@ -54,7 +54,7 @@ void KeepOrDelete(host::File& file, const std::string& name, LinkOutcome outcome
 
 }  // namespace
 
-void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
+void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete, SerialPort& port) {
   const std::string& name = job.path;
   // Where the file cannot be had, the upload ends before the link: the old dump file stays.
   host::File file = host::File::OpenReadWrite(incomplete.TemporaryName());
@@ -77,14 +77,13 @@ void UploadTransfer(const UploadJob& job, IncompleteDumpFile& incomplete) {
       .CheckCancel = CheckCancel,
       .Waiting = KeepKeysForCancel,
   };
-  const std::uint8_t port = ConfiguredPort();
   const LinkResult result = ReceiveDump(port, operations);
   const LinkOutcome outcome = result.outcome;
   // The link has stopped at the failed write, before anything more went to the register.
   ShowDumpFileTrouble(store.Trouble());
   ShowLinkOutcome(outcome, LinkDirection::Upload);
   ReportLostDevice(port, outcome, MessageBox);
-  ReportLineError(port);
+  ReportLineError(port.LastLineStatus());
   ReportLinkCause(result);
   KeepOrDelete(file, name, outcome, incomplete);
 }

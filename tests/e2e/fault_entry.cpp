@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -91,30 +92,33 @@ void FaultWhenArmed() {
 
 extern "C" {
 std::uint16_t __real__Z9HeldBytesRK10SerialRing(const SerialRing& ring);
-std::uint8_t __real__Z7GetByteh(std::uint8_t port);
-bool __real__Z10AwaitByteshtj(std::uint8_t port, std::uint16_t count, unsigned timeoutMs);
-SerialRing __real__Z11ReceiveRingR10SerialPort(SerialPort& port);
+std::uint8_t __real__ZN10SerialPort7GetByteEv(SerialPort* port);
+bool __real__ZN10SerialPort10AwaitBytesEtj(SerialPort* port, std::uint16_t count,
+                                           unsigned timeoutMs);
+SerialRing __real__Z11ReceiveRingR9PortRings(PortRings& rings);
 
 std::uint16_t __wrap__Z9HeldBytesRK10SerialRing(const SerialRing& ring) {
   FaultWhenArmed();
   return __real__Z9HeldBytesRK10SerialRing(ring);
 }
 
-SerialRing __wrap__Z11ReceiveRingR10SerialPort(SerialPort& port) {
+SerialRing __wrap__Z11ReceiveRingR9PortRings(PortRings& rings) {
   FaultWhenArmed();
-  return __real__Z11ReceiveRingR10SerialPort(port);
+  return __real__Z11ReceiveRingR9PortRings(rings);
 }
 
-std::uint8_t __wrap__Z7GetByteh(std::uint8_t port) {
+// The port's own routines, with the port they are called on first.
+std::uint8_t __wrap__ZN10SerialPort7GetByteEv(SerialPort* port) {
   inGetByte = true;
-  const std::uint8_t value = __real__Z7GetByteh(port);
+  const std::uint8_t value = __real__ZN10SerialPort7GetByteEv(port);
   inGetByte = false;
   return value;
 }
 
-bool __wrap__Z10AwaitByteshtj(std::uint8_t port, std::uint16_t count, unsigned timeoutMs) {
+bool __wrap__ZN10SerialPort10AwaitBytesEtj(SerialPort* port, std::uint16_t count,
+                                           unsigned timeoutMs) {
   inAwaitBytes = true;
-  const bool arrived = __real__Z10AwaitByteshtj(port, count, timeoutMs);
+  const bool arrived = __real__ZN10SerialPort10AwaitBytesEtj(port, count, timeoutMs);
   inAwaitBytes = false;
   return arrived;
 }
@@ -125,8 +129,9 @@ int main(int argc, char** argv) {
   if (!StartUp()) host::Halt(1);
   site = SiteNamed(std::getenv("KAVELLA_FAULT_SITE"));
   mainThread = pthread_self();
-  if (!OpenPort(1, 256, 256)) host::Halt(3);
-  if (!SetLineParams(1, {.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1}))
+  const std::unique_ptr<SerialPort> port = OpenPort(1, 256, 256);
+  if (!port || !port->SetLineParams(
+                   {.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1}))
     host::Halt(3);
   int stored = 0;
   const ReceiveOperations operations{
@@ -140,6 +145,6 @@ int main(int argc, char** argv) {
       [] { return false; },
       [] {},
   };
-  static_cast<void>(ReceiveDump(1, operations));
+  static_cast<void>(ReceiveDump(*port, operations));
   host::Halt(2);  // the fault did not come
 }

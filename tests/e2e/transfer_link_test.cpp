@@ -54,10 +54,9 @@ class TransferThroughSimulator : public ::testing::Test {
     host::UseClock(clock_);
     host::UseTerminal(terminal_);
     host::UseSerialPorts(host::SystemSerialPorts());
-    ResetSerialPorts();
   }
   void TearDown() override {
-    ClosePort(kPort);
+    port_.reset();
     host::UseClock(idleClock_);
     std::filesystem::remove_all(directory_);
   }
@@ -77,13 +76,14 @@ class TransferThroughSimulator : public ::testing::Test {
   // Starts the unpaced simulator and opens COM1 on its line, as the transfer screens do.
   void StartRegister(const std::string& arguments) {
     ASSERT_TRUE(simulator_.Start(arguments));
-    ASSERT_TRUE(OpenPort(kPort, 256, 256));
-    ASSERT_TRUE(SetLineParams(
-        kPort, {.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1}));
+    port_ = OpenPort(kPort, 256, 256);
+    ASSERT_TRUE(port_);
+    ASSERT_TRUE(port_->SetLineParams(
+        {.baud = 9600, .dataBits = 7, .parity = host::Parity::Odd, .stopBits = 1}));
   }
   // Closes the line and gives the simulator's exit code once it has ended, with its report.
   int FinishRegister(std::string& report) {
-    ClosePort(kPort);
+    port_->Close();
     return simulator_.Finish(report);
   }
 
@@ -93,6 +93,7 @@ class TransferThroughSimulator : public ::testing::Test {
   host::VirtualClock idleClock_;
   host::MemoryTerminal terminal_{screenClock_};
   RegisterSimulator simulator_;
+  std::unique_ptr<SerialPort> port_;
 };
 
 TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) {
@@ -125,7 +126,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
       [] { return false; },
       [] {},
   };
-  EXPECT_EQ(ReceiveDump(kPort, store).outcome, LinkOutcome::Completed);
+  EXPECT_EQ(ReceiveDump(*port_, store).outcome, LinkOutcome::Completed);
   ASSERT_TRUE(file.Close());
   std::string report;
   EXPECT_EQ(FinishRegister(report), 0) << report;
@@ -154,7 +155,7 @@ TEST_F(TransferThroughSimulator, ThousandRecordsGoUpAndComeBackDownByteForByte) 
       [] {},
       [] { return false; },
   };
-  EXPECT_EQ(SendDump(kPort, reader).outcome, LinkOutcome::Completed);
+  EXPECT_EQ(SendDump(*port_, reader).outcome, LinkOutcome::Completed);
   report.clear();
   EXPECT_EQ(FinishRegister(report), 0) << report;
   EXPECT_EQ(reads, (std::vector<int>{512, 488, 0}));
@@ -181,7 +182,7 @@ TEST_F(TransferThroughSimulator, HangUpInTheMiddleEndsTheExchange) {
       [] { return false; },
       [] {},
   };
-  EXPECT_EQ(ReceiveDump(kPort, store).outcome, LinkOutcome::BlockStartTimeout);
+  EXPECT_EQ(ReceiveDump(*port_, store).outcome, LinkOutcome::BlockStartTimeout);
   std::string report;
   FinishRegister(report);
   ASSERT_EQ(stored.size(), 300u) << report;
@@ -203,7 +204,7 @@ TEST_F(TransferThroughSimulator, HangUpInTheMiddleEndsTheExchange) {
       [] {},
       [] { return false; },
   };
-  EXPECT_EQ(SendDump(kPort, reader).outcome, LinkOutcome::AckTimeout);
+  EXPECT_EQ(SendDump(*port_, reader).outcome, LinkOutcome::AckTimeout);
   FinishRegister(report);
   // The register acknowledges its 100th block as it hangs up; whether that ACK still reaches
   // the PC, and a 101st block goes out unanswered, is a race of the line's closing.

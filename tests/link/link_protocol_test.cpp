@@ -163,15 +163,15 @@ class LinkFixture : public ::testing::Test {
     host::ResetHostState();
     host::UseClock(clock);
     reg = std::make_unique<host::LoopbackSerial>(clock, kPort);
-    ResetSerialPorts();
-    ASSERT_TRUE(OpenPort(kPort, 256, 256));
-    ASSERT_TRUE(SetLineParams(
-        kPort, {.baud = 9600, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
+    port = OpenPort(kPort, 256, 256);
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->SetLineParams(
+        {.baud = 9600, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
     start = clock.NowMs();
     for (int k = 0; k < 3; ++k) source.push_back(Record(k));
   }
   void TearDown() override {
-    ClosePort(kPort);
+    port.reset();
     reg.reset();
     host::ResetHostState();
     EXPECT_TRUE(cancel.from == UINT64_MAX || cancelAnswered) << "the scripted look never came";
@@ -217,7 +217,7 @@ class LinkFixture : public ::testing::Test {
           waiting,
           headerWaitMs,
       };
-      result = ReceiveDump(kPort, operations);
+      result = ReceiveDump(*port, operations);
     } else {
       SendOperations operations{
           [this] { ++established; },
@@ -236,7 +236,7 @@ class LinkFixture : public ::testing::Test {
           [this] { return AnswerRetry(); },
           enquiryDeadline,
       };
-      result = SendDump(kPort, operations);
+      result = SendDump(*port, operations);
     }
     elapsed = clock.NowMs() - start;
     messages = Messages(direction);
@@ -248,7 +248,7 @@ class LinkFixture : public ::testing::Test {
   std::vector<std::string> Messages(LinkDirection direction) const {
     std::vector<std::string> texts;
     for (const auto& text : LinkOutcomeMessages(result.outcome, direction)) texts.push_back(text);
-    const std::string lineError = LineErrorText(kPort);
+    const std::string lineError = LineErrorText(port->LastLineStatus());
     if (!lineError.empty()) texts.push_back(lineError);
     const std::string cause = LinkCauseText(result, ShippedSetupLine());
     if (!cause.empty()) texts.push_back(cause);
@@ -259,6 +259,7 @@ class LinkFixture : public ::testing::Test {
   LinkResult result;
   std::vector<std::string> messages;
   std::unique_ptr<host::LoopbackSerial> reg;
+  std::unique_ptr<SerialPort> port;
   std::uint64_t start = 0;
   std::uint64_t elapsed = 0;
   // The upload's store and the download's source.

@@ -45,7 +45,6 @@ class PtySerialTest : public ::testing::Test {
     std::filesystem::create_directories(lockFolder_);
     ports_ = std::make_unique<host::TermiosSerialPorts>(host::LockFolders{lockFolder_});
     host::UseSerialPorts(*ports_);
-    ResetSerialPorts();
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master_, 0);
     ASSERT_EQ(grantpt(master_), 0);
@@ -56,7 +55,8 @@ class PtySerialTest : public ::testing::Test {
     setenv("KAVELLA_COM1", slave_.c_str(), 1);
   }
   void TearDown() override {
-    ResetSerialPorts();
+    port.reset();
+    port2.reset();
     if (master_ >= 0) close(master_);
     unsetenv("KAVELLA_COM1");
     unsetenv("KAVELLA_COM2");
@@ -94,11 +94,11 @@ class PtySerialTest : public ::testing::Test {
     const int master = master_;
     std::thread plug = Later(pause, [master] { close(master); });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(AwaitBytes(1, count, 5000));
+    EXPECT_FALSE(port->AwaitBytes(count, 5000));
     const auto took = std::chrono::steady_clock::now() - start;
     plug.join();
     master_ = -1;
-    EXPECT_TRUE(DeviceGone(1));
+    EXPECT_TRUE(port->DeviceGone());
     return took;
   }
 
@@ -106,6 +106,8 @@ class PtySerialTest : public ::testing::Test {
   std::string slave_;
   std::string lockFolder_;
   std::unique_ptr<host::TermiosSerialPorts> ports_;
+  std::unique_ptr<SerialPort> port;  // COM1
+  std::unique_ptr<SerialPort> port2;
 };
 
 // Every byte value, the control codes of the link and XON/XOFF among them, passes untouched.
@@ -117,21 +119,21 @@ std::string AllBytes() {
 
 TEST_F(PtySerialTest, BytesGoBothWaysUntouched) {
   EXPECT_TRUE(DetectUart(1));
-  OpenOnLine();
+  OpenOnLine(port);
   const std::string bytes = AllBytes();
   WriteMaster(bytes.substr(0, 200));
-  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, Ring::Receive) == 200; }));
-  EXPECT_EQ(Take(200), bytes.substr(0, 200));
+  ASSERT_TRUE(Eventually([&] { return port->BytesInBuffer(Ring::Receive) == 200; }));
+  EXPECT_EQ(Take(*port, 200), bytes.substr(0, 200));
   WriteMaster(bytes.substr(200));
-  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, Ring::Receive) == 56; }));
-  EXPECT_EQ(Take(56), bytes.substr(200));
+  ASSERT_TRUE(Eventually([&] { return port->BytesInBuffer(Ring::Receive) == 56; }));
+  EXPECT_EQ(Take(*port, 56), bytes.substr(200));
 
-  PutString(1, bytes.substr(0, 255));
-  PutByte(1, 0xFF);
+  port->PutString(bytes.substr(0, 255));
+  port->PutByte(0xFF);
   EXPECT_EQ(ReadMaster(256), bytes);
-  EXPECT_EQ(LastLineStatus(1), 0);  // a pseudo-terminal keeps no error counters
-  EXPECT_FALSE(DeviceGone(1));
-  ClosePort(1);
+  EXPECT_EQ(port->LastLineStatus(), 0);  // a pseudo-terminal keeps no error counters
+  EXPECT_FALSE(port->DeviceGone());
+  port->Close();
 }
 
 // The trace records the bytes as the driver moves them, and closing the port writes the last
@@ -141,22 +143,22 @@ TEST_F(PtySerialTest, TracedPortRecordsEveryBurstUntilItCloses) {
       (std::filesystem::temp_directory_path() / ("kavella-trace-" + std::to_string(getpid())))
           .string();
   ASSERT_EQ(trace::OpenWireTrace(trace, "Kavella test"), std::nullopt);
-  OpenOnLine();
-  TracePort(1, "upload");
+  OpenOnLine(port);
+  port->Trace("upload");
   WriteMaster("0296\x05");
-  ASSERT_TRUE(AwaitBytes(1, 5, 5000));
-  EXPECT_EQ(Take(5), "0296\x05");
-  PutByte(1, 0x06);
+  ASSERT_TRUE(port->AwaitBytes(5, 5000));
+  EXPECT_EQ(Take(*port, 5), "0296\x05");
+  port->PutByte(0x06);
   EXPECT_EQ(ReadMaster(1), "\x06");
   const std::string block =
       "\x02"
       "0" +
       std::string(138, '7') + "\r";
   WriteMaster(block);
-  ASSERT_TRUE(AwaitBytes(1, 141, 5000));
-  EXPECT_EQ(Take(141), block);
-  PutByte(1, 0x04);
-  ClosePort(1);
+  ASSERT_TRUE(port->AwaitBytes(141, 5000));
+  EXPECT_EQ(Take(*port, 141), block);
+  port->PutByte(0x04);
+  port->Close();
   EXPECT_EQ(ReadMaster(1), "\x04");
 
   std::ifstream file(trace);
@@ -182,11 +184,11 @@ TEST_F(PtySerialTest, TracedPortRecordsEveryBurstUntilItCloses) {
 }
 
 TEST_F(PtySerialTest, ClosingLetsQueuedBytesGoOut) {
-  OpenOnLine();
+  OpenOnLine(port);
   const std::string block(141, 'A');
-  PutString(1, block);
-  PutByte(1, 0x04);
-  ClosePort(1);
+  port->PutString(block);
+  port->PutByte(0x04);
+  port->Close();
   EXPECT_EQ(ReadMaster(142), block + "\x04");
 }
 
@@ -199,11 +201,12 @@ TEST_F(PtySerialTest, DeviceHeldElsewhereIsRefused) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const char opened = OpenPort(1, 256, 256) ? 'y' : 'n';
+    port = OpenPort(1, 256, 256);
+    const char opened = port ? 'y' : 'n';
     (void)!write(fromChild[1], &opened, 1);
     char go;
     (void)!read(toChild[0], &go, 1);
-    ClosePort(1);
+    port->Close();
     _exit(opened == 'y' ? 0 : 1);
   }
   char opened = 0;
@@ -217,12 +220,14 @@ TEST_F(PtySerialTest, DeviceHeldElsewhereIsRefused) {
   for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
 
   // The same program through another port naming the same device.
-  ASSERT_TRUE(OpenPort(1, 256, 256));
+  port = OpenPort(1, 256, 256);
+  ASSERT_TRUE(port);
   setenv("KAVELLA_COM2", slave_.c_str(), 1);
   EXPECT_FALSE(OpenPort(2, 256, 256));
-  ClosePort(1);
-  EXPECT_TRUE(OpenPort(2, 256, 256));
-  ClosePort(2);
+  port->Close();
+  port2 = OpenPort(2, 256, 256);
+  EXPECT_TRUE(port2);
+  port2->Close();
 }
 
 TEST_F(PtySerialTest, DevicesThatAreNoSerialPortsAreNotDetected) {
@@ -244,9 +249,9 @@ TEST_F(PtySerialTest, DevicesThatAreNoSerialPortsAreNotDetected) {
     SCOPED_TRACE(c.path);
     setenv("KAVELLA_COM1", c.path.c_str(), 1);
     EXPECT_FALSE(DetectUart(1));
-    EXPECT_EQ(LastPortTrouble(1), c.trouble);
+    EXPECT_EQ(OpeningTrouble(1), c.trouble);
     EXPECT_FALSE(OpenPort(1, 256, 256));
-    EXPECT_EQ(LastPortTrouble(1), c.trouble);
+    EXPECT_EQ(OpeningTrouble(1), c.trouble);
     EXPECT_EQ(PortDeviceName(1), c.path);
   }
   unlink(file);
@@ -272,9 +277,9 @@ std::string CausesForOrdinaryUser(const std::string& device) {
     setenv("KAVELLA_COM2", device.c_str(), 1);
     char causes[2];
     const bool detected = DetectUart(2);
-    causes[0] = static_cast<char>('0' + static_cast<int>(LastPortTrouble(2)));
-    const bool opened = OpenPort(2, 256, 256);
-    causes[1] = static_cast<char>('0' + static_cast<int>(LastPortTrouble(2)));
+    causes[0] = static_cast<char>('0' + static_cast<int>(OpeningTrouble(2)));
+    const bool opened = OpenPort(2, 256, 256) != nullptr;
+    causes[1] = static_cast<char>('0' + static_cast<int>(OpeningTrouble(2)));
     (void)!write(report[1], causes, 2);
     _exit(detected || opened ? 1 : 0);
   }
@@ -307,17 +312,18 @@ TEST_F(PtySerialTest, ADeviceThatCannotBeHadTellsWhy) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   EXPECT_TRUE(DetectUart(1));
-  EXPECT_EQ(LastPortTrouble(1), PortTrouble::None);
+  EXPECT_EQ(OpeningTrouble(1), PortTrouble::None);
   EXPECT_FALSE(OpenPort(1, 256, 256));
-  EXPECT_EQ(LastPortTrouble(1), PortTrouble::InUse);
+  EXPECT_EQ(OpeningTrouble(1), PortTrouble::InUse);
   close(held);
-  ASSERT_TRUE(OpenPort(1, 256, 256));
-  EXPECT_EQ(LastPortTrouble(1), PortTrouble::None);
+  port = OpenPort(1, 256, 256);
+  ASSERT_TRUE(port);
+  EXPECT_EQ(OpeningTrouble(1), PortTrouble::None);
 
   // This program holds it in exclusive mode: an ordinary user's open is refused outright.
   ASSERT_EQ(chmod(slave_.c_str(), 0666), 0);
   EXPECT_EQ(CausesForOrdinaryUser(slave_), Causes(PortTrouble::InUse, PortTrouble::InUse));
-  ClosePort(1);
+  port->Close();
 }
 
 // Root's open ignores exclusive mode, so the mode is read back: the device is in use, and the
@@ -327,7 +333,7 @@ TEST_F(PtySerialTest, AnotherProgramsExclusiveModeIsRespectedAlsoByRoot) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(ioctl(held, TIOCEXCL), 0);
   EXPECT_FALSE(OpenPort(1, 256, 256));
-  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::InUse);
+  EXPECT_EQ(OpeningTrouble(1), host::PortTrouble::InUse);
   EXPECT_EQ(host::HoldOnDevice(slave_, {lockFolder_}).kind, host::DeviceHold::Kind::ExclusiveMode);
   int exclusive = 0;
   ASSERT_EQ(ioctl(held, TIOCGEXCL, &exclusive), 0);
@@ -338,8 +344,9 @@ TEST_F(PtySerialTest, AnotherProgramsExclusiveModeIsRespectedAlsoByRoot) {
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   EXPECT_EQ(host::HoldOnDevice(slave_, {lockFolder_}).kind, host::DeviceHold::Kind::AdvisoryLock);
   close(held);
-  ASSERT_TRUE(OpenPort(1, 256, 256));
-  ClosePort(1);
+  port = OpenPort(1, 256, 256);
+  ASSERT_TRUE(port);
+  port->Close();
 }
 
 std::string LockText(long pid) {
@@ -428,16 +435,17 @@ TEST_F(PtySerialTest, LockFilesOfOtherProgramsAreRespectedAndOursLastsWhileThePo
     const host::DeviceHold hold = host::HoldOnDevice(link, {lockFolder_});
     if (c.opens) {
       EXPECT_EQ(hold.kind, host::DeviceHold::Kind::None);
-      ASSERT_TRUE(OpenPort(1, 256, 256));
+      port = OpenPort(1, 256, 256);
+      ASSERT_TRUE(port);
       EXPECT_EQ(FileText(nodeLock), LockText(getpid()));
       EXPECT_EQ(host::HoldOnDevice(link, {lockFolder_}).pid, 0) << "its own lock holds nothing";
-      ClosePort(1);
+      port->Close();
       EXPECT_FALSE(std::filesystem::exists(nodeLock));
     } else {
       EXPECT_EQ(hold.kind, host::DeviceHold::Kind::LockFile);
       EXPECT_EQ(hold.pid, c.text == "busy\n" ? -1 : live);
       EXPECT_FALSE(OpenPort(1, 256, 256));
-      EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::InUse);
+      EXPECT_EQ(OpeningTrouble(1), host::PortTrouble::InUse);
       EXPECT_EQ(FileText(c.lockFile), c.text) << "another program's file stays";
     }
     std::filesystem::remove(c.lockFile);
@@ -453,91 +461,92 @@ TEST_F(PtySerialTest, LockFilesOfOtherProgramsAreRespectedAndOursLastsWhileThePo
 TEST_F(PtySerialTest, APortIsHadWithoutALockFolder) {
   host::TermiosSerialPorts ports({lockFolder_ + "/missing", "/proc"});
   host::UseSerialPorts(ports);
-  ASSERT_TRUE(OpenPort(1, 256, 256));
-  ClosePort(1);
+  port = OpenPort(1, 256, 256);
+  ASSERT_TRUE(port);
+  port->Close();
   host::UseSerialPorts(*ports_);
 }
 
 TEST_F(PtySerialTest, PulledPlugEndsTheLine) {
-  OpenOnLine();
+  OpenOnLine(port);
   WriteMaster("ab");
-  ASSERT_TRUE(Eventually([] { return BytesInBuffer(1, Ring::Receive) == 2; }));
-  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::None);
+  ASSERT_TRUE(Eventually([&] { return port->BytesInBuffer(Ring::Receive) == 2; }));
+  EXPECT_EQ(port->Trouble(), host::PortTrouble::None);
   close(master_);
   master_ = -1;
-  ASSERT_TRUE(Eventually([] { return DeviceGone(1); }));
-  EXPECT_EQ(LastPortTrouble(1), host::PortTrouble::Disconnected);
-  PutString(1, "after the plug");
-  EXPECT_EQ(Take(3), std::string("ab\0", 3));
-  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
-  ClosePort(1);
+  ASSERT_TRUE(Eventually([&] { return port->DeviceGone(); }));
+  EXPECT_EQ(port->Trouble(), host::PortTrouble::Disconnected);
+  port->PutString("after the plug");
+  EXPECT_EQ(Take(*port, 3), std::string("ab\0", 3));
+  EXPECT_EQ(port->BytesInBuffer(Ring::Receive), 0);
+  port->Close();
 }
 
 // The wait for bytes ends for bytes the peer writes meanwhile, gives up
 // when too few come (keeping those that did), and ends when the plug is pulled.
 TEST_F(PtySerialTest, AwaitBytesEndsForThePeersBytesTheTimeLimitOrThePlug) {
-  OpenOnLine();
-  EXPECT_FALSE(AwaitBytes(1, 1, 20));
+  OpenOnLine(port);
+  EXPECT_FALSE(port->AwaitBytes(1, 20));
   const int master = master_;
   std::thread peer = Later(20ms, [master] { (void)write(master, "abc", 3); });
-  EXPECT_TRUE(AwaitBytes(1, 3, 5000));
+  EXPECT_TRUE(port->AwaitBytes(3, 5000));
   peer.join();
-  EXPECT_EQ(Take(3), "abc");
+  EXPECT_EQ(Take(*port, 3), "abc");
 
   WriteMaster("de");
-  EXPECT_FALSE(AwaitBytes(1, 3, 50));
-  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 2);
+  EXPECT_FALSE(port->AwaitBytes(3, 50));
+  EXPECT_EQ(port->BytesInBuffer(Ring::Receive), 2);
 
   AwaitAsPlugIsPulled(20ms, 3);
-  EXPECT_EQ(Take(2), "de");
-  ClosePort(1);
+  EXPECT_EQ(Take(*port, 2), "de");
+  port->Close();
 }
 
 // A plug pulled while the program is busy elsewhere between its waits (a slow disk, the cancel
 // box) is seen at the next look, without another wait.
 TEST_F(PtySerialTest, APlugPulledAfterAWaitIsSeenWithoutAnotherWait) {
-  OpenOnLine();
-  EXPECT_FALSE(AwaitBytes(1, 1, 20));
+  OpenOnLine(port);
+  EXPECT_FALSE(port->AwaitBytes(1, 20));
   close(master_);
   master_ = -1;
-  EXPECT_TRUE(Eventually([] { return DeviceGone(1); }));
-  ClosePort(1);
+  EXPECT_TRUE(Eventually([&] { return port->DeviceGone(); }));
+  port->Close();
 }
 
 // The link waits for a block in slices and looks at the ring between them, which takes in what
 // the device holds. A wait for the rest still ends as its last byte comes.
 TEST_F(PtySerialTest, ASlicedWaitEndsForItsLastByteAfterALookBetweenTheSlices) {
-  OpenOnLine();
-  EXPECT_FALSE(AwaitBytes(1, 2, 5));
+  OpenOnLine(port);
+  EXPECT_FALSE(port->AwaitBytes(2, 5));
   WriteMaster("a");
-  for (int look = 0; look < 1000 && BytesInBuffer(1, Ring::Receive) == 0; ++look) {
+  for (int look = 0; look < 1000 && port->BytesInBuffer(Ring::Receive) == 0; ++look) {
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_EQ(BytesInBuffer(1, Ring::Receive), 1);
+  ASSERT_EQ(port->BytesInBuffer(Ring::Receive), 1);
   const int master = master_;
   std::thread peer = Later(20ms, [master] { (void)write(master, "b", 1); });
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(AwaitBytes(1, 2, 5000));
+  EXPECT_TRUE(port->AwaitBytes(2, 5000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
   peer.join();
-  EXPECT_EQ(Take(2), "ab");
-  ClosePort(1);
+  EXPECT_EQ(Take(*port, 2), "ab");
+  port->Close();
 }
 
 // A flush throws away what the device still holds: the bytes that come after a wait are in the
 // device, not the ring, and only the flush's read finds them. What comes after the flush is
 // what the next wait gets.
 TEST_F(PtySerialTest, AFlushThrowsAwayWhatTheDeviceHolds) {
-  OpenOnLine();
-  EXPECT_FALSE(AwaitBytes(1, 1, 5));
+  OpenOnLine(port);
+  EXPECT_FALSE(port->AwaitBytes(1, 5));
   WriteMaster("stale");
   std::this_thread::sleep_for(20ms);
-  FlushBuffers(1, Rings::Receive);
+  port->FlushBuffers(Rings::Receive);
   WriteMaster("x");
-  EXPECT_TRUE(AwaitBytes(1, 1, 5000));
-  EXPECT_EQ(Take(1), "x");
-  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
-  ClosePort(1);
+  EXPECT_TRUE(port->AwaitBytes(1, 5000));
+  EXPECT_EQ(Take(*port, 1), "x");
+  EXPECT_EQ(port->BytesInBuffer(Ring::Receive), 0);
+  port->Close();
 }
 
 // On a slow line a wait for a long block sleeps through most of the block's time on the line;
@@ -545,14 +554,15 @@ TEST_F(PtySerialTest, AFlushThrowsAwayWhatTheDeviceHolds) {
 // the wait are kept, though a look just before they came had found the ring empty: the wait
 // reads the device before it sleeps, and a hang-up throws away what the device still holds.
 TEST_F(PtySerialTest, APulledPlugEndsALongWaitOnASlowLine) {
-  ASSERT_TRUE(OpenPort(1, 256, 256));
-  ASSERT_TRUE(
-      SetLineParams(1, {.baud = 300, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
-  EXPECT_EQ(BytesInBuffer(1, Ring::Receive), 0);
+  port = OpenPort(1, 256, 256);
+  ASSERT_TRUE(port);
+  ASSERT_TRUE(port->SetLineParams(
+      {.baud = 300, .dataBits = 8, .parity = host::Parity::None, .stopBits = 1}));
+  EXPECT_EQ(port->BytesInBuffer(Ring::Receive), 0);
   WriteMaster("0123456789");
   EXPECT_LT(AwaitAsPlugIsPulled(50ms, 200), 2s);
-  EXPECT_EQ(Take(10), "0123456789");
-  ClosePort(1);
+  EXPECT_EQ(Take(*port, 10), "0123456789");
+  port->Close();
 }
 
 }  // namespace

@@ -65,47 +65,45 @@ std::string Bytes(const Record& r) { return std::string(r.begin(), r.end()); }
 
 class RegisterSimulatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    host::UseSerialPorts(host::SystemSerialPorts());
-    ResetSerialPorts();
-  }
-  void TearDown() override { ResetSerialPorts(); }
+  void SetUp() override { host::UseSerialPorts(host::SystemSerialPorts()); }
+  void TearDown() override { port.reset(); }
 
   // Starts the simulator and opens COM1 on its line.
   void Start(const std::string& arguments) {
     ASSERT_TRUE(simulator_.Start(arguments));
-    OpenOnLine();
+    OpenOnLine(port);
   }
   // The report it prints when it ends, and its exit code.
   int Finish(std::string& report) {
-    ClosePort(1);
+    port->Close();
     return simulator_.Finish(report);
   }
   std::string Receive(std::uint16_t count) {
-    if (!Eventually([&] { return BytesInBuffer(1, Ring::Receive) >= count; })) return "";
-    return Take(count);
+    if (!Eventually([&] { return port->BytesInBuffer(Ring::Receive) >= count; })) return "";
+    return Take(*port, count);
   }
 
   RegisterSimulator simulator_;
+  std::unique_ptr<SerialPort> port;  // COM1, on the simulator's line
 };
 
 TEST_F(RegisterSimulatorTest, Job998AnswersAndStoresGoodBlocks) {
   char out[] = "/tmp/kavella-sim-out-XXXXXX";
   close(mkstemp(out));
   Start(std::string("--job 998 --out ") + out);
-  PutString(1, "0296\x05");
+  port->PutString("0296\x05");
   EXPECT_EQ(Receive(1), std::string(1, kAck));
-  PutString(1, Block('0', MakeRecord(1)));
+  port->PutString(Block('0', MakeRecord(1)));
   EXPECT_EQ(Receive(1), std::string(1, kAck));
-  PutString(1, Block('1', MakeRecord(2), 1));  // check digits one off
+  port->PutString(Block('1', MakeRecord(2), 1));  // check digits one off
   EXPECT_EQ(Receive(1), std::string(1, kNak));
   std::string lower = Block('1', MakeRecord(2));
   for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
-  PutString(1, lower);
+  port->PutString(lower);
   EXPECT_EQ(Receive(1), std::string(1, kNak));
-  PutString(1, Block('1', MakeRecord(2)));
+  port->PutString(Block('1', MakeRecord(2)));
   EXPECT_EQ(Receive(1), std::string(1, kAck));
-  PutByte(1, kEot);
+  port->PutByte(kEot);
 
   std::string report;
   EXPECT_EQ(Finish(report), 0) << report;
@@ -127,7 +125,7 @@ TEST_F(RegisterSimulatorTest, Job998AnswersAndStoresGoodBlocks) {
 TEST_F(RegisterSimulatorTest, Job996SendsBlocksAndRepeatsOnNak) {
   Start("--job 996 --records 12 --bad-check 2");
   EXPECT_EQ(Receive(5), "0296\x05");
-  PutByte(1, kAck);
+  port->PutByte(kAck);
   std::string sequence;
   int naks = 0;
   for (;;) {
@@ -144,10 +142,10 @@ TEST_F(RegisterSimulatorTest, Job996SendsBlocksAndRepeatsOnNak) {
     }
     if (block == Block(block[1], r)) {
       sequence.push_back(block[1]);
-      PutByte(1, kAck);
+      port->PutByte(kAck);
     } else {
       ++naks;
-      PutByte(1, kNak);
+      port->PutByte(kNak);
     }
   }
   EXPECT_EQ(sequence, "012345678901");
@@ -186,14 +184,14 @@ TEST_F(RegisterSimulatorTest, AStopSignalEndsAnyJobAtOnceWithItsReport) {
     SCOPED_TRACE(row.what);
     Start(row.arguments + " --answer-timeout 60 --reply-timeout 60");
     if (row.arguments.find("998") != std::string::npos) {
-      PutString(1, "0296\x05");
+      port->PutString("0296\x05");
     } else {
       EXPECT_EQ(Receive(5), "0296\x05");
     }
     if (row.arguments.find("--stall-after") != std::string::npos) {
-      PutByte(1, kAck);
+      port->PutByte(kAck);
       EXPECT_EQ(Receive(141).size(), 141u);
-      PutByte(1, kAck);
+      port->PutByte(kAck);
       // Half of the next block comes as the register stalls.
       EXPECT_EQ(Receive(70).size(), 70u);
     } else if (row.arguments.find("998") != std::string::npos) {
@@ -208,7 +206,7 @@ TEST_F(RegisterSimulatorTest, AStopSignalEndsAnyJobAtOnceWithItsReport) {
                      std::chrono::steady_clock::now() - sent)
                      .count()
               << " ms\n";
-    ClosePort(1);
+    port->Close();
     EXPECT_NE(report.find(row.lines), std::string::npos) << report;
   }
 }
@@ -400,15 +398,15 @@ TEST_F(RegisterSimulatorTest, EachHabitPutsOnTheWireWhatItsOptionSays) {
     ASSERT_TRUE(simulator_.Start(row.arguments +
                                  " --start-delay 10 --answer-timeout 60 --reply-timeout 60"));
     // Room for a whole upload that comes without waiting for answers.
-    OpenOnLine(2048);
+    OpenOnLine(port, 2048);
     int step = 0;
     for (const WireStep& s : row.steps) {
-      PutString(1, s.send);
+      port->PutString(s.send);
       EXPECT_EQ(Receive(static_cast<std::uint16_t>(s.expect.size())), s.expect)
           << "step " << step++;
     }
     if (row.lineGoes) {
-      EXPECT_TRUE(Eventually([] { return DeviceGone(1); }));
+      EXPECT_TRUE(Eventually([&] { return port->DeviceGone(); }));
     }
     std::string report;
     EXPECT_EQ(Finish(report), row.exitCode) << report;
@@ -434,7 +432,7 @@ TEST_F(RegisterSimulatorTest, AnotherSpeedGarblesEveryByteBothWays) {
     EXPECT_EQ(linkBytes.find(static_cast<char>(c & 0x7F)), std::string::npos)
         << Hex(static_cast<std::uint8_t>(c));
   }
-  PutByte(1, kAck);
+  port->PutByte(kAck);
   std::string report;
   EXPECT_EQ(Finish(report), 1) << report;
   EXPECT_NE(report.find("result: the header block was answered with byte"), std::string::npos)

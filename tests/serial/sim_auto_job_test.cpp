@@ -33,24 +33,18 @@ std::string CheckDigits(const std::string& body) {
 
 class SimAutoJobTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    host::UseSerialPorts(host::SystemSerialPorts());
-    ResetSerialPorts();
-  }
-  void TearDown() override {
-    ClosePort(1);
-    ResetSerialPorts();
-  }
+  void SetUp() override { host::UseSerialPorts(host::SystemSerialPorts()); }
+  void TearDown() override { port.reset(); }
 
   std::string Receive(std::uint16_t count) {
-    if (!Eventually([&] { return BytesInBuffer(1, Ring::Receive) >= count; })) return "";
-    return Take(count);
+    if (!Eventually([&] { return port->BytesInBuffer(Ring::Receive) >= count; })) return "";
+    return Take(*port, count);
   }
 
   // The PC's side of an upload once the offer has come: ACK, then every block acknowledged
   // until EOT. Gives the payloads (136 hex digits each) in the order they came.
   std::vector<std::string> TakeUpload() {
-    PutByte(1, kAck);
+    port->PutByte(kAck);
     std::vector<std::string> payloads;
     for (;;) {
       const std::string start = Receive(1);
@@ -60,7 +54,7 @@ class SimAutoJobTest : public ::testing::Test {
       if (block.size() != 141u) break;
       EXPECT_EQ(block.substr(138, 2), CheckDigits(block.substr(1, 137)));
       payloads.push_back(block.substr(2, 136));
-      PutByte(1, kAck);
+      port->PutByte(kAck);
     }
     return payloads;
   }
@@ -69,28 +63,29 @@ class SimAutoJobTest : public ::testing::Test {
   // block for each payload, each acknowledged, and EOT.
   void GiveDownload(const std::vector<std::string>& payloads) {
     ASSERT_EQ(Receive(5), kHeader);  // the register's offer, which the PC's download discards
-    PutString(1, kHeader);
+    port->PutString(kHeader);
     ASSERT_EQ(Receive(1), std::string(1, kAck));
     for (std::size_t i = 0; i < payloads.size(); ++i) {
       const std::string body = static_cast<char>('0' + i % 10) + payloads[i];
-      PutString(1, "\x02" + body + CheckDigits(body) + "\r");
+      port->PutString("\x02" + body + CheckDigits(body) + "\r");
       ASSERT_EQ(Receive(1), std::string(1, kAck)) << "block " << i + 1;
     }
-    PutByte(1, kEot);
+    port->PutByte(kEot);
   }
 
   // Lets go of the line and waits until the register has seen it and reported the session.
   void LetGo(const std::string& sessionLine) {
-    ClosePort(1);
+    port->Close();
     ASSERT_TRUE(simulator_.AwaitLine(sessionLine)) << sessionLine;
   }
 
   int Finish(std::string& report) {
-    ClosePort(1);
+    port->Close();
     return simulator_.Finish(report);
   }
 
   RegisterSimulator simulator_;
+  std::unique_ptr<SerialPort> port;  // COM1, on the simulator's line
 };
 
 std::string Hex(const std::string& bytes) {
@@ -110,13 +105,13 @@ TEST_F(SimAutoJobTest, AnUploadThenADownloadInOneRunGiveTheRecordsBackByteForByt
   ASSERT_TRUE(simulator_.Start(std::string("--job auto --records 12 --sessions 2 ") +
                                "--idle-timeout 10 --out " + out));
 
-  OpenOnLine();
+  OpenOnLine(port);
   ASSERT_EQ(Receive(5), kHeader);
   const std::vector<std::string> uploaded = TakeUpload();
   ASSERT_EQ(uploaded.size(), 12u);
   LetGo("session 1: job 996");
 
-  OpenOnLine();
+  OpenOnLine(port);
   GiveDownload(uploaded);
   std::string report;
   EXPECT_EQ(Finish(report), 0) << report;
@@ -172,17 +167,17 @@ TEST_F(SimAutoJobTest, ALineOpenedAndClosedWithoutAJobLeavesTheRegisterReady) {
     SCOPED_TRACE(c.name);
     RegisterSimulator simulator;
     ASSERT_TRUE(simulator.Start("--job auto --records 3 --sessions 2 --idle-timeout 10"));
-    OpenOnLine();
+    OpenOnLine(port);
     ASSERT_EQ(Receive(5), kHeader);
-    PutString(1, c.pcSends);
+    port->PutString(c.pcSends);
     EXPECT_EQ(Receive(static_cast<std::uint16_t>(c.reply.size())), c.reply);
-    ClosePort(1);
+    port->Close();
     ASSERT_TRUE(simulator.AwaitLine("session 1: no job"));
 
-    OpenOnLine();
+    OpenOnLine(port);
     ASSERT_EQ(Receive(5), kHeader);
     EXPECT_EQ(TakeUpload().size(), 3u);
-    ClosePort(1);
+    port->Close();
     std::string report;
     EXPECT_EQ(simulator.Finish(report), 0) << report;
     EXPECT_NE(report.find(c.reported), std::string::npos) << report;

@@ -86,7 +86,6 @@ class DownloadFixture : public ScreenTest {
     directory_ = pattern;
     job.path = (directory_ / "TEST.DMP").string();
     ASSERT_LE(job.path.size(), 42u) << "the messages would shorten the name";
-    ResetSerialPorts();
     Configuration() = DefaultConfigRecord();
     Configuration().serialPort = kPort;
     Configuration().baudRateIndex = 3;
@@ -97,7 +96,6 @@ class DownloadFixture : public ScreenTest {
   }
   void TearDown() override {
     reg.reset();
-    ResetSerialPorts();
     Configuration() = DefaultConfigRecord();
     std::filesystem::remove_all(directory_);
     ScreenTest::TearDown();

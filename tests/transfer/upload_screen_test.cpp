@@ -140,7 +140,6 @@ class UploadScreenTest : public ScreenTest {
     ScreenTest::SetUp();
     host::UseTerminal(user);
     reg = std::make_unique<host::LoopbackSerial>(clock, kPort);
-    ResetSerialPorts();
     Configuration() = DefaultConfigRecord();
     std::string pattern = (fs::temp_directory_path() / "kavella-upload-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
