@@ -71,7 +71,8 @@ class SerialDevice {
   virtual Clock& LineClock() = 0;
   // Waits until `bytes` bytes can be received (none: no input is awaited) or, with wantWrite,
   // bytes can be transmitted, until the device fails, or until timeoutMs passes. A device that
-  // cannot count what has come ends the wait at the first byte.
+  // cannot count what has come ends the wait at the first byte. A device on virtual time runs
+  // its clock on by 1 ms at least, so that a wait always takes time.
   virtual void Wait(bool wantWrite, std::size_t bytes, int timeoutMs) = 0;
   // Lets the device's queued output go out for no longer than it needs at the line's speed
   // plus a margin, discards the rest, drops DTR and RTS and gives the device back.

@@ -37,9 +37,15 @@ class LoopbackSerial::Device : public SerialDevice {
     return std::chrono::milliseconds(owner_ == nullptr ? 0 : owner_->msPerByte_);
   }
   Clock& LineClock() override { return owner_ == nullptr ? fallback_ : owner_->clock_; }
-  // Time runs on to the next moment anything can change, or for timeoutMs.
+  // Time runs on to the next moment anything can change, or for timeoutMs; 1 ms at least, as
+  // a wait on a real device takes time.
   void Wait(bool, std::size_t, int timeoutMs) override {
-    if (owner_ != nullptr && timeoutMs > 0) owner_->RunOn(static_cast<unsigned>(timeoutMs));
+    if (timeoutMs <= 0) return;
+    if (owner_ == nullptr) {
+      fallback_.DelayMs(1);
+    } else {
+      owner_->RunOn(static_cast<unsigned>(timeoutMs));
+    }
   }
   void Close() override {
     if (owner_ == nullptr) return;
@@ -198,9 +204,13 @@ std::uint64_t LoopbackSerial::NextChangeBefore(std::uint64_t limit) const {
 }
 
 void LoopbackSerial::RunOn(unsigned ms) {
-  // Only the machine's own clock is run on; the driver moves any other one 1 ms at a time.
-  if (&TheClock() != &clock_) return;
+  // Only the machine's own clock is run on to the next change; any other one moves 1 ms at a
+  // time.
   const std::uint64_t now = clock_.NowMs();
+  if (&TheClock() != &clock_) {
+    clock_.AdvanceTo(now + 1);
+    return;
+  }
   // What is due already (a byte not yet taken, the plug pulled) is looked at after 1 ms.
   const std::uint64_t next = std::max(now + 1, NextChangeBefore(now + ms));
   clock_.AdvanceTo(std::min(next, now + ms));

@@ -129,13 +129,9 @@ std::uint64_t SerialPort::RestMs(std::size_t missing) const {
 }
 
 // Waits on the device for `bytes` bytes of input (none: no input is awaited) and, with
-// wantWrite, for room to send, for up to ms. A test double whose clock is not the program's
-// moves no time in its wait, so its clock is moved 1 ms.
+// wantWrite, for room to send, for up to ms.
 void SerialPort::WaitOnDevice(bool wantWrite, std::size_t bytes, std::uint64_t ms) {
-  host::Clock& clock = device_->LineClock();
-  const std::uint64_t before = clock.NowMs();
   device_->Wait(wantWrite, bytes, static_cast<int>(std::min<std::uint64_t>(ms, INT32_MAX)));
-  if (clock.NowMs() == before) clock.DelayMs(1);
 }
 
 // Lets go of the device without waiting for anything queued.
