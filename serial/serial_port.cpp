@@ -118,13 +118,14 @@ void SerialPort::Service() {
   if (device_->Gone()) gone_ = true;
 }
 
-// How long a wait for `missing` bytes sleeps before it waits on the device; zero: not at all.
+// How long a wait for `missing` bytes sleeps before it waits on the device, to the nearest
+// millisecond; zero: not at all.
 std::uint64_t SerialPort::RestMs(std::size_t missing) const {
   const auto character =
       std::chrono::duration_cast<std::chrono::microseconds>(device_->CharacterTime());
   const auto restUs =
       static_cast<std::uint64_t>(character.count()) * missing * kRestShareTenths / 10;
-  const std::uint64_t rest = std::min(restUs / 1000, kLongestRestMs);
+  const std::uint64_t rest = std::min((restUs + 500) / 1000, kLongestRestMs);
   return rest >= kShortestRestMs ? rest : 0;
 }
 
