@@ -678,6 +678,8 @@ TEST_P(FaultMatrix, ShowsItsMessagesInTimeAndLeavesTheFilesAsTheyShouldBe) {
   const ExitStatus status = terminal.WaitForExit();
   EXPECT_TRUE(status.ExitedWith(0)) << status;
   std::string report;
+  // After a success the register ends its job by itself, once the last byte has reached it.
+  if (sawSuccess_) simulator.AwaitLine("result:");
   simulator.Stop(report);
   // A success only where the register has finished its job: its EOT sent, or the PC's taken.
   if (sawSuccess_) {

@@ -643,6 +643,9 @@ TEST_P(ShellTransferHabit, EndsAsTheRegisterAllows) {
   const int status = Run(arguments);
   const auto took = std::chrono::steady_clock::now() - began;
   std::string report;
+  // After a success the register ends its job by itself: its last byte may still be on its way
+  // to it when the command ends.
+  if (status == 0) simulator.AwaitLine("result:");
   simulator.Stop(report);
 
   bool ended = false;
