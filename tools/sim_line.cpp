@@ -245,6 +245,17 @@ bool Line::Send(std::string_view bytes, bool more) {
     piece_.clear();
     return written;
   };
+  if (pieceBytes_ == 0 && characterNs_ == 0) {
+    // Unpaced: the send goes in one write, as fast as the device takes it, so that the PC
+    // finds a block whole rather than byte by byte.
+    if (master_ < 0 || Stopped()) return false;
+    std::string framed;
+    for (char c : bytes) framed.push_back(FramedByte(framing_, c));
+    if (echo_) TakeWaiting();
+    if (!Write(framed)) return false;
+    sendFreeNs_ = at;
+    return true;
+  }
   for (char c : bytes) {
     if (master_ < 0 || Stopped()) return false;
     const char framed = FramedByte(framing_, c);
