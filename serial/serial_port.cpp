@@ -267,7 +267,9 @@ bool DetectUart(std::uint8_t port) {
 
 std::unique_ptr<SerialPort> OpenPort(std::uint8_t port, std::uint16_t rxSize,
                                      std::uint16_t txSize) {
-  if (!KnownPort(port) || portInUse[port] || !DetectUart(port)) return nullptr;
+  if (!KnownPort(port) || portInUse[port]) return nullptr;
+  // Opening tells what DetectUart does (the device opens and is a terminal): a test before it
+  // would open and close the device first, and drop its lines for a moment.
   std::unique_ptr<host::SerialDevice> device = host::TheSerialPorts().Open(port);
   if (!device) return nullptr;
   // Rings that cannot be had make OpenPort fail, not the program stop.
