@@ -47,12 +47,15 @@ bool LineReader::Await(std::size_t count, std::uint64_t deadline) {
 }
 
 void LineReader::Collect() {
-  // A ring's count at a time: each count looks at the device.
-  for (std::uint16_t count = port_.BytesInBuffer(Ring::Receive); count > 0;
-       count = port_.BytesInBuffer(Ring::Receive)) {
+  // A ring's count at a time: each count looks at the device, which had no more once the ring
+  // did not come full.
+  for (;;) {
+    std::uint16_t count = port_.BytesInBuffer(Ring::Receive);
+    const bool full = count > 0 && count == port_.RingSize(Ring::Receive);
     const std::uint64_t now = LinkNow();
     for (; count > 0; --count) held_ += static_cast<char>(port_.GetByte());
     arrivedAt_.resize(held_.size(), now);
+    if (!full) return;
   }
 }
 

@@ -215,6 +215,10 @@ std::uint16_t SerialPort::BytesInBuffer(Ring ring) {
   return HeldBytes(ring == Ring::Receive ? ReceiveRing(rings_) : TransmitRing(rings_));
 }
 
+std::uint16_t SerialPort::RingSize(Ring ring) const {
+  return ring == Ring::Receive ? rings_.RxSize : rings_.TxSize;
+}
+
 void SerialPort::FlushBuffers(Rings rings) {
   if (!device_) return;
   MoveBytes();

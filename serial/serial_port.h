@@ -76,6 +76,8 @@ class SerialPort {
   void PutString(const std::string& text);
   // Bytes held in the ring.
   std::uint16_t BytesInBuffer(Ring ring);
+  // The most bytes the ring holds (0 once closed).
+  std::uint16_t RingSize(Ring ring) const;
   // Empties the rings.
   void FlushBuffers(Rings rings);
   // Waits until the receive ring holds at least count bytes: true as soon as it does (at once
