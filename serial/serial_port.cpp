@@ -115,7 +115,6 @@ void SerialPort::Service() {
   if (gone_ || !device_) return;
   const std::uint8_t errors = device_->LineErrors();
   if (errors != 0) lineStatus_ = errors;
-  if (device_->Gone()) gone_ = true;
 }
 
 // How long a wait for `missing` bytes sleeps before it waits on the device, to the nearest
